@@ -1,0 +1,10 @@
+// The embedded pictures and sounds, by catalogue index, exactly as the files in assets/ hold them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace assets {
+std::span<const std::uint8_t> Image(int index);  // 0..20: images/00.jpg, images/01.bmp ... images/20.bmp
+std::span<const std::uint8_t> Sound(int index);  // 0..5: sounds/0.wav ... sounds/5.wav
+}  // namespace assets

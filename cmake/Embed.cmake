@@ -1,0 +1,29 @@
+# Embeds a file into the program as read-only bytes. The game reads no file at run time, so every
+# picture, sound and the font travel this way. The assembler's .incbin copies the bytes at build time
+# without turning them into source text, which keeps the 1.2 MB music cheap to build.
+#
+#   talv_embed(<target> <symbol> <file>)
+# defines   std::span<const std::uint8_t> <symbol>();   (declare it where it is used)
+function(talv_embed target symbol file)
+  get_filename_component(_abs "${file}" ABSOLUTE)
+  set(_out "${CMAKE_BINARY_DIR}/embedded/${symbol}.cpp")
+  file(WRITE "${_out}.in" "// generated: the bytes of ${_abs}
+#include <cstdint>
+#include <span>
+__asm__(\".section .rodata\\n\"
+        \".balign 16\\n\"
+        \"talv_embed_${symbol}_begin:\\n\"
+        \".incbin \\\"${_abs}\\\"\\n\"
+        \"talv_embed_${symbol}_end:\\n\"
+        \".byte 0\\n\"
+        \".previous\\n\");
+extern \"C\" const std::uint8_t talv_embed_${symbol}_begin[];
+extern \"C\" const std::uint8_t talv_embed_${symbol}_end[];
+std::span<const std::uint8_t> ${symbol}() {
+    return {talv_embed_${symbol}_begin, static_cast<std::size_t>(talv_embed_${symbol}_end - talv_embed_${symbol}_begin)};
+}
+")
+  configure_file("${_out}.in" "${_out}" COPYONLY)
+  target_sources(${target} PRIVATE "${_out}")
+  set_source_files_properties("${_out}" PROPERTIES OBJECT_DEPENDS "${_abs}")
+endfunction()

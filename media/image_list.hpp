@@ -1,0 +1,90 @@
+// DXImageList1: the game's 21 pictures, cut into patterns and prepared into RGB565 surfaces with
+// their colour keys whenever the display is set up or restored.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "sprites/sprite_image.hpp"
+
+class EPictureCollectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class PictureFormat { Jpeg, Dib };
+
+// One catalogue row: how a stored picture is to be cut and keyed.
+struct PictureEntry {
+    const char* Name;               // UTF-8; the game never looks an image up by name
+    PictureFormat Format;
+    std::span<const std::uint8_t> Data;  // the stored picture
+    std::int32_t PictureWidth, PictureHeight, BitCount;  // what the stored picture must be
+    std::int32_t PatternWidth, PatternHeight;  // 0: the picture's size
+    bool Transparent;
+    std::uint32_t TransparentColor;  // 0x00BBGGRR
+};
+
+class TPictureCollectionItem final : public SpriteImage {
+public:
+    explicit TPictureCollectionItem(const PictureEntry& entry);
+    ~TPictureCollectionItem() override;
+
+    std::int32_t Width() const override;
+    std::int32_t Height() const override;
+    std::int32_t Patterns() const override;
+    TRect PatternRect(std::int32_t index) const override;
+    const TDirectDrawSurface* PatternSurface(std::int32_t index) const override;
+    void DrawPattern(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y, std::int32_t index) const override;
+
+    const PictureEntry& Entry() const { return m_entry; }
+    bool Initialized() const { return m_initialized; }
+    void Initialize() { m_initialized = true; }
+    void Restore();    // (re)prepare: decode, convert to RGB565, cut into patterns, set the key
+    void Finalize();   // release patterns and surfaces
+
+private:
+    PictureEntry m_entry;
+    bool m_initialized = false;
+    struct Pattern {
+        TRect Rect;
+        const TDirectDrawSurface* Surface;
+    };
+    std::vector<std::unique_ptr<TDirectDrawSurface>> m_surfaces;
+    std::vector<Pattern> m_patterns;
+};
+
+class TPictureCollection {
+public:
+    explicit TPictureCollection(std::span<const PictureEntry> entries);
+    std::int32_t Count() const { return static_cast<std::int32_t>(m_items.size()); }
+    TPictureCollectionItem& operator[](std::int32_t index);  // EListError out of range
+    const TPictureCollectionItem& operator[](std::int32_t index) const;
+
+private:
+    std::vector<std::unique_ptr<TPictureCollectionItem>> m_items;
+};
+
+class TDXImageList {
+public:
+    explicit TDXImageList(std::span<const PictureEntry> entries);
+    ~TDXImageList();
+    TDXImageList(const TDXImageList&) = delete;
+    TDXImageList& operator=(const TDXImageList&) = delete;
+
+    TDXDraw* DXDraw() const { return m_dxDraw; }
+    void SetDXDraw(TDXDraw* display);
+    TPictureCollection Items;
+
+private:
+    void DXDrawNotifyEvent(TDXDraw& sender, TDXDrawNotifyType type);
+    TDXDraw* m_dxDraw = nullptr;  // not owned
+};
+
+// The game's own catalogue: 21 rows, index 0 the sky.
+std::span<const PictureEntry> GameCatalogue();

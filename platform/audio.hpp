@@ -1,0 +1,20 @@
+// The sound device as the wave list uses it: load six waves once, start one looped from its first
+// sample, stop it. A device the game may run without: with none, every call does nothing.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    // Loads a RIFF WAVE as the given slot; throws std::runtime_error("Wave is invalid") when it is not one.
+    virtual void Load(int wave, std::span<const std::uint8_t> riffWave) = 0;
+    virtual void Play(int wave) = 0;  // restart from the first sample, looped
+    virtual void Stop(int wave) = 0;
+    virtual void SetFocus(bool focused) { (void)focused; }  // silenced while another application has focus
+};
+
+}  // namespace platform

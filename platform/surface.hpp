@@ -1,0 +1,57 @@
+// The drawing surface every picture lives on: the back buffer and each image's pattern surfaces.
+// A plain block of pixels that we own, so sprites, images and tests need no device to draw.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+struct TRect {
+    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // Right and Bottom lie one past the last pixel
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// RGB565, the display's pixel format: a colour (r, g, b) converts to (r>>3)<<11 | (g>>2)<<5 | (b>>3).
+constexpr std::uint16_t ToRgb565(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+class TDirectDrawSurface {
+public:
+    // bitCount is 16 for every surface the game makes; 8, 24 and 32 exist so the pixel test's
+    // rules for other depths can be exercised. Pixels start at 0 (black).
+    TDirectDrawSurface(int width, int height, int bitCount = 16);
+    TDirectDrawSurface(const TDirectDrawSurface&) = delete;
+    TDirectDrawSurface& operator=(const TDirectDrawSurface&) = delete;
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int BitCount() const { return m_bitCount; }
+    int Pitch() const { return m_pitch; }  // bytes per row
+    std::uint8_t* Bits() { return m_bits.data(); }
+    const std::uint8_t* Bits() const { return m_bits.data(); }
+
+    // A pixel's value as the pixel test reads it (16: the little-endian word, 24: three bytes,
+    // first lowest, 32: the word with its top byte cleared). No bounds check: callers clip.
+    std::uint32_t Pixel(int x, int y) const;
+    void SetPixel(int x, int y, std::uint32_t value);
+
+    void Fill(std::uint32_t value);  // the whole surface
+
+    // The source colour key (its low value); the pixel test reads it whether or not drawing uses it.
+    void SetColorKey(std::uint32_t key);
+    std::uint32_t ColorKey() const { return m_colorKey; }
+
+    // Copies src's rect to (x, y), clipped to both surfaces; with useKey, source pixels equal to
+    // src's colour key are skipped. Both surfaces must be 16-bit.
+    void Draw(int x, int y, const TDirectDrawSurface& src, TRect srcRect, bool useKey);
+
+private:
+    int m_width;
+    int m_height;
+    int m_bitCount;
+    int m_pitch;
+    std::uint32_t m_colorKey = 0;
+    std::vector<std::uint8_t> m_bits;
+};

@@ -1,0 +1,23 @@
+// The back buffer's text canvas for the heads-up display: a colour, a size in points and a
+// transparent brush, so text is drawn without filling behind it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+struct TextColor {
+    std::uint8_t R = 0, G = 0, B = 0;
+};
+
+class TextCanvas {
+public:
+    virtual ~TextCanvas() = default;
+    virtual void SetColor(TextColor color) = 0;
+    virtual void SetSizePt(int points) = 0;           // at 96 dpi: 15 pt is a 20-pixel character height
+    virtual void TextOut(int x, int y, std::string_view utf8) = 0;  // top-left corner at (x, y)
+    virtual void Release() = 0;                       // give the drawing context back before Flip
+};
+
+}  // namespace platform
