@@ -1,0 +1,13 @@
+// TPopadanie1, a short-lived effect (explosion, hit spark, engine flame): plays its animation once
+// where its creator put it and removes itself after a fixed number of steps. Never reacts to hits.
+#pragma once
+
+#include "sprites/image_sprite.hpp"
+
+class TPopadanie1 final : public TImageSprite {
+public:
+    explicit TPopadanie1(TSprite* parent);
+    void OnStep(std::int32_t lagCount) override;
+
+    std::int32_t Age = 0;  // steps lived; the effect is killed when it reaches 90
+};
