@@ -11,3 +11,16 @@ public:
 
     std::int32_t Age = 0;  // steps lived; the effect is killed when it reaches 90
 };
+
+// Where and how a creator places an effect; the positions are already worked out from the creator's.
+struct EffectPlacement {
+    int Image;
+    double X, Y;
+    std::int32_t Width, Height;
+    double FrameSpeed;  // frames per millisecond
+    std::int32_t Z;
+    std::int32_t Age;   // starting age: 90 - Age steps to live
+};
+
+// Creates an effect under the engine root; it plays its image's patterns once.
+TPopadanie1& MakeEffect(TSpriteEngine& engine, const EffectPlacement& placement);

@@ -1,0 +1,38 @@
+#include "actors/effect.hpp"
+
+#include "actors/world.hpp"
+
+namespace {
+constexpr int kExplosionImage = 8;
+constexpr std::int32_t kEffectZ = 10;
+constexpr std::int32_t kLifeSteps = 90;  // life counts steps while the animation counts milliseconds
+}  // namespace
+
+TPopadanie1::TPopadanie1(TSprite* parent) : TImageSprite(parent) {
+    PixelHit = true;
+    Image = CatalogueImage(kExplosionImage);
+    Width = Image->Width();
+    Height = Image->Height();
+    ChangeZ(kEffectZ);
+}
+
+void TPopadanie1::OnStep(std::int32_t lagCount) {
+    TImageSprite::OnStep(lagCount);
+    ++Age;
+    if (Age >= kLifeSteps) Kill();
+}
+
+TPopadanie1& MakeEffect(TSpriteEngine& engine, const EffectPlacement& placement) {
+    auto* effect = NewSprite<TPopadanie1>(&engine);
+    if (placement.Image != kExplosionImage) effect->Image = CatalogueImage(placement.Image);
+    effect->X = placement.X;
+    effect->Y = placement.Y;
+    effect->Width = placement.Width;
+    effect->Height = placement.Height;
+    effect->FrameCount = effect->Image->Patterns();
+    effect->FrameLoop = false;
+    effect->FrameSpeed = placement.FrameSpeed;
+    effect->ChangeZ(placement.Z);
+    effect->Age = placement.Age;
+    return *effect;
+}

@@ -1,0 +1,14 @@
+#include "actors/sky.hpp"
+
+#include "game/state.hpp"
+
+namespace {
+constexpr double kWrapBelowY = 599;    // past this a sky copy has left the screen...
+constexpr double kWrapToY = -600;      // ...and goes back one picture above the other copy
+}  // namespace
+
+void TNEBO1::OnStep(std::int32_t lagCount) {
+    TImageSprite::OnStep(lagCount);
+    if (FrameParity == 0) Y += 1;  // one pixel every second tick, whatever the frame rate
+    if (Y > kWrapBelowY) Y = kWrapToY;
+}
