@@ -1,0 +1,401 @@
+// Makes the game's six sounds (assets/sounds/0.wav ... 5.wav) from nothing but arithmetic, so the same
+// program always writes the same bytes. Usage: talverines-synth <output folder>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kPeakFullScale = 0.891;  // -1 dBFS: loud, with room left for the mixer
+
+// The catalogue's formats: each sound's sample data size is fixed to the byte.
+struct WaveFormat {
+    int channels;
+    int rateHz;
+    std::uint32_t dataBytes;
+    std::size_t Frames() const { return dataBytes / (2u * static_cast<unsigned>(channels)); }
+};
+constexpr WaveFormat kLaser{1, 22050, 33186};
+constexpr WaveFormat kMusic{2, 44100, 1214436};
+constexpr WaveFormat kExplosion{1, 22050, 75936};
+constexpr WaveFormat kRicochet{1, 22050, 48080};
+constexpr WaveFormat kPowerUp{1, 22050, 22350};
+constexpr WaveFormat kRocket{1, 22050, 83832};
+
+// Noise from a fixed xorshift sequence: the tool must write identical files on every run.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : m_state(seed ? seed : 1u) {}
+    double Next() {  // uniform in [-1, 1)
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return static_cast<double>(m_state) / 2147483648.0 - 1.0;
+    }
+private:
+    std::uint32_t m_state;
+};
+
+// Trapezoidal state-variable filter: stays stable while its cut-off sweeps, which the effects do.
+class Svf {
+public:
+    struct Out { double low, band, high; };
+    Out Step(double x, double cutoffHz, double q, double rateHz) {
+        const double g = std::tan(kPi * std::min(cutoffHz, rateHz * 0.45) / rateHz);
+        const double k = 1.0 / q;
+        const double a1 = 1.0 / (1.0 + g * (g + k));
+        const double a2 = g * a1;
+        const double a3 = g * a2;
+        const double v3 = x - m_ic2;
+        const double v1 = a1 * m_ic1 + a2 * v3;
+        const double v2 = m_ic2 + a2 * m_ic1 + a3 * v3;
+        m_ic1 = 2.0 * v1 - m_ic1;
+        m_ic2 = 2.0 * v2 - m_ic2;
+        return {v2, v1, x - k * v1 - v2};
+    }
+private:
+    double m_ic1 = 0.0, m_ic2 = 0.0;
+};
+
+double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+
+// Band-limited square-ish tone: odd harmonics below a ceiling, so high notes don't alias.
+double SoftSquare(double phase, double freqHz, double rateHz, double brightness) {
+    double sum = 0.0;
+    for (int k = 1; k < 16; k += 2) {
+        if (freqHz * k > rateHz * 0.4) break;
+        sum += std::sin(2.0 * kPi * phase * k) / std::pow(k, brightness);
+    }
+    return sum;
+}
+
+// Raised-cosine fades at both ends: a looped cue starts and ends on silence, so no click.
+void FadeEnds(std::vector<double>& s, int rateHz, double inMs, double outMs) {
+    const auto fadeIn = static_cast<std::size_t>(inMs * 1e-3 * rateHz);
+    const auto fadeOut = static_cast<std::size_t>(outMs * 1e-3 * rateHz);
+    for (std::size_t i = 0; i < fadeIn && i < s.size(); ++i)
+        s[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fadeIn));
+    for (std::size_t i = 0; i < fadeOut && i < s.size(); ++i)
+        s[s.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fadeOut));
+}
+
+void WriteWave(const std::string& path, const WaveFormat& format, const std::vector<double>& interleaved) {
+    double peak = 0.0;
+    for (double v : interleaved) peak = std::max(peak, std::abs(v));
+    if (peak <= 0.0) throw std::runtime_error(path + ": the sound is silent");
+    if (interleaved.size() * 2 != format.dataBytes)
+        throw std::runtime_error(path + ": " + std::to_string(interleaved.size() * 2) + " data bytes, want " +
+                                 std::to_string(format.dataBytes));
+    const double gain = kPeakFullScale * 32767.0 / peak;
+
+    std::vector<std::uint8_t> bytes;
+    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
+    auto put16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
+    auto putTag = [&](const char* tag) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(tag[i])); };
+    const auto channels = static_cast<std::uint16_t>(format.channels);
+    const auto rate = static_cast<std::uint32_t>(format.rateHz);
+    putTag("RIFF"); put32(36 + format.dataBytes); putTag("WAVE");
+    putTag("fmt "); put32(16); put16(1); put16(channels); put32(rate);
+    put32(rate * channels * 2u); put16(static_cast<std::uint16_t>(channels * 2u)); put16(16);
+    putTag("data"); put32(format.dataBytes);
+    for (double v : interleaved) {
+        const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(v * gain, -32767.0, 32767.0)));
+        put16(static_cast<std::uint16_t>(sample));
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error(path + ": cannot write");
+}
+
+// Wave 0: a laser shot, a bright tone diving from 2.2 kHz to 220 Hz in a fifth of a second. The tick
+// stops it after 30 ticks (0.5 s), so everything audible is over well before that.
+std::vector<double> Laser() {
+    const WaveFormat f = kLaser;
+    std::vector<double> s(f.Frames(), 0.0);
+    Noise noise(0x1a5e);
+    Svf hiss;
+    double phase = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / f.rateHz;
+        const double freq = 220.0 + 2000.0 * std::exp(-t / 0.045);
+        phase += freq / f.rateHz;
+        phase -= std::floor(phase);
+        const double body = SoftSquare(phase, freq, f.rateHz, 1.3) * std::exp(-t / 0.075);
+        const double attack = hiss.Step(noise.Next(), 6000.0, 0.8, f.rateHz).band * std::exp(-t / 0.008);
+        const double gate = t < 0.32 ? 1.0 : std::max(0.0, 1.0 - (t - 0.32) / 0.06);
+        s[i] = (body + 0.6 * attack) * gate;
+    }
+    FadeEnds(s, f.rateHz, 2.0, 10.0);
+    return s;
+}
+
+// Wave 2: an explosion: a noise blast whose brightness falls away into a low, sinking rumble.
+std::vector<double> Explosion() {
+    const WaveFormat f = kExplosion;
+    std::vector<double> s(f.Frames(), 0.0);
+    Noise noise(0xb00e);
+    Svf blast, rumbleFilter;
+    double rumblePhase = 0.0, brown = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / f.rateHz;
+        const double n = noise.Next();
+        const double cutoff = 150.0 + 3500.0 * std::exp(-t / 0.18);
+        const double crack = blast.Step(n, cutoff, 0.9, f.rateHz).low * std::exp(-t / 0.45);
+        brown = 0.995 * brown + 0.05 * n;
+        const double rumble = rumbleFilter.Step(brown, 180.0, 1.2, f.rateHz).low * std::exp(-t / 0.7);
+        const double toneHz = 28.0 + 60.0 * std::exp(-t / 0.35);
+        rumblePhase += toneHz / f.rateHz;
+        const double boom = std::sin(2.0 * kPi * rumblePhase) * std::exp(-t / 0.4);
+        s[i] = 1.0 * crack + 1.6 * rumble + 0.55 * boom;
+    }
+    FadeEnds(s, f.rateHz, 3.0, 120.0);
+    return s;
+}
+
+// Wave 3: a ricochet: a sharp tick, then a ringing metallic whine gliding down (inharmonic partials
+// give the metal). It is shorter than its 90 ticks, so in game it pings once more after 1.09 s.
+std::vector<double> Ricochet() {
+    const WaveFormat f = kRicochet;
+    std::vector<double> s(f.Frames(), 0.0);
+    Noise noise(0x21c0);
+    Svf tick;
+    constexpr double kPartials[] = {1.0, 2.76, 5.40, 8.93};
+    constexpr double kPartialLevels[] = {1.0, 0.55, 0.3, 0.15};
+    constexpr double kPartialDecayS[] = {0.28, 0.16, 0.09, 0.05};
+    double phase = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / f.rateHz;
+        const double glide = 1150.0 + 1700.0 * std::exp(-t / 0.22);
+        const double flutter = 1.0 + 0.012 * std::sin(2.0 * kPi * 23.0 * t);
+        phase += glide * flutter / f.rateHz;
+        double ring = 0.0;
+        for (int p = 0; p < 4; ++p) {
+            if (glide * kPartials[p] > f.rateHz * 0.45) continue;
+            ring += kPartialLevels[p] * std::sin(2.0 * kPi * phase * kPartials[p]) * std::exp(-t / kPartialDecayS[p]);
+        }
+        const double hit = tick.Step(noise.Next(), 4500.0, 1.5, f.rateHz).band * std::exp(-t / 0.006);
+        const double gate = t < 0.85 ? 1.0 : std::max(0.0, 1.0 - (t - 0.85) / 0.15);
+        s[i] = (ring * std::min(1.0, t / 0.004) + 1.2 * hit) * gate;
+    }
+    FadeEnds(s, f.rateHz, 1.5, 20.0);
+    return s;
+}
+
+// Wave 4: a power-up: a quick rising major arpeggio ending on a shimmering high note, all within the
+// 20 ticks (0.33 s) the tick lets it play.
+std::vector<double> PowerUp() {
+    const WaveFormat f = kPowerUp;
+    std::vector<double> s(f.Frames(), 0.0);
+    constexpr double kNotes[] = {72, 76, 79, 84, 88};  // C5 E5 G5 C6 E6
+    constexpr double kStepS = 0.05;
+    for (int n = 0; n < 5; ++n) {
+        const double start = n * kStepS;
+        const double lengthS = n == 4 ? 0.28 : 0.12;
+        const double hz = MidiHz(kNotes[n]);
+        const auto first = static_cast<std::size_t>(start * f.rateHz);
+        const auto count = static_cast<std::size_t>(lengthS * f.rateHz);
+        for (std::size_t j = 0; j < count && first + j < s.size(); ++j) {
+            const double t = static_cast<double>(j) / f.rateHz;
+            const double env = std::min(1.0, t / 0.004) * std::exp(-t / (n == 4 ? 0.09 : 0.05)) *
+                               std::min(1.0, (lengthS - t) / 0.01);
+            const double vibrato = 1.0 + 0.004 * std::sin(2.0 * kPi * 12.0 * t);
+            const double ph = hz * vibrato * t;
+            const double tone = std::sin(2.0 * kPi * ph) + 0.35 * std::sin(4.0 * kPi * ph) +
+                                0.15 * std::sin(6.0 * kPi * ph) + 0.2 * std::sin(2.0 * kPi * ph * 1.005);
+            s[first + j] += tone * env;
+        }
+    }
+    FadeEnds(s, f.rateHz, 2.0, 10.0);
+    return s;
+}
+
+// Wave 5: a rocket launch: an ignition thump, then a hissing whoosh whose pitch climbs as it leaves,
+// over a roar that fades. Most of it falls within the 30 ticks (0.5 s) the tick lets it play.
+std::vector<double> Rocket() {
+    const WaveFormat f = kRocket;
+    std::vector<double> s(f.Frames(), 0.0);
+    Noise noise(0x50c7);
+    Svf whoosh, roar;
+    double thumpPhase = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / f.rateHz;
+        const double n = noise.Next();
+        const double centre = 350.0 + 2600.0 * (1.0 - std::exp(-t / 0.25));
+        const double swell = std::min(1.0, t / 0.06) * std::exp(-t / 0.38);
+        const double hiss = whoosh.Step(n, centre, 2.2, f.rateHz).band * swell;
+        const double low = roar.Step(n, 220.0, 0.8, f.rateHz).low * std::min(1.0, t / 0.01) * std::exp(-t / 0.3);
+        thumpPhase += (55.0 + 90.0 * std::exp(-t / 0.03)) / f.rateHz;
+        const double thump = std::sin(2.0 * kPi * thumpPhase) * std::exp(-t / 0.06);
+        s[i] = 1.4 * hiss + 1.1 * low + 0.5 * thump;
+    }
+    FadeEnds(s, f.rateHz, 2.0, 150.0);
+    return s;
+}
+
+// Wave 1: the music, four bars (A minor, F, C, G) at about 139 beats a minute with lead, bass, pad and
+// drums. Every note is written modulo the loop length, so tails ring on into the loop's start and the
+// last frame flows into the first without a seam.
+class MusicLoop {
+public:
+    MusicLoop() : m_frames(kMusic.Frames()), m_left(m_frames, 0.0), m_right(m_frames, 0.0) {}
+
+    std::vector<double> Render() {
+        Drums();
+        Bass();
+        Pad();
+        Lead();
+        std::vector<double> out(m_frames * 2);
+        for (std::size_t i = 0; i < m_frames; ++i) {
+            out[2 * i] = m_left[i];
+            out[2 * i + 1] = m_right[i];
+        }
+        return out;
+    }
+
+private:
+    static constexpr int kBeats = 16;
+    static constexpr double kRate = 44100.0;
+
+    double BeatFrames() const { return static_cast<double>(m_frames) / kBeats; }
+    std::size_t At(double beat) const { return static_cast<std::size_t>(std::llround(beat * BeatFrames())); }
+
+    // Adds one mono voice at a pan (-1 left .. 1 right), wrapping past the loop's end.
+    template <class Voice>
+    void Add(double beat, double lengthS, double pan, double level, Voice voice) {
+        const std::size_t first = At(beat);
+        const auto count = static_cast<std::size_t>(lengthS * kRate);
+        const double gl = level * std::cos((pan + 1.0) * kPi / 4.0);
+        const double gr = level * std::sin((pan + 1.0) * kPi / 4.0);
+        for (std::size_t j = 0; j < count; ++j) {
+            const double v = voice(static_cast<double>(j) / kRate);
+            const std::size_t k = (first + j) % m_frames;
+            m_left[k] += v * gl;
+            m_right[k] += v * gr;
+        }
+    }
+
+    void Drums() {
+        Noise noise(0xd4a5);
+        for (int bar = 0; bar < 4; ++bar) {
+            const double b0 = bar * 4.0;
+            for (double step : {0.0, 1.5, 2.0, 2.75}) {  // a pushed kick pattern, in beats
+                double ph = 0.0;
+                Add(b0 + step, 0.3, 0.0, 0.9, [&ph](double t) {
+                    ph += (45.0 + 110.0 * std::exp(-t / 0.03)) / kRate;
+                    return std::sin(2.0 * kPi * ph) * std::exp(-t / 0.12) * std::min(1.0, t / 0.002);
+                });
+            }
+            for (double step : {1.0, 3.0}) {
+                Svf filter;
+                Add(b0 + step, 0.25, 0.1, 0.45, [&](double t) {
+                    const double rattle = filter.Step(noise.Next(), 3000.0, 0.7, kRate).band * std::exp(-t / 0.07);
+                    const double body = std::sin(2.0 * kPi * 185.0 * t) * std::exp(-t / 0.05);
+                    return (1.3 * rattle + 0.6 * body) * std::min(1.0, t / 0.001);
+                });
+            }
+            for (int sixteenth = 0; sixteenth < 16; ++sixteenth) {
+                Svf filter;
+                const bool onBeat = sixteenth % 2 == 0;
+                Add(b0 + sixteenth * 0.25, 0.08, 0.45, onBeat ? 0.16 : 0.09, [&](double t) {
+                    return filter.Step(noise.Next(), 8000.0, 0.7, kRate).high * std::exp(-t / 0.02) *
+                           std::min(1.0, t / 0.0005);
+                });
+            }
+        }
+    }
+
+    void Bass() {
+        constexpr int kRoots[] = {45, 41, 48, 43};  // A2 F2 C3 G2
+        constexpr int kFigure[] = {0, 0, 12, 0, 0, 12, 7, 12};
+        for (int bar = 0; bar < 4; ++bar) {
+            for (int eighth = 0; eighth < 8; ++eighth) {
+                const double hz = MidiHz(kRoots[bar] + kFigure[eighth]);
+                const double lengthS = BeatFrames() / kRate * 0.5 * 0.92;
+                Svf filter;
+                Add(bar * 4.0 + eighth * 0.5, lengthS, -0.05, 0.5, [&, hz, lengthS](double t) {
+                    double saw = 0.0;
+                    for (int k = 1; k <= 12; ++k) saw += std::sin(2.0 * kPi * hz * k * t) / k;
+                    const double cutoff = 300.0 + 1500.0 * std::exp(-t / 0.05);
+                    const double env = std::min(1.0, t / 0.003) * std::min(1.0, (lengthS - t) / 0.01);
+                    return filter.Step(saw, cutoff, 1.1, kRate).low * env;
+                });
+            }
+        }
+    }
+
+    void Pad() {
+        constexpr int kChords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
+        const double barS = 4.0 * BeatFrames() / kRate;
+        for (int bar = 0; bar < 4; ++bar) {
+            for (int v = 0; v < 3; ++v) {
+                const double hz = MidiHz(kChords[bar][v]);
+                const double pan = (v - 1) * 0.6;
+                Add(bar * 4.0, barS + 0.1, pan, 0.11, [hz, barS](double t) {
+                    const double env = std::min(1.0, t / 0.08) * std::min(1.0, std::max(0.0, barS + 0.1 - t) / 0.1);
+                    const double chorus = std::sin(2.0 * kPi * hz * t) + std::sin(2.0 * kPi * hz * 1.004 * t) +
+                                          0.3 * std::sin(4.0 * kPi * hz * t);
+                    return chorus * env;
+                });
+            }
+        }
+    }
+
+    void Lead() {
+        struct Note { double beat, beats; int midi; };
+        const Note kTune[] = {
+            {0, 1, 64}, {1, 1, 69}, {2, 0.5, 72}, {2.5, 0.5, 71}, {3, 0.5, 69}, {3.5, 0.5, 64},
+            {4, 1, 65}, {5, 1, 69}, {6, 1, 72}, {7, 0.5, 69}, {7.5, 0.5, 65},
+            {8, 1, 67}, {9, 1, 72}, {10, 0.5, 76}, {10.5, 0.5, 74}, {11, 0.5, 72}, {11.5, 0.5, 67},
+            {12, 1, 74}, {13, 1, 71}, {14, 0.5, 67}, {14.5, 0.5, 69}, {15, 0.5, 71}, {15.5, 0.5, 74},
+        };
+        const double beatS = BeatFrames() / kRate;
+        // A dotted-eighth echo bouncing left and right, written in the same wrapped way.
+        constexpr struct { double delayBeats, pan, level; } kTaps[] = {{0, -0.15, 0.32}, {0.75, 0.6, 0.11}, {1.5, -0.6, 0.05}};
+        for (const auto& tap : kTaps) {
+            for (const Note& n : kTune) {
+                const double hz = MidiHz(n.midi + 12);
+                const double lengthS = n.beats * beatS * 0.9;
+                Add(n.beat + tap.delayBeats, lengthS + 0.06, tap.pan, tap.level, [hz, lengthS](double t) {
+                    const double vibrato = 1.0 + 0.005 * std::sin(2.0 * kPi * 5.5 * t) * std::min(1.0, t / 0.2);
+                    const double ph = hz * vibrato * t;
+                    const double tone = SoftSquare(ph, hz, kRate, 1.6);
+                    const double env = std::min(1.0, t / 0.006) * (0.6 + 0.4 * std::exp(-t / 0.1)) *
+                                       std::min(1.0, std::max(0.0, lengthS + 0.06 - t) / 0.06);
+                    return tone * env;
+                });
+            }
+        }
+    }
+
+    std::size_t m_frames;
+    std::vector<double> m_left, m_right;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    try {
+        WriteWave(dir + "/0.wav", kLaser, Laser());
+        WriteWave(dir + "/1.wav", kMusic, MusicLoop().Render());
+        WriteWave(dir + "/2.wav", kExplosion, Explosion());
+        WriteWave(dir + "/3.wav", kRicochet, Ricochet());
+        WriteWave(dir + "/4.wav", kPowerUp, PowerUp());
+        WriteWave(dir + "/5.wav", kRocket, Rocket());
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "talverines-synth: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
