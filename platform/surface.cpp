@@ -1,25 +1,28 @@
 // The drawing surface: a block of pixels we own, with the few operations the sprites and the
-// image catalogue need (reading and writing a pixel, filling, keyed and plain clipped copies).
+// image catalogue need (reading and writing a pixel, filling, keyed and plain clipped copies),
+// and the opacity mask that lets the pixel test compare 64 pixels at a time.
 #include "platform/surface.hpp"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
 
 int BytesPerPixel(int bitCount) { return bitCount / 8; }
 
+constexpr int kMaxSideInPixels = 1 << 15;  // far beyond any picture or screen; keeps sizes in range
+
 }  // namespace
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height, int bitCount)
     : m_width(width), m_height(height), m_bitCount(bitCount), m_pitch(0) {
     if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-        throw std::runtime_error("surface: bit count " + std::to_string(bitCount) +
-                                 " is not one of 8, 16, 24, 32");
-    if (width < 0 || height < 0)
-        throw std::runtime_error("surface: size " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " is negative");
+        throw std::runtime_error("surface: bit count " + std::to_string(bitCount) + " is not one of 8, 16, 24, 32");
+    if (width < 0 || height < 0 || width > kMaxSideInPixels || height > kMaxSideInPixels)
+        throw std::runtime_error("surface: size " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " is outside 0.." + std::to_string(kMaxSideInPixels));
     m_pitch = width * BytesPerPixel(bitCount);
     m_bits.assign(static_cast<std::size_t>(m_pitch) * static_cast<std::size_t>(height), 0);
 }
@@ -30,8 +33,7 @@ std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {
     switch (m_bitCount) {
         case 8: return p[0];
         case 16: return static_cast<std::uint32_t>(p[0] | p[1] << 8);
-        case 24: return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
-        default: return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16);  // top byte cleared
+        default: return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16);  // 24, and 32 without its top byte
     }
 }
 
@@ -39,46 +41,105 @@ void TDirectDrawSurface::SetPixel(int x, int y, std::uint32_t value) {
     std::uint8_t* p = m_bits.data() + static_cast<std::ptrdiff_t>(y) * m_pitch +
                       static_cast<std::ptrdiff_t>(x) * BytesPerPixel(m_bitCount);
     for (int i = 0; i < BytesPerPixel(m_bitCount); ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    m_maskStale = true;
 }
 
 void TDirectDrawSurface::Fill(std::uint32_t value) {
-    if (m_bitCount == 8) {
-        std::fill(m_bits.begin(), m_bits.end(), static_cast<std::uint8_t>(value));
-        return;
+    const int bytes = BytesPerPixel(m_bitCount);
+    std::uint8_t pixel[4];
+    for (int i = 0; i < bytes; ++i) pixel[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    if (bytes == 1 || std::all_of(pixel + 1, pixel + bytes, [&](std::uint8_t b) { return b == pixel[0]; })) {
+        std::fill(m_bits.begin(), m_bits.end(), pixel[0]);  // clearing to black is the common case
+    } else {
+        for (std::size_t i = 0; i < m_bits.size(); i += static_cast<std::size_t>(bytes))
+            std::memcpy(&m_bits[i], pixel, static_cast<std::size_t>(bytes));
     }
-    for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x) SetPixel(x, y, value);
+    m_maskStale = true;
 }
 
-void TDirectDrawSurface::SetColorKey(std::uint32_t key) { m_colorKey = key; }
+void TDirectDrawSurface::SetColorKey(std::uint32_t key) {
+    m_colorKey = key;
+    m_maskStale = true;
+}
 
 void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& src, TRect srcRect, bool useKey) {
     if (m_bitCount != 16 || src.m_bitCount != 16)
         throw std::runtime_error("surface: drawing needs 16-bit surfaces (got " + std::to_string(src.m_bitCount) +
                                  " onto " + std::to_string(m_bitCount) + ")");
-    // clip the source rect to the source surface, moving the destination with it
-    if (srcRect.Left < 0) { x -= srcRect.Left; srcRect.Left = 0; }
-    if (srcRect.Top < 0) { y -= srcRect.Top; srcRect.Top = 0; }
-    srcRect.Right = std::min(srcRect.Right, src.m_width);
-    srcRect.Bottom = std::min(srcRect.Bottom, src.m_height);
-    // then the destination to this surface
-    if (x < 0) { srcRect.Left -= x; x = 0; }
-    if (y < 0) { srcRect.Top -= y; y = 0; }
-    const int w = std::min(srcRect.Right - srcRect.Left, m_width - x);
-    const int h = std::min(srcRect.Bottom - srcRect.Top, m_height - y);
+    // 64-bit so that no position a sprite can reach overflows while clipping
+    std::int64_t left = srcRect.Left, top = srcRect.Top, right = srcRect.Right, bottom = srcRect.Bottom;
+    std::int64_t dx = x, dy = y;
+    if (left < 0) { dx -= left; left = 0; }  // clip to the source, moving the destination along
+    if (top < 0) { dy -= top; top = 0; }
+    right = std::min<std::int64_t>(right, src.m_width);
+    bottom = std::min<std::int64_t>(bottom, src.m_height);
+    if (dx < 0) { left -= dx; dx = 0; }  // then to this surface
+    if (dy < 0) { top -= dy; dy = 0; }
+    const std::int64_t w = std::min<std::int64_t>(right - left, m_width - dx);
+    const std::int64_t h = std::min<std::int64_t>(bottom - top, m_height - dy);
     if (w <= 0 || h <= 0) return;
 
+    m_maskStale = true;
     const auto key = static_cast<std::uint16_t>(src.m_colorKey);
-    for (int row = 0; row < h; ++row) {
-        std::uint16_t* out = reinterpret_cast<std::uint16_t*>(m_bits.data() +
-                             static_cast<std::ptrdiff_t>(y + row) * m_pitch) + x;
-        const std::uint16_t* in = reinterpret_cast<const std::uint16_t*>(src.m_bits.data() +
-                                  static_cast<std::ptrdiff_t>(srcRect.Top + row) * src.m_pitch) + srcRect.Left;
+    for (std::int64_t row = 0; row < h; ++row) {
+        std::uint8_t* outRow = m_bits.data() + (dy + row) * m_pitch + dx * 2;
+        const std::uint8_t* inRow = src.m_bits.data() + (top + row) * src.m_pitch + left * 2;
         if (!useKey) {
-            std::memcpy(out, in, static_cast<std::size_t>(w) * 2);
-        } else {
-            for (int i = 0; i < w; ++i)
-                if (in[i] != key) out[i] = in[i];
+            std::memmove(outRow, inRow, static_cast<std::size_t>(w) * 2);
+            continue;
+        }
+        for (std::int64_t i = 0; i < w; ++i) {
+            std::uint16_t pixel;
+            std::memcpy(&pixel, inRow + i * 2, 2);
+            if (pixel != key) std::memcpy(outRow + i * 2, &pixel, 2);
         }
     }
+}
+
+void TDirectDrawSurface::PrepareOpacityMask() {
+    m_maskWanted = true;
+    m_maskStale = true;
+}
+
+void TDirectDrawSurface::RebuildMask() const {
+    m_maskWordsPerRow = (m_width + 63) / 64 + 1;
+    m_mask.assign(static_cast<std::size_t>(m_maskWordsPerRow) * static_cast<std::size_t>(m_height), 0);
+    for (int y = 0; y < m_height; ++y) {
+        std::uint64_t* row = &m_mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_maskWordsPerRow)];
+        for (int x = 0; x < m_width; ++x)
+            if (Pixel(x, y) != m_colorKey) row[x >> 6] |= std::uint64_t{1} << (x & 63);
+    }
+    m_maskStale = false;
+}
+
+const std::uint64_t* TDirectDrawSurface::MaskRow(int y) const {
+    if (m_maskStale) RebuildMask();
+    return &m_mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_maskWordsPerRow)];
+}
+
+namespace {
+
+// 64 mask bits starting at pixel x of a row; bits past the row's end read as 0 (the spare word).
+std::uint64_t BitsAt(const std::uint64_t* row, int x) {
+    const int word = x >> 6, shift = x & 63;
+    if (shift == 0) return row[word];
+    return row[word] >> shift | row[word + 1] << (64 - shift);
+}
+
+}  // namespace
+
+bool TDirectDrawSurface::MasksTouch(const TDirectDrawSurface& a, int ax, int ay, const TDirectDrawSurface& b, int bx,
+                                    int by, int w, int h) {
+    if (!a.m_maskWanted || !b.m_maskWanted)
+        throw std::runtime_error("surface: MasksTouch needs both surfaces to have an opacity mask");
+    for (int row = 0; row < h; ++row) {
+        const std::uint64_t* rowA = a.MaskRow(ay + row);
+        const std::uint64_t* rowB = b.MaskRow(by + row);
+        for (int c = 0; c < w; c += 64) {
+            std::uint64_t both = BitsAt(rowA, ax + c) & BitsAt(rowB, bx + c);
+            if (w - c < 64) both &= (std::uint64_t{1} << (w - c)) - 1;
+            if (both != 0) return true;
+        }
+    }
+    return false;
 }

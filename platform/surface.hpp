@@ -29,7 +29,8 @@ public:
     int Height() const { return m_height; }
     int BitCount() const { return m_bitCount; }
     int Pitch() const { return m_pitch; }  // bytes per row
-    std::uint8_t* Bits() { return m_bits.data(); }
+    // Writing through Bits() makes the opacity mask stale: take the pointer, write, let it go.
+    std::uint8_t* Bits() { m_maskStale = true; return m_bits.data(); }
     const std::uint8_t* Bits() const { return m_bits.data(); }
 
     // A pixel's value as the pixel test reads it (16: the little-endian word, 24: three bytes,
@@ -47,11 +48,33 @@ public:
     // src's colour key are skipped. Both surfaces must be 16-bit.
     void Draw(int x, int y, const TDirectDrawSurface& src, TRect srcRect, bool useKey);
 
+    // Opacity mask for the pixel test: one bit per pixel (set where the pixel differs from the
+    // colour key), 64 pixels to a word. A surface opts in with PrepareOpacityMask() (the image
+    // list does so for its pattern surfaces; the back buffer never does). From then on the mask
+    // follows the pixels: SetPixel, Fill, SetColorKey, Draw into the surface and the writable
+    // Bits() mark it stale, and the next question rebuilds it. Any bit depth.
+    void PrepareOpacityMask();
+    bool HasOpacityMask() const { return m_maskWanted; }
+
+    // Whether a w x h region of a at (ax, ay) and one of b at (bx, by) have an opaque pixel at
+    // the same place, answered by AND-ing mask words. Both surfaces must have a mask; the regions
+    // must lie inside their surfaces (the caller checks, as it would before locking them).
+    static bool MasksTouch(const TDirectDrawSurface& a, int ax, int ay, const TDirectDrawSurface& b, int bx, int by,
+                           int w, int h);
+
 private:
+    const std::uint64_t* MaskRow(int y) const;  // rebuilds a stale mask first
+    void RebuildMask() const;
+
     int m_width;
     int m_height;
     int m_bitCount;
     int m_pitch;
     std::uint32_t m_colorKey = 0;
     std::vector<std::uint8_t> m_bits;
+    bool m_maskWanted = false;
+    // rebuilt lazily by the pixel test, which sees surfaces as const
+    mutable bool m_maskStale = true;
+    mutable int m_maskWordsPerRow = 0;  // one spare zero word per row, so reads at any bit offset stay inside
+    mutable std::vector<std::uint64_t> m_mask;
 };
