@@ -1,0 +1,709 @@
+// Draws the game's 21 pictures from code, the same bytes on every run, and writes them as the
+// stored files (00.jpg, 01.bmp ... 20.bmp) plus a contact sheet (PPM) for looking at them.
+//   talverines-art <images dir> [contact sheet .ppm]
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "tools/art/canvas.hpp"
+
+namespace {
+
+using art::Canvas;
+using art::Rgb;
+
+// ---- output files -------------------------------------------------------------------------
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// An uncompressed bottom-up bitmap with a 40-byte information header, 24 or 8 bits per pixel.
+std::vector<std::uint8_t> EncodeBmp(int width, int height, int bitCount, const std::vector<std::uint8_t>& pixels,
+                                    const std::vector<Rgb>& palette) {
+    const int rowBytes = (width * bitCount / 8 + 3) & ~3;
+    const std::uint32_t paletteBytes = bitCount == 8 ? 1024u : 0u;
+    const std::uint32_t offset = 14 + 40 + paletteBytes;
+    const std::uint32_t imageBytes = static_cast<std::uint32_t>(rowBytes * height);
+    std::vector<std::uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    PutLe(out, offset + imageBytes, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, offset, 4);
+    PutLe(out, 40, 4);
+    PutLe(out, static_cast<std::uint32_t>(width), 4);
+    PutLe(out, static_cast<std::uint32_t>(height), 4);
+    PutLe(out, 1, 2);
+    PutLe(out, static_cast<std::uint32_t>(bitCount), 2);
+    PutLe(out, 0, 4);  // BI_RGB
+    PutLe(out, imageBytes, 4);
+    PutLe(out, 2835, 4);
+    PutLe(out, 2835, 4);
+    PutLe(out, bitCount == 8 ? 256u : 0u, 4);
+    PutLe(out, 0, 4);
+    if (bitCount == 8) {
+        for (int i = 0; i < 256; ++i) {
+            const Rgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : Rgb{};
+            out.push_back(c.b);
+            out.push_back(c.g);
+            out.push_back(c.r);
+            out.push_back(0);
+        }
+    }
+    const int bpp = bitCount / 8;
+    for (int y = height - 1; y >= 0; --y) {
+        const std::size_t start = out.size();
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = static_cast<std::size_t>((y * width + x) * bpp);
+            if (bpp == 3) {  // stored as B, G, R
+                out.push_back(pixels[at + 2]);
+                out.push_back(pixels[at + 1]);
+                out.push_back(pixels[at]);
+            } else {
+                out.push_back(pixels[at]);
+            }
+        }
+        while (out.size() - start < static_cast<std::size_t>(rowBytes)) out.push_back(0);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const Canvas& canvas, int quality) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(canvas.Width());
+    info.image_height = static_cast<JDIMENSION>(canvas.Height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(canvas.Width()) * 3);
+    while (info.next_scanline < info.image_height) {
+        const int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const Rgb c = canvas.At(x, y);
+            row[static_cast<std::size_t>(x) * 3] = c.r;
+            row[static_cast<std::size_t>(x) * 3 + 1] = c.g;
+            row[static_cast<std::size_t>(x) * 3 + 2] = c.b;
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+Canvas DecodeJpeg(const std::vector<std::uint8_t>& data) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    Canvas canvas(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(info.output_width) * 3);
+    while (info.output_scanline < info.output_height) {
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const std::size_t i = static_cast<std::size_t>(x) * 3;
+            canvas.Set(x, y, Rgb{row[i], row[i + 1], row[i + 2]});
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return canvas;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// ---- the pictures ---------------------------------------------------------------------------
+
+struct Picture {
+    int Index;
+    Canvas Pixels;          // 24-bit pictures; 8-bit ones keep indices and palette below
+    std::vector<std::uint8_t> Indices;
+    std::vector<Rgb> Palette;
+    int PatternWidth;
+    bool Transparent;
+    Rgb Key;
+};
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+Picture Bitmap24(int index, Canvas pixels, int patternWidth, Rgb key) {
+    pixels.Finish(key);
+    return Picture{index, std::move(pixels), {}, {}, patternWidth, true, key};
+}
+
+// The sky: deep blue night with soft violet clouds and stars. Everything repeats with a period of
+// the picture's height, so two stacked copies meet without a seam.
+Canvas Sky() {
+    constexpr int kW = 800, kH = 600;
+    Canvas sky(kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const double cloud = art::PeriodicNoise(x, y, kW, kH, 5, 11);
+            const double wisp = art::PeriodicNoise(x, y, kW, kH, 4, 23);
+            const double c = std::clamp((cloud - 0.45) * 2.2, 0.0, 1.0);
+            const double w = std::clamp((wisp - 0.55) * 2.5, 0.0, 1.0);
+            const double r = 4 + 46 * c + 30 * w;
+            const double g = 6 + 14 * c + 36 * w;
+            const double b = 18 + 60 * c + 40 * w;
+            sky.Set(x, y, Rgb::From(r, g, b));
+        }
+    }
+    for (int i = 0; i < 520; ++i) {
+        const int x = static_cast<int>(art::Hash(static_cast<std::uint32_t>(i), 1) % kW);
+        const int y = static_cast<int>(art::Hash(static_cast<std::uint32_t>(i), 2) % kH);
+        const std::uint32_t kind = art::Hash(static_cast<std::uint32_t>(i), 3) % 100;
+        const double bright = 0.45 + 0.55 * static_cast<double>(art::Hash(static_cast<std::uint32_t>(i), 4) % 100) / 100.0;
+        const Rgb tint = kind < 15 ? Rgb{255, 210, 170} : kind < 30 ? Rgb{170, 200, 255} : Rgb{255, 255, 255};
+        const int radius = kind < 4 ? 2 : kind < 20 ? 1 : 0;
+        for (int dy = -radius - 1; dy <= radius + 1; ++dy) {
+            for (int dx = -radius - 1; dx <= radius + 1; ++dx) {
+                const double d = std::sqrt(dx * dx + dy * dy);
+                const double a = bright * std::clamp(1.0 - d / (radius + 1.2), 0.0, 1.0);
+                if (a <= 0) continue;
+                const int px = ((x + dx) % kW + kW) % kW;
+                const int py = ((y + dy) % kH + kH) % kH;
+                sky.Set(px, py, art::Mix(sky.At(px, py), tint, a));
+            }
+        }
+    }
+    return sky;
+}
+
+// The player's fighter, nose up, rolled by `bank` radians (positive: right wing down).
+void DrawFighter(Canvas& c, double cx, double cy, double bank, const art::Palette3& colours) {
+    art::Model m;
+    const Rgb hull = colours.Hull, wing = colours.Wing, trim = colours.Trim;
+    // fuselage: two sloping halves meeting along a raised spine
+    m.Add({{0, -21, 1}, {0, -15, 5}, {0, 15, 5}, {-5, 18, 1}, {-5, -7, 1}}, hull);
+    m.Add({{0, -21, 1}, {0, -15, 5}, {0, 15, 5}, {5, 18, 1}, {5, -7, 1}}, hull);
+    // swept wings with coloured tips
+    m.Add({{-4, -3, 1.5}, {-22, 10, 0}, {-22, 15, 0}, {-4, 13, 1.5}}, wing);
+    m.Add({{4, -3, 1.5}, {22, 10, 0}, {22, 15, 0}, {4, 13, 1.5}}, wing);
+    m.Add({{-22, 9, 0}, {-27, 13, 0}, {-27, 17, 0}, {-22, 15, 0}}, trim);
+    m.Add({{22, 9, 0}, {27, 13, 0}, {27, 17, 0}, {22, 15, 0}}, trim);
+    // canards
+    m.Add({{-4, -13, 1.5}, {-10, -6, 1}, {-4, -7, 1.5}}, wing);
+    m.Add({{4, -13, 1.5}, {10, -6, 1}, {4, -7, 1.5}}, wing);
+    // engines and glowing nozzles
+    m.Add({{-7, 11, 2.5}, {-2, 11, 2.5}, {-2, 19, 2.5}, {-7, 19, 2.5}}, Rgb{80, 84, 96});
+    m.Add({{7, 11, 2.5}, {2, 11, 2.5}, {2, 19, 2.5}, {7, 19, 2.5}}, Rgb{80, 84, 96});
+    m.Add({{-6.5, 18, 2.6}, {-2.5, 18, 2.6}, {-2.5, 20.5, 2.6}, {-6.5, 20.5, 2.6}}, Rgb{255, 150, 50}, true);
+    m.Add({{6.5, 18, 2.6}, {2.5, 18, 2.6}, {2.5, 20.5, 2.6}, {6.5, 20.5, 2.6}}, Rgb{255, 150, 50}, true);
+    // twin fins stand up from the rear: seen edge-on when level, they show as the ship banks
+    m.Add({{-3.5, 8, 4}, {-3.5, 17, 4}, {-3.5, 19, 11}, {-3.5, 14, 11}}, trim);
+    m.Add({{3.5, 8, 4}, {3.5, 17, 4}, {3.5, 19, 11}, {3.5, 14, 11}}, trim);
+    // canopy
+    m.Add({{0, -16, 5.5}, {-2.6, -10, 6.5}, {0, -3, 6}, {2.6, -10, 6.5}}, Rgb{60, 150, 230});
+    m.Add({{0, -15, 5.8}, {-1.2, -11, 6.8}, {0, -9, 6.8}}, Rgb{200, 235, 255}, true);
+    m.Render(c, cx, cy, bank, 0);
+}
+
+Canvas Fighter(double sign) {
+    Canvas c(448, 42);
+    const art::Palette3 colours{Rgb{178, 186, 204}, Rgb{120, 134, 168}, Rgb{200, 50, 40}};
+    for (int frame = 0; frame < 8; ++frame) {
+        Canvas f(56, 42);
+        DrawFighter(f, 28, 21, sign * frame * 0.14, colours);
+        c.Blit(f, frame * 56, 0);
+    }
+    return c;
+}
+
+// Enemies fly nose down: the model is drawn turned half round.
+Canvas Enemy150() {  // a red raider with forward-swept wings
+    Canvas c(80, 60);
+    art::Model m;
+    const Rgb hull{170, 60, 50}, wing{120, 40, 40}, dark{60, 30, 30};
+    m.Add({{0, -26, 1}, {0, -20, 6}, {0, 18, 6}, {-6, 20, 1}, {-7, -12, 1}}, hull);
+    m.Add({{0, -26, 1}, {0, -20, 6}, {0, 18, 6}, {6, 20, 1}, {7, -12, 1}}, hull);
+    m.Add({{-6, 8, 2}, {-36, -4, 0}, {-38, 2, 0}, {-6, 16, 2}}, wing);
+    m.Add({{6, 8, 2}, {36, -4, 0}, {38, 2, 0}, {6, 16, 2}}, wing);
+    m.Add({{-36, -6, 0}, {-39, -6, 0}, {-39, 6, 0}, {-36, 4, 0}}, dark);
+    m.Add({{36, -6, 0}, {39, -6, 0}, {39, 6, 0}, {36, 4, 0}}, dark);
+    m.Add({{-6, -16, 2}, {-16, -22, 1}, {-16, -18, 1}, {-6, -9, 2}}, wing);
+    m.Add({{6, -16, 2}, {16, -22, 1}, {16, -18, 1}, {6, -9, 2}}, wing);
+    m.Add({{0, 2, 6.5}, {-3, 8, 7}, {0, 14, 6.5}, {3, 8, 7}}, Rgb{250, 210, 60});
+    m.Add({{-4, -27, 2}, {4, -27, 2}, {4, -22, 2}, {-4, -22, 2}}, Rgb{255, 140, 40}, true);
+    m.Render(c, 40, 30, 0, M_PI);
+    return c;
+}
+
+Canvas Enemy300() {  // a heavy gunship: broad armoured hull, four engines, twin turrets
+    Canvas c(87, 60);
+    art::Model m;
+    const Rgb armour{92, 104, 84}, plate{64, 74, 60}, metal{120, 124, 130}, dark{40, 44, 40};
+    m.Add({{-14, -27, 2}, {14, -27, 2}, {18, -14, 8}, {18, 20, 8}, {12, 28, 2}, {-12, 28, 2}, {-18, 20, 8}, {-18, -14, 8}}, armour);
+    m.Add({{-11, -20, 9}, {11, -20, 9}, {11, 16, 9}, {-11, 16, 9}}, plate);
+    m.Add({{-18, -8, 4}, {-43, -2, 1}, {-43, 14, 1}, {-18, 18, 4}}, armour);
+    m.Add({{18, -8, 4}, {43, -2, 1}, {43, 14, 1}, {18, 18, 4}}, armour);
+    for (const double x : {-34.0, -24.0, 24.0, 34.0}) {
+        m.Add({{x - 4, -12, 5}, {x + 4, -12, 5}, {x + 4, 14, 5}, {x - 4, 14, 5}}, metal);
+        m.Add({{x - 3, -14, 5.5}, {x + 3, -14, 5.5}, {x + 3, -11, 5.5}, {x - 3, -11, 5.5}}, Rgb{90, 200, 255}, true);
+    }
+    for (const double x : {-7.0, 7.0}) {
+        m.Add({{x - 4, 2, 10}, {x + 4, 2, 10}, {x + 4, 10, 10}, {x - 4, 10, 10}}, dark);
+        m.Add({{x - 1, 9, 10.5}, {x + 1, 9, 10.5}, {x + 1, 19, 10.5}, {x - 1, 19, 10.5}}, metal);
+    }
+    m.Add({{-6, -18, 9.5}, {6, -18, 9.5}, {4, -10, 9.5}, {-4, -10, 9.5}}, Rgb{230, 80, 40});
+    m.Render(c, 43, 30, 0, M_PI);
+    return c;
+}
+
+Canvas Enemy80() {  // a small, light dart: narrow body, thin delta wings
+    Canvas c(80, 60);
+    art::Model m;
+    const Rgb hull{150, 90, 200}, wing{110, 70, 160};
+    m.Add({{0, -24, 1}, {0, -16, 4}, {0, 12, 4}, {-4, 14, 1}, {-4, -8, 1}}, hull);
+    m.Add({{0, -24, 1}, {0, -16, 4}, {0, 12, 4}, {4, 14, 1}, {4, -8, 1}}, hull);
+    m.Add({{-3, -6, 1.5}, {-24, 12, 0}, {-20, 14, 0}, {-3, 10, 1.5}}, wing);
+    m.Add({{3, -6, 1.5}, {24, 12, 0}, {20, 14, 0}, {3, 10, 1.5}}, wing);
+    m.Add({{-24, 10, 0}, {-26, 10, 0}, {-26, 16, 0}, {-22, 16, 0}}, Rgb{240, 220, 80});
+    m.Add({{24, 10, 0}, {26, 10, 0}, {26, 16, 0}, {22, 16, 0}}, Rgb{240, 220, 80});
+    m.Add({{0, -10, 4.5}, {-2, -5, 5}, {0, 2, 4.5}, {2, -5, 5}}, Rgb{240, 220, 80});
+    m.Add({{-2, -25, 1.5}, {2, -25, 1.5}, {2, -22, 1.5}, {-2, -22, 1.5}}, Rgb{120, 255, 220}, true);
+    m.Render(c, 40, 30, 0, M_PI);
+    return c;
+}
+
+Canvas Player2() {  // an unused second fighter, green
+    Canvas c(54, 53);
+    DrawFighter(c, 27, 26, 0, art::Palette3{Rgb{120, 190, 120}, Rgb{70, 140, 80}, Rgb{230, 200, 60}});
+    return c;
+}
+
+// Shots -------------------------------------------------------------------------------------
+
+Canvas Glow(int w, int h, double rx, double ry, Rgb core, Rgb edge) {
+    Canvas c(w, h);
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double d = std::hypot((x - cx) / rx, (y - cy) / ry);
+            if (d > 1.0) continue;
+            c.Paint(x, y, art::Mix(core, edge, std::pow(d, 1.4)));
+        }
+    }
+    return c;
+}
+
+Canvas Rocket() {  // 11 x 39, nose up, exhaust below
+    Canvas c(11, 39);
+    for (int y = 0; y < 39; ++y) {
+        for (int x = 0; x < 11; ++x) {
+            const double dx = std::abs(x - 5.0);
+            if (y < 7) {  // red warhead
+                if (dx <= y * 0.45 + 0.3) c.Paint(x, y, art::Shade(Rgb{220, 40, 40}, 1.0 - dx * 0.12));
+            } else if (y < 29) {  // body
+                if (dx <= 2.6) c.Paint(x, y, art::Shade(Rgb{200, 204, 214}, 1.05 - dx * 0.12));
+                if (y > 21 && dx <= 5.0 && dx > 2.6 && dx <= (y - 21) * 0.8) c.Paint(x, y, Rgb{90, 100, 120});
+            } else {  // flame
+                const double t = (y - 29) / 10.0;
+                if (dx <= 2.6 * (1.0 - t) + 0.5) c.Paint(x, y, art::Mix(Rgb{255, 250, 180}, Rgb{255, 110, 20}, t + dx * 0.15));
+            }
+        }
+    }
+    return c;
+}
+
+Canvas BeamBolt() {  // 11 x 10, a bright green lens
+    return Glow(11, 10, 5.4, 4.9, Rgb{230, 255, 200}, Rgb{40, 220, 60});
+}
+
+Canvas ElectricBolt() {  // 12 x 52, a jagged blue-white lightning stroke
+    Canvas c(12, 52);
+    double x = 6.0;
+    std::vector<double> path(52);
+    for (int y = 0; y < 52; ++y) {
+        if (y % 5 == 0) x = 3.0 + static_cast<double>(art::Hash(static_cast<std::uint32_t>(y), 77) % 60) / 10.0;
+        path[static_cast<std::size_t>(y)] = x;
+    }
+    for (int y = 0; y < 52; ++y) {
+        const double px = y == 0 ? path[0] : (path[static_cast<std::size_t>(y)] + path[static_cast<std::size_t>(y - 1)]) / 2;
+        for (int xi = 0; xi < 12; ++xi) {
+            const double d = std::abs(xi - px);
+            if (d <= 0.7) c.Paint(xi, y, Rgb{240, 248, 255});
+            else if (d <= 1.8) c.Paint(xi, y, Rgb{120, 180, 255});
+            else if (d <= 2.8 && (y + xi) % 2 == 0) c.Paint(xi, y, Rgb{60, 90, 230});
+        }
+    }
+    return c;
+}
+
+Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
+    Canvas c(16, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const double d = std::hypot(x - 7.5, y - 7.5);
+            if (d > 7.2) continue;
+            if (d > 5.8) c.Paint(x, y, Rgb{120, 20, 30});
+            else c.Paint(x, y, art::Mix(Rgb{255, 240, 200}, Rgb{240, 40, 30}, d / 5.8));
+        }
+    }
+    return c;
+}
+
+Canvas EngineFlame() {  // 11 frames of 33 x 12: twin jets that flicker
+    Canvas c(363, 12);
+    for (int frame = 0; frame < 11; ++frame) {
+        for (int jet = 0; jet < 2; ++jet) {
+            const double cx = jet == 0 ? 11.5 : 20.5;
+            const double len = 8.0 + 3.5 * std::sin(frame * 0.57 * 2 + jet * 1.7);
+            for (int y = 0; y < 12; ++y) {
+                for (int x = 0; x < 33; ++x) {
+                    const double t = y / len;
+                    if (t > 1.0) continue;
+                    const double half = 3.2 * (1.0 - t * 0.8);
+                    const double d = std::abs(x - cx);
+                    if (d > half) continue;
+                    const double k = std::min(1.0, t * 0.8 + d / half * 0.6);
+                    c.Paint(frame * 33 + x, y, art::Mix(art::Mix(Rgb{230, 245, 255}, Rgb{255, 190, 60}, k * 1.6 > 1 ? 1 : k * 1.6),
+                                                        Rgb{230, 70, 20}, k > 0.6 ? (k - 0.6) * 2.5 : 0));
+                }
+            }
+        }
+    }
+    return c;
+}
+
+// Power-ups: 25 x 25, each a different shape and colour so a player tells them apart at a glance.
+Canvas PowerDamage() {  // orange square badge with a white plus
+    Canvas c(25, 25);
+    for (int y = 2; y < 23; ++y)
+        for (int x = 2; x < 23; ++x) {
+            const bool edge = x < 4 || y < 4 || x > 20 || y > 20;
+            c.Paint(x, y, edge ? Rgb{180, 90, 10} : Rgb{250, 150, 30});
+        }
+    for (int y = 6; y < 19; ++y)
+        for (int x = 10; x < 15; ++x) c.Paint(x, y, kWhite), c.Paint(y, x, kWhite);
+    return c;
+}
+
+Canvas PowerRocket() {  // grey disc holding a small red-nosed rocket
+    Canvas c(25, 25);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x) {
+            const double d = std::hypot(x - 12, y - 12);
+            if (d <= 12) c.Paint(x, y, d > 10.5 ? Rgb{200, 200, 210} : Rgb{70, 74, 90});
+        }
+    const Canvas rocket = Rocket();
+    for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 11; ++x)
+            if (rocket.Opaque(x, y * 2)) c.Paint(7 + x, 3 + y, rocket.At(x, y * 2));
+    return c;
+}
+
+Canvas PowerPlasma() {  // cyan plasma ball on a deep blue disc
+    Canvas c(25, 25);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x) {
+            const double d = std::hypot(x - 12, y - 12);
+            if (d <= 12) c.Paint(x, y, Rgb{20, 30, 110});
+            if (d <= 7) c.Paint(x, y, art::Mix(Rgb{220, 255, 255}, Rgb{40, 200, 240}, d / 7));
+        }
+    return c;
+}
+
+Canvas PowerBeam() {  // green diamond crossed by bright beam lines
+    Canvas c(25, 25);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x) {
+            const int d = std::abs(x - 12) + std::abs(y - 12);
+            if (d <= 12) c.Paint(x, y, d > 10 ? Rgb{20, 110, 30} : Rgb{40, 170, 60});
+            if (d <= 9 && (y == 9 || y == 12 || y == 15)) c.Paint(x, y, Rgb{220, 255, 150});
+        }
+    return c;
+}
+
+Canvas PowerLife() {  // red cross on a white circle: health
+    Canvas c(25, 25);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x) {
+            const double d = std::hypot(x - 12, y - 12);
+            if (d <= 12) c.Paint(x, y, d > 10.6 ? Rgb{190, 190, 190} : Rgb{245, 245, 245});
+        }
+    for (int a = 5; a < 20; ++a)
+        for (int b = 9; b < 16; ++b) c.Paint(b, a, Rgb{220, 20, 30}), c.Paint(a, b, Rgb{220, 20, 30});
+    return c;
+}
+
+Canvas PowerRate() {  // yellow double chevron on a purple hexagon: faster fire
+    Canvas c(25, 25);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x) {
+            const double dx = std::abs(x - 12.0), dy = std::abs(y - 12.0);
+            if (dy <= 11.5 && dx <= 12 - dy * 0.5 + 0.5 && dx <= 11.5) c.Paint(x, y, dx + dy * 0.5 > 10.5 ? Rgb{90, 30, 120} : Rgb{150, 60, 190});
+        }
+    for (int k = 0; k < 2; ++k)
+        for (int x = 5; x < 20; ++x) {
+            const int top = 4 + k * 7 + std::abs(x - 12) / 2 * 0 + (12 - std::abs(x - 12)) * 0;
+            const int yy = top + std::abs(x - 12) / 2 * 1;
+            for (int t = 0; t < 3; ++t) c.Paint(x, yy + t, Rgb{255, 230, 40});
+        }
+    return c;
+}
+
+// 8-bit effects: index 0 is the key (black); every other index is a visible colour.
+std::vector<Rgb> FirePalette() {
+    std::vector<Rgb> p(256);
+    for (int i = 1; i < 256; ++i) {
+        const double t = i / 255.0;
+        const double r = 40 + 215 * std::min(1.0, t * 2.2);
+        const double g = 255 * std::clamp((t - 0.3) * 1.6, 0.0, 1.0) + 8;
+        const double b = 255 * std::clamp((t - 0.75) * 4.0, 0.0, 1.0);
+        p[static_cast<std::size_t>(i)] = Rgb::From(r, g, b);
+    }
+    return p;
+}
+
+std::vector<Rgb> SparkPalette() {
+    std::vector<Rgb> p(256);
+    for (int i = 1; i < 256; ++i) {
+        const double t = i / 255.0;
+        p[static_cast<std::size_t>(i)] = Rgb::From(60 + 195 * t, 80 + 175 * t, 160 + 95 * std::min(1.0, t * 1.5));
+    }
+    return p;
+}
+
+// A fireball that swells over the first frames, then thins into smoke and breaks up.
+std::vector<std::uint8_t> Explosion() {
+    constexpr int kS = 128, kFrames = 12;
+    std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
+    for (int f = 0; f < kFrames; ++f) {
+        const double t = f / (kFrames - 1.0);
+        const double radius = 14 + 48 * std::sqrt(t);
+        const double heat = t < 0.25 ? 0.8 + t : std::max(0.0, 1.05 - (t - 0.25) * 1.25);
+        for (int y = 0; y < kS; ++y)
+            for (int x = 0; x < kS; ++x) {
+                const double dx = x - 63.5, dy = y - 63.5;
+                const double d = std::hypot(dx, dy);
+                const double n = art::PeriodicNoise(x + f * 7, y + f * 13, 256, 256, 3, 5 + f);
+                const double edge = radius * (0.78 + 0.4 * n);
+                if (d > edge) continue;
+                double v = heat * (1.0 - 0.75 * d / edge) * (0.75 + 0.5 * n);
+                if (t > 0.5 && n < (t - 0.5) * 1.3) continue;  // holes as it burns out
+                v = std::clamp(v, 0.0, 1.0);
+                const int i = 1 + static_cast<int>(v * 254);
+                idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i);
+            }
+    }
+    return idx;
+}
+
+// A star of rays that flashes out from the point of impact and fades.
+std::vector<std::uint8_t> Spark() {
+    constexpr int kS = 64, kFrames = 12;
+    std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
+    for (int f = 0; f < kFrames; ++f) {
+        const double t = f / (kFrames - 1.0);
+        const double len = 6 + 24 * std::sqrt(t);
+        const double bright = t < 0.2 ? 1.0 : 1.0 - (t - 0.2) * 1.1;
+        for (int y = 0; y < kS; ++y)
+            for (int x = 0; x < kS; ++x) {
+                const double dx = x - 31.5, dy = y - 31.5;
+                const double d = std::hypot(dx, dy);
+                const double angle = std::atan2(dy, dx);
+                const double ray = std::pow(std::abs(std::cos(angle * 4 + f * 0.2)), 12.0);
+                const double core = std::max(0.0, 1.0 - d / (4 + 5 * (1 - t)));
+                double v = std::max(core, ray * std::max(0.0, 1.0 - d / len));
+                v *= bright;
+                if (v < 0.12) continue;
+                idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(1 + std::min(254.0, v * 254));
+            }
+    }
+    return idx;
+}
+
+// ---- contact sheet --------------------------------------------------------------------------
+
+struct SheetEntry {
+    Canvas Pixels;
+    std::vector<bool> Opaque;
+    int PatternWidth;
+    int Scale;
+};
+
+void WriteContactSheet(const std::filesystem::path& path, const std::vector<SheetEntry>& entries) {
+    constexpr int kWidth = 1640, kGap = 6;
+    // lay entries out left to right, wrapping rows
+    struct Placed { int x, y; };
+    std::vector<Placed> at;
+    int x = kGap, y = kGap, rowHeight = 0;
+    for (const SheetEntry& e : entries) {
+        const int patterns = e.Pixels.Width() / e.PatternWidth;
+        const int w = patterns * (e.PatternWidth * e.Scale + 2) ;
+        const int h = e.Pixels.Height() * e.Scale;
+        if (x + w > kWidth) {
+            x = kGap;
+            y += rowHeight + kGap * 3;
+            rowHeight = 0;
+        }
+        at.push_back({x, y});
+        x += w + kGap * 4;
+        rowHeight = std::max(rowHeight, h);
+    }
+    const int height = y + rowHeight + kGap;
+    Canvas sheet(kWidth, height);
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < kWidth; ++px) sheet.Set(px, py, Rgb{40, 40, 48});
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SheetEntry& e = entries[i];
+        const int patterns = e.Pixels.Width() / e.PatternWidth;
+        for (int p = 0; p < patterns; ++p) {
+            const int ox = at[i].x + p * (e.PatternWidth * e.Scale + 2);
+            for (int sy = 0; sy < e.Pixels.Height() * e.Scale; ++sy)
+                for (int sx = 0; sx < e.PatternWidth * e.Scale; ++sx) {
+                    const int srcX = p * e.PatternWidth + sx / e.Scale, srcY = sy / e.Scale;
+                    const bool checker = ((sx / 4) + (sy / 4)) % 2 == 0;
+                    const bool opaque = e.Opaque[static_cast<std::size_t>(srcY * e.Pixels.Width() + srcX)];
+                    sheet.Set(ox + sx, at[i].y + sy, opaque ? e.Pixels.At(srcX, srcY) : checker ? Rgb{200, 200, 200} : Rgb{150, 150, 150});
+                }
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << kWidth << ' ' << height << "\n255\n";
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < kWidth; ++px) {
+            const Rgb c = sheet.At(px, py);
+            out.put(static_cast<char>(c.r)).put(static_cast<char>(c.g)).put(static_cast<char>(c.b));
+        }
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::uint16_t Rgb565(Rgb c) {
+    return static_cast<std::uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
+}
+
+// The sky is shown without a key, but the pixel test still treats key-coloured pixels as holes:
+// keep every decoded pixel off the key's RGB565 value by lifting the few that land on it.
+std::vector<std::uint8_t> SkyJpeg(Canvas& sky, Rgb key) {
+    for (int round = 0; round < 20; ++round) {
+        const std::vector<std::uint8_t> jpeg = EncodeJpeg(sky, 90);
+        const Canvas decoded = DecodeJpeg(jpeg);
+        int hits = 0;
+        for (int y = 0; y < sky.Height(); ++y)
+            for (int x = 0; x < sky.Width(); ++x)
+                if (Rgb565(decoded.At(x, y)) == Rgb565(key)) {
+                    ++hits;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int px = std::clamp(x + dx, 0, sky.Width() - 1), py = std::clamp(y + dy, 0, sky.Height() - 1);
+                            Rgb c = sky.At(px, py);
+                            c.g = static_cast<std::uint8_t>(std::max(0, c.g - 5));
+                            c.b = static_cast<std::uint8_t>(std::min(255, c.b + 6));
+                            sky.Set(px, py, c);
+                        }
+                }
+        if (hits == 0) return jpeg;
+    }
+    throw std::runtime_error("sky: decoded pixels keep landing on the key colour");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: talverines-art <images dir> [contact-sheet.ppm]\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path dir = argv[1];
+        std::filesystem::create_directories(dir);
+        std::vector<SheetEntry> sheet;
+
+        Canvas sky = Sky();
+        const std::vector<std::uint8_t> jpeg = SkyJpeg(sky, Rgb{28, 25, 56});
+        WriteFile(dir / "00.jpg", jpeg);
+        {
+            Canvas decoded = DecodeJpeg(jpeg);
+            sheet.push_back({std::move(decoded), std::vector<bool>(800 * 600, true), 800, 1});
+        }
+
+        std::vector<Picture> pictures;
+        pictures.push_back(Bitmap24(1, Fighter(-1), 56, kWhite));
+        pictures.push_back(Bitmap24(2, Glow(16, 16, 7.6, 7.6, Rgb{240, 250, 255}, Rgb{40, 120, 255}), 16, kBlack));
+        pictures.push_back(Bitmap24(3, Fighter(1), 56, kWhite));
+        pictures.push_back(Bitmap24(4, EngineFlame(), 33, kBlack));
+        pictures.push_back(Bitmap24(5, Enemy150(), 80, kWhite));
+        pictures.push_back(Bitmap24(6, Enemy300(), 87, kWhite));
+        pictures.push_back(Bitmap24(7, Enemy80(), 80, kWhite));
+        pictures.push_back(Picture{8, Canvas(1536, 128), Explosion(), FirePalette(), 128, true, kBlack});
+        pictures.push_back(Bitmap24(9, Player2(), 54, kWhite));
+        pictures.push_back(Bitmap24(10, PowerDamage(), 25, Rgb{255, 0, 0}));
+        pictures.push_back(Bitmap24(11, EnemyShot(), 16, kBlack));
+        pictures.push_back(Bitmap24(12, PowerRocket(), 25, kBlack));
+        pictures.push_back(Bitmap24(13, PowerPlasma(), 25, kWhite));
+        pictures.push_back(Bitmap24(14, Rocket(), 11, kWhite));
+        pictures.push_back(Bitmap24(15, BeamBolt(), 11, kWhite));
+        pictures.push_back(Bitmap24(16, PowerBeam(), 25, kWhite));
+        pictures.push_back(Bitmap24(17, PowerLife(), 25, Rgb{0, 0, 255}));
+        pictures.push_back(Picture{18, Canvas(768, 64), Spark(), SparkPalette(), 64, true, kBlack});
+        pictures.push_back(Bitmap24(19, PowerRate(), 25, kBlack));
+        pictures.push_back(Bitmap24(20, ElectricBolt(), 12, Rgb{0, 35, 0}));
+
+        for (Picture& p : pictures) {
+            const int w = p.Pixels.Width(), h = p.Pixels.Height();
+            std::vector<bool> opaque(static_cast<std::size_t>(w * h));
+            char name[16];
+            std::snprintf(name, sizeof name, "%02d.bmp", p.Index);
+            if (p.Indices.empty()) {
+                std::vector<std::uint8_t> rgb;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const Rgb c = p.Pixels.At(x, y);
+                        rgb.insert(rgb.end(), {c.r, c.g, c.b});
+                        opaque[static_cast<std::size_t>(y * w + x)] = p.Pixels.Opaque(x, y);
+                    }
+                WriteFile(dir / name, EncodeBmp(w, h, 24, rgb, {}));
+            } else {
+                for (std::size_t i = 1; i < p.Palette.size(); ++i)
+                    p.Palette[i] = art::AwayFromKey(p.Palette[i], p.Key);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const std::uint8_t i = p.Indices[static_cast<std::size_t>(y * w + x)];
+                        p.Pixels.Set(x, y, p.Palette[i]);
+                        opaque[static_cast<std::size_t>(y * w + x)] = i != 0;
+                    }
+                WriteFile(dir / name, EncodeBmp(w, h, 8, p.Indices, p.Palette));
+            }
+            const int scale = w * 2 <= 800 && h <= 64 ? 2 : 1;
+            sheet.push_back({p.Pixels, std::move(opaque), p.PatternWidth, scale});
+        }
+        if (argc > 2) WriteContactSheet(argv[2], sheet);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "talverines-art: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
