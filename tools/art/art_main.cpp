@@ -174,9 +174,10 @@ Canvas Sky() {
             const double wisp = art::PeriodicNoise(x, y, kW, kH, 4, 23);
             const double c = std::clamp((cloud - 0.45) * 2.2, 0.0, 1.0);
             const double w = std::clamp((wisp - 0.55) * 2.5, 0.0, 1.0);
-            const double r = 4 + 46 * c + 30 * w;
+            // red rises faster than blue, so the clouds never pass through the key's dark violet
+            const double r = 4 + 70 * c + 45 * w;
             const double g = 6 + 14 * c + 36 * w;
-            const double b = 18 + 60 * c + 40 * w;
+            const double b = 18 + 50 * c + 40 * w;
             sky.Set(x, y, Rgb::From(r, g, b));
         }
     }
@@ -491,7 +492,7 @@ std::vector<Rgb> SparkPalette() {
     std::vector<Rgb> p(256);
     for (int i = 1; i < 256; ++i) {
         const double t = i / 255.0;
-        p[static_cast<std::size_t>(i)] = Rgb::From(60 + 195 * t, 80 + 175 * t, 160 + 95 * std::min(1.0, t * 1.5));
+        p[static_cast<std::size_t>(i)] = Rgb::From(120 + 135 * t, 60 + 195 * t, 30 + 225 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
     }
     return p;
 }
@@ -502,17 +503,17 @@ std::vector<std::uint8_t> Explosion() {
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
     for (int f = 0; f < kFrames; ++f) {
         const double t = f / (kFrames - 1.0);
-        const double radius = 14 + 48 * std::sqrt(t);
+        const double radius = 12 + 38 * std::sqrt(t);
         const double heat = t < 0.25 ? 0.8 + t : std::max(0.0, 1.05 - (t - 0.25) * 1.25);
         for (int y = 0; y < kS; ++y)
             for (int x = 0; x < kS; ++x) {
                 const double dx = x - 63.5, dy = y - 63.5;
                 const double d = std::hypot(dx, dy);
-                const double n = art::PeriodicNoise(x + f * 7, y + f * 13, 256, 256, 3, 5 + f);
+                const double n = art::PeriodicNoise(x, y, 128, 128, 3, 5 + static_cast<std::uint32_t>(f / 4));
                 const double edge = radius * (0.78 + 0.4 * n);
                 if (d > edge) continue;
                 double v = heat * (1.0 - 0.75 * d / edge) * (0.75 + 0.5 * n);
-                if (t > 0.5 && n < (t - 0.5) * 1.3) continue;  // holes as it burns out
+                if (t > 0.55 && n < (t - 0.55) * 1.4) continue;  // holes as it burns out
                 v = std::clamp(v, 0.0, 1.0);
                 const int i = 1 + static_cast<int>(v * 254);
                 idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i);
@@ -527,18 +528,18 @@ std::vector<std::uint8_t> Spark() {
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
     for (int f = 0; f < kFrames; ++f) {
         const double t = f / (kFrames - 1.0);
-        const double len = 6 + 24 * std::sqrt(t);
-        const double bright = t < 0.2 ? 1.0 : 1.0 - (t - 0.2) * 1.1;
+        const double len = 10 + 22 * std::sqrt(t);
+        const double bright = t < 0.25 ? 1.0 : 1.0 - (t - 0.25) * 1.05;
         for (int y = 0; y < kS; ++y)
             for (int x = 0; x < kS; ++x) {
                 const double dx = x - 31.5, dy = y - 31.5;
                 const double d = std::hypot(dx, dy);
                 const double angle = std::atan2(dy, dx);
-                const double ray = std::pow(std::abs(std::cos(angle * 4 + f * 0.2)), 12.0);
-                const double core = std::max(0.0, 1.0 - d / (4 + 5 * (1 - t)));
+                const double ray = std::pow(std::abs(std::cos(angle * 4 + f * 0.2)), 6.0);
+                const double core = std::max(0.0, 1.3 - d / (5 + 7 * (1 - t)));
                 double v = std::max(core, ray * std::max(0.0, 1.0 - d / len));
                 v *= bright;
-                if (v < 0.12) continue;
+                if (v < 0.08) continue;
                 idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(1 + std::min(254.0, v * 254));
             }
     }
@@ -616,14 +617,9 @@ std::vector<std::uint8_t> SkyJpeg(Canvas& sky, Rgb key) {
             for (int x = 0; x < sky.Width(); ++x)
                 if (Rgb565(decoded.At(x, y)) == Rgb565(key)) {
                     ++hits;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int px = std::clamp(x + dx, 0, sky.Width() - 1), py = std::clamp(y + dy, 0, sky.Height() - 1);
-                            Rgb c = sky.At(px, py);
-                            c.g = static_cast<std::uint8_t>(std::max(0, c.g - 5));
-                            c.b = static_cast<std::uint8_t>(std::min(255, c.b + 6));
-                            sky.Set(px, py, c);
-                        }
+                    Rgb c = sky.At(x, y);
+                    c.r = static_cast<std::uint8_t>(std::min(255, c.r + 8));
+                    sky.Set(x, y, c);
                 }
         if (hits == 0) return jpeg;
     }
