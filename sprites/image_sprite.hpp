@@ -15,6 +15,11 @@ double FloatMod(double x, std::int32_t n);
 // holds its pattern (or null), the pattern's rectangle there, and where its top-left corner is drawn.
 bool PixelsTouch(const TDirectDrawSurface* surfaceA, const TRect& rectA, std::int32_t xA, std::int32_t yA,
                  const TDirectDrawSurface* surfaceB, const TRect& rectB, std::int32_t xB, std::int32_t yB);
+// The plain reading behind it, pixel by pixel: whether a w x h region of a at (ax, ay) and one of
+// b at (bx, by) have a non-key pixel at the same place. PixelsTouch uses it unless both surfaces
+// have an opacity mask; the answers are the same. Regions must lie on their surfaces.
+bool PixelsTouchPlain(const TDirectDrawSurface& a, int ax, int ay, const TDirectDrawSurface& b, int bx, int by, int w,
+                      int h);
 
 class TImageSprite : public TSprite {
 public:

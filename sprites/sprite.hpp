@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/surface.hpp"
@@ -27,9 +28,16 @@ public:
 bool RectsOverlap(const TRect& a, const TRect& b);  // strict: sharing an edge is no overlap
 std::int32_t IntMax(std::int32_t a, std::int32_t b);
 std::int32_t IntMin(std::int32_t a, std::int32_t b);
+// The rectangle at (left, top) of size width by height; sizes may be negative. Sums wrap around
+// as 32-bit integers do rather than overflow.
 inline TRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    return {left, top, left + width, top + height};
+    auto add = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+    };
+    return {left, top, add(left, width), add(top, height)};
 }
+// A position truncated toward zero; values beyond the 32-bit range stay at its ends, NaN gives 0.
+std::int32_t TruncToInt32(double value);
 
 class TSprite {
 public:
@@ -97,8 +105,10 @@ private:
 
 // Creates a sprite of class T as a child of parent and returns it; the parent owns it.
 // T's constructor takes the parent, as every sprite class's does.
+// Sprite constructors must not throw once TSprite's has run (the parent owns the object by then).
 template <class T, class... Args>
 T* NewSprite(TSprite* parent, Args&&... args) {
+    if (parent == nullptr) throw ESpriteError("NewSprite: a sprite made here needs a parent to own it");
     return new T(parent, std::forward<Args>(args)...);  // the constructor hands ownership to parent
 }
 
