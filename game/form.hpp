@@ -15,18 +15,21 @@
 #include "sprites/dx_sprite_engine.hpp"
 
 // What the form runs on: the real SDL devices in the game, headless twins in tests and the
-// simulator. audio and input may be null (no device: silent, nothing held).
+// simulator. Input and Audio may be null (no device: nothing held, silent); the functions may be
+// empty where the platform has nothing to do.
 struct FormPlatform {
     std::unique_ptr<TDXDraw> Display;
     std::unique_ptr<platform::InputDevices> Input;
     std::unique_ptr<platform::Audio> Audio;
-    std::function<void()> Terminate;  // queue the quit request (Escape); the loop ends when it reaches it
+    std::function<void()> Terminate;   // queue the quit request (Escape); the loop ends when it reaches it
+    std::function<void()> StartTimer;  // the frame timer's first clock reading, while the window loads
+    std::function<void()> HideCursor;  // no mouse pointer over the display
 };
 
 class TForm1 {
 public:
     // Creates and loads the components (sound and input open, image list and sprite engine
-    // register with the display), then sets Form1 and runs FormCreate.
+    // register with the display, the frame timer starts), then sets Form1 and runs FormCreate.
     explicit TForm1(FormPlatform platform);
     // Releases the display first, then the rest; the sprite engine frees every sprite.
     ~TForm1();
@@ -51,4 +54,4 @@ public:
     TDXWaveList DXWaveList1;
 };
 
-extern TForm1* Form1;
+extern TForm1* Form1;  // the one window; set while it exists

@@ -1,1 +1,61 @@
-int main() { return 0; }
+// Program entry: seed the random source, start SDL, create Form1 with its components, run the
+// message loop until Escape, release everything and exit with 0.
+#include <cstdio>
+#include <memory>
+
+#include "game/form.hpp"
+#include "game/random.hpp"
+#include "platform/sdl_app.hpp"
+#include "platform/sdl_error_box.hpp"
+
+#ifdef TALV_MEASURE_STARTUP
+#include <ctime>
+#endif
+
+int main() {
+    Randomize();
+
+    std::unique_ptr<platform::SdlApplication> app;
+    try {
+        app = std::make_unique<platform::SdlApplication>();
+    } catch (const platform::NoDisplayError& e) {
+        std::fprintf(stderr, "DirectDraw cannot be initialized. %s\n", e.what());
+        return 1;
+    }
+
+#ifdef TALV_MEASURE_STARTUP
+    // the measuring build: print the wall clock at the first presented frame, then quit
+    app->AfterFirstPresent = [&app] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("first-present-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+        app->Terminate();
+    };
+#endif
+
+    FormPlatform platform;
+    platform.Display = app->MakeDisplay();
+    platform.Audio = app->OpenAudio();
+    platform.Input = app->OpenInput();
+    platform::SdlApplication* sdl = app.get();
+    platform.Terminate = [sdl] { sdl->Terminate(); };
+    platform.StartTimer = [sdl] { sdl->StartTimer(); };
+    platform.HideCursor = [sdl] { sdl->HideCursor(); };
+
+    {
+        std::unique_ptr<TForm1> form;
+        try {
+            form = std::make_unique<TForm1>(std::move(platform));
+        } catch (const std::exception& e) {
+            // a stored picture or sound that cannot be loaded ends the program at start-up
+            platform::ShowErrorBox(e.what());
+            return 1;
+        }
+        TForm1* window = form.get();
+        sdl->Run({[window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); },
+                  [window](std::int32_t lagCount) { window->DXTimer1Timer(lagCount); }});
+    }  // the form goes first: the display is released before the sprites are freed
+    app.reset();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,22 +36,37 @@ struct DisplayMode {
     friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
 };
 
+// A display set-up that failed; the message is the one the error box shows.
+class EDirectDrawError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class TDXDraw {
 public:
     TDXDraw();
-    virtual ~TDXDraw();
+    virtual ~TDXDraw();  // derived classes release first; handlers still registered hear BeingDestroyed
     TDXDraw(const TDXDraw&) = delete;
     TDXDraw& operator=(const TDXDraw&) = delete;
 
-    // Registering again under the same client replaces the handler. A new handler is told
-    // SurfaceSizeSet at once and, when the display is set up, Initialized, SurfaceInitialized
+    // Registering again under the same client replaces the handler in its place. A new handler is
+    // told SurfaceSizeSet at once and, when the display is set up, Initialized, SurfaceInitialized
     // and Restored. One removed while the display is set up is told SurfaceFinalizing and Finalizing.
     void RegisterNotifyEvent(const void* client, TDXDrawNotifyEvent handler);
     void UnRegisterNotifyEvent(const void* client);
 
+    // The set-up, once, when the window is first shown: Initializing, then the device work, then
+    // SurfaceSizeSet, Initialized, SurfaceInitialized, Restored. A failure leaves the display
+    // released and throws EDirectDrawError; a failed set-up is not tried again.
+    void Initialize();
+    // The release: SurfaceFinalizing, Finalizing, then the surfaces and the device go.
+    void Finalize();
+
     bool Initialized() const { return m_initialized; }  // set up, with a back buffer
-    virtual bool IsReady() = 0;                          // may restore lost surfaces
-    virtual void Flip() = 0;                             // present; waits for the next refresh
+    // True when the back buffer may be drawn on and presented; restores lost surfaces (they come
+    // back black and the handlers are told Restored).
+    virtual bool IsReady();
+    virtual void Flip();                                 // present; waits for the next refresh
     TDirectDrawSurface* Surface() { return m_surface.get(); }  // the back buffer, null until set up
     int SurfaceWidth() const;                            // 800 x 600 in the game's mode
     int SurfaceHeight() const;
@@ -58,6 +74,15 @@ public:
 
 protected:
     void NotifyEventList(TDXDrawNotifyType type);  // handlers in reverse order of registration
+
+    // Device work of the derived displays. DoInitialize makes m_surface (black) and everything
+    // needed to present it, or throws EDirectDrawError; DoFinalize drops whatever exists.
+    virtual void DoInitialize() = 0;
+    virtual void DoFinalize() = 0;
+    virtual bool SurfacesLost() { return false; }
+    virtual bool RestoreSurfaces() { return true; }  // whether both surfaces are usable again
+    virtual void Present() {}                        // the back buffer to the screen, paced
+
     // Derived classes make the back buffer in their set-up and drop it in their release.
     std::unique_ptr<TDirectDrawSurface> m_surface;
     bool m_initialized = false;
@@ -69,9 +94,14 @@ private:
         TDXDrawNotifyEvent handler;
     };
     std::vector<Registration> m_handlers;
+    bool m_busy = false;          // inside a set-up, a release or a restore
+    bool m_setUpTried = false;
 };
 
 // The mode choice of the display set-up, over the modes a screen offers (16 bits kept):
 // 800 x 600 exactly; else the smallest 4:3 mode at least that large; else the smallest mode at
 // least that large; else none.
 std::optional<DisplayMode> ChooseDisplayMode(const std::vector<DisplayMode>& modes);
+
+// "Display mode cannot be changed (800x600 16bit)": the set-up's message when no mode fits.
+std::string DisplayModeErrorText();

@@ -1,0 +1,82 @@
+// Start-up and shutdown of the window: its components in their order, FormCreate's first three
+// sprites, Escape, and the display released before anything else goes.
+#include "game/form.hpp"
+
+#include <stdexcept>
+
+#include "actors/player_ship.hpp"
+#include "actors/sky.hpp"
+#include "game/state.hpp"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+constexpr std::uint16_t kVkEscape = 27;
+constexpr int kWaveMusic = 1;
+constexpr int kImageSky = 0;            // NEBO
+constexpr int kImageShip = 3;           // Игрок1RIght
+constexpr std::int32_t kArrivalAtStart = 395;  // the ship starts in play, not parked
+constexpr std::int32_t kShipZ = 11, kSkyZ = -2;
+
+TDXDraw& RequireDisplay(const FormPlatform& platform) {
+    if (!platform.Display) throw std::invalid_argument("TForm1: the platform has no display");
+    return *platform.Display;
+}
+}  // namespace
+
+TForm1::TForm1(FormPlatform platform)
+    : m_platform(std::move(platform)),
+      DXDraw1(RequireDisplay(m_platform)),
+      DXImageList1(GameCatalogue()),
+      DXInput1(m_platform.Input.get()),
+      DXSpriteEngine1(),
+      DXWaveList1(m_platform.Audio.get(), GameWaves()) {
+    // the image list registers first and the sprite engine second, so the engine hears first
+    DXImageList1.SetDXDraw(&DXDraw1);
+    DXSpriteEngine1.SetDXDraw(&DXDraw1);
+    if (m_platform.StartTimer) m_platform.StartTimer();
+    Form1 = this;
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // the display goes first: the image list lets go of its images and the engine of its surface
+    DXDraw1.Finalize();
+    DXSpriteEngine1.SetDXDraw(nullptr);
+    DXImageList1.SetDXDraw(nullptr);
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate() {
+    DXWaveList1.Items.at(kWaveMusic).Play(false);  // looped: the music plays until the program ends
+    if (m_platform.HideCursor) m_platform.HideCursor();
+
+    TSpriteEngine& engine = DXSpriteEngine1.Engine();
+    const TPictureCollectionItem& shipImage = DXImageList1.Items[kImageShip];
+    TPlayer1* ship = NewSprite<TPlayer1>(&engine);
+    ship->PixelHit = true;
+    ship->Image = &shipImage;
+    ship->X = 350;
+    ship->Y = 500;
+    ship->Width = shipImage.Width();
+    ship->Height = shipImage.Height();
+    ArrivalTimer = kArrivalAtStart;
+    ship->ChangeZ(kShipZ);
+
+    const TPictureCollectionItem& skyImage = DXImageList1.Items[kImageSky];
+    for (const double y : {0.0, -600.0}) {  // two copies stacked, scrolling down together
+        TNEBO1* sky = NewSprite<TNEBO1>(&engine);
+        sky->Image = &skyImage;
+        sky->X = 0;
+        sky->Y = y;
+        sky->Width = skyImage.Width();
+        sky->Height = skyImage.Height();
+        sky->ChangeZ(kSkyZ);
+    }
+}
+
+void TForm1::FormKeyDown(std::uint16_t key, std::uint32_t /*shift*/) {
+    if (key != kVkEscape) return;  // the controls are read as input states, not here
+    m_quitRequested = true;
+    if (m_platform.Terminate) m_platform.Terminate();
+}

@@ -1,0 +1,32 @@
+// The heads-up display: frags, health, the damage figures, the respawns left and the weapon in
+// blue at the top, the credit in green at the bottom right, written over the painted sprites.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/text_canvas.hpp"
+
+struct HudFigures {
+    std::int32_t Frags = 0;
+    std::int32_t Health = 0;
+    std::int32_t MaxHealth = 0;
+    std::int32_t OwnDamage = 0;
+    std::int32_t WeaponDamage = 0;
+    std::uint8_t RespawnsUsed = 0;
+    std::string WeaponName;
+};
+
+HudFigures CurrentHudFigures();  // from the game state
+
+std::string HudStatusLine(const HudFigures& figures);        // line 1, at (0, 0)
+std::string HudWeaponLine(const std::string& weaponName);    // line 2, at (20, 570)
+inline constexpr const char* kHudCredit = "TALVERINES DM ( By QUORNEL )";  // line 3, at (500, 570)
+
+inline constexpr platform::TextColor kHudBlue{0, 0, 255};
+inline constexpr platform::TextColor kHudGreen{0, 128, 0};
+inline constexpr int kHudSizePt = 15;  // a 20-pixel character height at 96 dpi
+
+// Writes the three lines in their order and colours, without filling behind them, then releases
+// the canvas so the frame can be presented.
+void DrawHud(platform::TextCanvas& canvas, const HudFigures& figures);

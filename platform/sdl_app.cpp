@@ -1,0 +1,159 @@
+// SDL start-up, the window and the message loop. Ticks run only when no message waits, so once
+// Escape has queued SDL_QUIT the loop reaches it before any further tick.
+#include "platform/sdl_app.hpp"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/sdl_audio.hpp"
+#include "platform/sdl_display.hpp"
+#include "platform/sdl_error_box.hpp"
+#include "platform/sdl_frame_timer.hpp"
+#include "platform/sdl_input.hpp"
+#include "platform/sdl_keymap.hpp"
+
+namespace platform {
+
+namespace {
+constexpr Uint32 kNotReadyIdleMs = 5;  // no picture to pace by: don't spin a core meanwhile
+constexpr int kWindowWidthPx = 800, kWindowHeightPx = 600;
+
+std::uint32_t ShiftStateOf(Uint16 mod) {
+    std::uint32_t shift = 0;
+    if (mod & KMOD_SHIFT) shift |= kShiftShift;
+    if (mod & KMOD_ALT) shift |= kShiftAlt;
+    if (mod & KMOD_CTRL) shift |= kShiftCtrl;
+    return shift;
+}
+}  // namespace
+
+struct SdlApplication::Impl {
+    struct WindowDeleter {
+        void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    };
+    std::unique_ptr<SDL_Window, WindowDeleter> Window;
+    SdlDisplay* Display = nullptr;  // owned by the form, which goes before the application
+    Audio* Sound = nullptr;         // likewise; null when silent
+    DXTimer Timer;
+};
+
+SdlApplication::SdlApplication() : m_impl(std::make_unique<Impl>()) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw NoDisplayError(std::string("SDL video cannot start: ") + SDL_GetError());
+    }
+    // Without an X or Wayland display SDL falls back to a driver that shows nothing; unless the
+    // user asked for it, the game would run invisibly with no way to quit.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        throw NoDisplayError(std::string("no X or Wayland display (SDL fell back to its ") + driver + " video driver)");
+    }
+    // devices the game may run without: their openers choose the silent or empty twin
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+
+    m_impl->Window.reset(SDL_CreateWindow(kApplicationTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kWindowWidthPx, kWindowHeightPx,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP));
+    if (!m_impl->Window) {
+        const std::string reason = SDL_GetError();
+        SDL_Quit();
+        throw NoDisplayError("the window cannot be made: " + reason);
+    }
+}
+
+SdlApplication::~SdlApplication() {
+    m_impl->Window.reset();
+    SDL_Quit();
+}
+
+std::unique_ptr<TDXDraw> SdlApplication::MakeDisplay() {
+    auto display = std::make_unique<SdlDisplay>(m_impl->Window.get());
+    display->AfterFirstPresent = [this] {
+        if (AfterFirstPresent) AfterFirstPresent();
+    };
+    m_impl->Display = display.get();
+    return display;
+}
+
+std::unique_ptr<InputDevices> SdlApplication::OpenInput() {
+    return OpenSdlInput(m_impl->Window.get());
+}
+
+std::unique_ptr<Audio> SdlApplication::OpenAudio() {
+    std::unique_ptr<Audio> audio = OpenSdlAudio();
+    m_impl->Sound = audio.get();
+    return audio;
+}
+
+void SdlApplication::StartTimer() {
+    m_impl->Timer.Start();
+}
+
+void SdlApplication::HideCursor() {
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+void SdlApplication::Terminate() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void SdlApplication::Run(const LoopHandlers& handlers) {
+    SDL_ShowWindow(m_impl->Window.get());
+    if (m_impl->Display) {
+        try {
+            m_impl->Display->Initialize();
+        } catch (const std::exception& e) {
+            ShowErrorBox(e.what());
+        }
+    }
+
+    const Uint32 windowId = SDL_GetWindowID(m_impl->Window.get());
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) return;
+            try {
+                switch (e.type) {
+                    case SDL_KEYDOWN:
+                        if (e.key.windowID == windowId && handlers.KeyDown) {
+                            const std::uint16_t vk = VirtualKeyOfScancode(e.key.keysym.scancode);
+                            if (vk != 0) handlers.KeyDown(vk, ShiftStateOf(e.key.keysym.mod));
+                        }
+                        break;
+                    case SDL_WINDOWEVENT:
+                        // the sounds pause while another application has the focus
+                        if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_impl->Sound->SetFocus(true);
+                        if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_impl->Sound->SetFocus(false);
+                        break;
+                    case SDL_RENDER_TARGETS_RESET:
+                        if (m_impl->Display) m_impl->Display->SurfacesLostByDevice(false);
+                        break;
+                    case SDL_RENDER_DEVICE_RESET:
+                        if (m_impl->Display) m_impl->Display->SurfacesLostByDevice(true);
+                        break;
+                    default:
+                        break;
+                }
+            } catch (const std::exception& ex) {
+                ShowErrorBox(ex.what());
+            }
+        }
+
+        // idle processing: the frame timer runs the tick
+        const std::uint64_t presentsBefore = m_impl->Display ? m_impl->Display->Presents() : 0;
+        try {
+            const std::int32_t lag = m_impl->Timer.Next();
+            if (handlers.Timer) handlers.Timer(lag);
+        } catch (const std::exception& ex) {
+            ShowErrorBox(ex.what());
+        }
+        if (!m_impl->Display || m_impl->Display->Presents() == presentsBefore) SDL_Delay(kNotReadyIdleMs);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// The SDL side of the program: SDL's start-up, the game's window, the devices the form runs on,
+// and the message loop with its idle processing that runs the frame timer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/audio.hpp"
+#include "platform/display.hpp"
+#include "platform/input_devices.hpp"
+
+namespace platform {
+
+// No screen to show the window on: the game could neither show a box nor hear Escape.
+class NoDisplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct LoopHandlers {
+    std::function<void(std::uint16_t key, std::uint32_t shift)> KeyDown;  // Windows virtual-key code
+    std::function<void(std::int32_t lagCount)> Timer;                     // DXTimer1's OnTimer
+};
+
+// Shift-state bits as the key handler receives them.
+enum : std::uint32_t { kShiftShift = 1, kShiftAlt = 2, kShiftCtrl = 4 };
+
+class SdlApplication {
+public:
+    // Starts SDL (video, events, audio, joystick) and makes the hidden borderless full-screen
+    // window. Throws NoDisplayError with SDL's reason when there is no display to show it on.
+    SdlApplication();
+    ~SdlApplication();
+    SdlApplication(const SdlApplication&) = delete;
+    SdlApplication& operator=(const SdlApplication&) = delete;
+
+    // The form's devices. The application keeps a borrowed view of each: they must be destroyed
+    // (with the form) before the application.
+    std::unique_ptr<TDXDraw> MakeDisplay();
+    std::unique_ptr<InputDevices> OpenInput();
+    std::unique_ptr<Audio> OpenAudio();  // null when there is no sound device: the game runs silent
+
+    void StartTimer();   // DXTimer1's first reading
+    void HideCursor();
+    void Terminate();    // queues the quit request
+
+    // Shows the window, which sets up the display (a failure is reported in the error box and
+    // the game goes on without a picture), then handles messages until the quit request;
+    // whenever none waits, the frame timer runs a tick. Errors of a message or a tick are
+    // reported in the error box and the loop goes on.
+    void Run(const LoopHandlers& handlers);
+
+    std::function<void()> AfterFirstPresent;  // start-up measurement; empty in the game
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace platform

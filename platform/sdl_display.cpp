@@ -1,0 +1,139 @@
+// The SDL display: renderer and texture made at the set-up, one upload and one copy per frame,
+// and presents paced by the game itself, since a reported refresh rate or vsync flag can't be trusted.
+#include "platform/sdl_display.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/sdl_frame_timer.hpp"
+#include "platform/sdl_text_canvas.hpp"
+
+namespace platform {
+
+struct SdlDisplay::Device {
+    struct RendererDeleter {
+        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    };
+    struct TextureDeleter {
+        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    };
+    std::unique_ptr<SDL_Renderer, RendererDeleter> Renderer;
+    std::unique_ptr<SDL_Texture, TextureDeleter> Texture;  // the screen surface
+    FramePacer Pacer{SDL_GetPerformanceFrequency()};
+};
+
+namespace {
+
+void LogSdlReason(const char* what) {
+    std::fprintf(stderr, "talverines: %s: %s\n", what, SDL_GetError());
+}
+
+// What the screen can give: the scaled window always offers 800 x 600 at 16 bits; the screen's
+// own 16-bit modes are offered too, as a real mode switch would see them.
+std::vector<DisplayMode> OfferedModes(SDL_Window* window) {
+    std::vector<DisplayMode> modes{{800, 600, 16}};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const int count = display >= 0 ? SDL_GetNumDisplayModes(display) : 0;
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) == 0) {
+            modes.push_back({m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format))});
+        }
+    }
+    return modes;
+}
+
+}  // namespace
+
+SdlDisplay::SdlDisplay(SDL_Window* window) : m_window(window) {}
+
+SdlDisplay::~SdlDisplay() {
+    Finalize();
+}
+
+void SdlDisplay::DoInitialize() {
+    const std::optional<DisplayMode> mode = ChooseDisplayMode(OfferedModes(m_window));
+    if (!mode) throw EDirectDrawError(DisplayModeErrorText());
+
+    auto device = std::make_unique<Device>();
+    // SDL picks the renderer (hardware where there is some) and honours SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION; vsync is asked for against tearing, the pacing is ours.
+    device->Renderer.reset(SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC));
+    if (!device->Renderer) {
+        LogSdlReason("no renderer");
+        throw EDirectDrawError("DirectDraw cannot be initialized");
+    }
+    // letterboxed: the picture keeps 4:3 on any screen, black bars where the aspect differs
+    if (SDL_RenderSetLogicalSize(device->Renderer.get(), mode->Width, mode->Height) != 0) {
+        LogSdlReason("no logical size");
+        throw EDirectDrawError(DisplayModeErrorText());
+    }
+    device->Texture.reset(SDL_CreateTexture(device->Renderer.get(), SDL_PIXELFORMAT_RGB565,
+                                            SDL_TEXTUREACCESS_STREAMING, mode->Width, mode->Height));
+    if (!device->Texture) {
+        LogSdlReason("no streaming texture");
+        throw EDirectDrawError("Primary Surface cannot be made");
+    }
+    try {
+        m_surface = std::make_unique<TDirectDrawSurface>(mode->Width, mode->Height, 16);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "talverines: no back buffer: %s\n", e.what());
+        throw EDirectDrawError("Surface cannot be made");
+    }
+    m_device = std::move(device);
+    m_lost = false;
+    m_deviceReset = false;
+}
+
+void SdlDisplay::DoFinalize() {
+    m_canvas.reset();  // it points into the back buffer
+    m_device.reset();
+}
+
+TextCanvas& SdlDisplay::Canvas() {
+    if (!m_surface) throw std::runtime_error("DXDraw1: the text canvas needs a display that is set up");
+    if (!m_canvas) m_canvas = MakeTtfCanvas(*m_surface);
+    return *m_canvas;
+}
+
+void SdlDisplay::SurfacesLostByDevice(bool deviceReset) {
+    if (!m_device) return;
+    m_lost = true;
+    m_deviceReset = m_deviceReset || deviceReset;
+}
+
+bool SdlDisplay::RestoreSurfaces() {
+    if (!m_device) return false;
+    if (m_deviceReset) {
+        // the old renderer's texture is gone with its device: make both anew
+        m_device->Texture.reset();
+        m_device->Renderer.reset(SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC));
+        if (!m_device->Renderer) return false;
+        SDL_RenderSetLogicalSize(m_device->Renderer.get(), m_surface->Width(), m_surface->Height());
+        m_device->Texture.reset(SDL_CreateTexture(m_device->Renderer.get(), SDL_PIXELFORMAT_RGB565,
+                                                  SDL_TEXTUREACCESS_STREAMING, m_surface->Width(),
+                                                  m_surface->Height()));
+        if (!m_device->Texture) return false;
+    }
+    m_lost = false;
+    m_deviceReset = false;
+    return true;
+}
+
+void SdlDisplay::Present() {
+    if (!m_device) return;
+    SDL_Renderer* renderer = m_device->Renderer.get();
+    SDL_Texture* texture = m_device->Texture.get();
+    if (SDL_UpdateTexture(texture, nullptr, m_surface->Bits(), m_surface->Pitch()) != 0 ||
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer) != 0 ||
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0) {
+        throw std::runtime_error(std::string("DXDraw1: cannot present the frame: ") + SDL_GetError());
+    }
+    WaitUntil(m_device->Pacer.NextDeadline(SDL_GetPerformanceCounter()));
+    SDL_RenderPresent(renderer);
+    if (++m_presents == 1 && AfterFirstPresent) AfterFirstPresent();
+}
+
+}  // namespace platform

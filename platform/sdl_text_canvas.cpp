@@ -1,0 +1,128 @@
+// SDL2_ttf canvas: the embedded face at 96 dpi, blended text without a background, and a small
+// cache of rendered lines, since the HUD repeats the same texts tick after tick.
+#include "platform/sdl_text_canvas.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+std::span<const std::uint8_t> EmbeddedFont();
+
+namespace platform {
+namespace {
+
+constexpr int kDpi = 96;                // the game's screen resolution: 15 pt is 20 px
+constexpr std::size_t kCachedLines = 16; // the HUD needs three per tick; room for changing figures
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+class TtfCanvas final : public TextCanvas {
+public:
+    explicit TtfCanvas(TDirectDrawSurface& target) {
+        if (target.BitCount() != 16) {
+            throw std::runtime_error("text canvas: the back buffer has " + std::to_string(target.BitCount()) +
+                                     " bits per pixel, not 16");
+        }
+        if (TTF_Init() != 0) throw std::runtime_error(std::string("text canvas: TTF_Init failed: ") + TTF_GetError());
+        m_target.reset(SDL_CreateRGBSurfaceWithFormatFrom(target.Bits(), target.Width(), target.Height(), 16,
+                                                          target.Pitch(), SDL_PIXELFORMAT_RGB565));
+        if (!m_target) {
+            TTF_Quit();
+            throw std::runtime_error(std::string("text canvas: cannot wrap the back buffer: ") + SDL_GetError());
+        }
+    }
+    ~TtfCanvas() override {
+        m_lines.clear();
+        m_fonts.clear();
+        m_target.reset();
+        TTF_Quit();
+    }
+
+    void SetColor(TextColor color) override { m_color = color; }
+    void SetSizePt(int points) override { m_points = points; }
+
+    void TextOut(int x, int y, std::string_view utf8) override {
+        if (utf8.empty()) return;
+        SDL_Surface* line = Line(utf8);
+        SDL_Rect where{x, y, 0, 0};
+        if (SDL_BlitSurface(line, nullptr, m_target.get(), &where) != 0) {
+            throw std::runtime_error(std::string("text canvas: blit failed: ") + SDL_GetError());
+        }
+    }
+
+    void Release() override {}  // we draw straight into the buffer's pixels: nothing is held
+
+private:
+    struct Key {
+        int Points;
+        std::uint32_t Color;
+        std::string Text;
+        bool operator<(const Key& o) const {
+            if (Points != o.Points) return Points < o.Points;
+            if (Color != o.Color) return Color < o.Color;
+            return Text < o.Text;
+        }
+    };
+    struct Cached {
+        Key K;
+        SurfacePtr Surface;
+    };
+
+    TTF_Font* Font() {
+        auto it = m_fonts.find(m_points);
+        if (it != m_fonts.end()) return it->second.get();
+        const std::span<const std::uint8_t> face = EmbeddedFont();
+        SDL_RWops* rw = SDL_RWFromConstMem(face.data(), static_cast<int>(face.size()));
+        FontPtr font(rw ? TTF_OpenFontDPIRW(rw, 1, m_points, kDpi, kDpi) : nullptr);
+        if (!font) {
+            throw std::runtime_error("text canvas: cannot open the embedded font at " + std::to_string(m_points) +
+                                     " pt: " + TTF_GetError());
+        }
+        return m_fonts.emplace(m_points, std::move(font)).first->second.get();
+    }
+
+    SDL_Surface* Line(std::string_view utf8) {
+        Key key{m_points, static_cast<std::uint32_t>(m_color.R << 16 | m_color.G << 8 | m_color.B), std::string(utf8)};
+        for (auto it = m_lines.begin(); it != m_lines.end(); ++it) {
+            if (!(it->K < key) && !(key < it->K)) {
+                m_lines.splice(m_lines.begin(), m_lines, it);  // most recent first
+                return m_lines.front().Surface.get();
+            }
+        }
+        const SDL_Color fg{m_color.R, m_color.G, m_color.B, 255};
+        SurfacePtr rendered(TTF_RenderUTF8_Blended(Font(), key.Text.c_str(), fg));
+        if (!rendered) {
+            throw std::runtime_error("text canvas: cannot render \"" + key.Text + "\": " + TTF_GetError());
+        }
+        m_lines.push_front({std::move(key), std::move(rendered)});
+        if (m_lines.size() > kCachedLines) m_lines.pop_back();
+        return m_lines.front().Surface.get();
+    }
+
+    SurfacePtr m_target;  // the back buffer's pixels, borrowed
+    TextColor m_color{};
+    int m_points = 8;
+    std::map<int, FontPtr> m_fonts;
+    std::list<Cached> m_lines;
+};
+
+}  // namespace
+
+std::unique_ptr<TextCanvas> MakeTtfCanvas(TDirectDrawSurface& target) {
+    return std::make_unique<TtfCanvas>(target);
+}
+
+}  // namespace platform

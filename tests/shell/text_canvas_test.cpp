@@ -1,0 +1,96 @@
+// The SDL2_ttf canvas writes the HUD onto the RGB565 back buffer: blue at the top left, green at the
+// bottom right, nothing filled behind the text, and the same pixels from its line cache.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/hud.hpp"
+#include "platform/sdl_text_canvas.hpp"
+#include "platform/surface.hpp"
+
+namespace {
+
+constexpr std::uint16_t kBlue = ToRgb565(0, 0, 255);
+constexpr std::uint16_t kGreen = ToRgb565(0, 128, 0);
+constexpr std::uint16_t kBackground = ToRgb565(255, 0, 0);  // red, to see that no fill happens
+
+struct Ink {
+    int Count = 0;
+    int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;  // inclusive box
+};
+
+Ink InkOf(const TDirectDrawSurface& s, std::uint16_t colour) {
+    Ink ink;
+    for (int y = 0; y < s.Height(); ++y) {
+        for (int x = 0; x < s.Width(); ++x) {
+            if (s.Pixel(x, y) != colour) continue;
+            ++ink.Count;
+            ink.Left = std::min(ink.Left, x);
+            ink.Right = std::max(ink.Right, x);
+            ink.Top = std::min(ink.Top, y);
+            ink.Bottom = std::max(ink.Bottom, y);
+        }
+    }
+    return ink;
+}
+
+TEST(TtfCanvas, DrawsTheHudWhereItBelongsWithoutFillingBehind) {
+    TDirectDrawSurface buffer(800, 600);
+    buffer.Fill(kBackground);
+    auto canvas = platform::MakeTtfCanvas(buffer);
+    DrawHud(*canvas, {0, 100, 100, 0, 10, 0, "ПЛАЗМОГАН"});
+
+    const Ink blue = InkOf(buffer, kBlue);
+    EXPECT_GT(blue.Count, 500) << "the two blue lines have solid ink";
+    const Ink green = InkOf(buffer, kGreen);
+    EXPECT_GT(green.Count, 150);
+    EXPECT_GE(green.Left, 500);
+    EXPECT_GE(green.Top, 570);
+    EXPECT_LT(green.Right, 800);
+
+    // the status line at the top: about 20 pixels high in rows 0..23, starting near x 0
+    int topInk = 0, topBottom = -1, topLeft = 1 << 30;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            if (buffer.Pixel(x, y) == kBlue) {
+                ++topInk;
+                topBottom = std::max(topBottom, y);
+                topLeft = std::min(topLeft, x);
+            }
+        }
+    }
+    EXPECT_GT(topInk, 300);
+    EXPECT_LE(topBottom, 23) << "15 pt at 96 dpi stays within the font's 24-pixel line";
+    EXPECT_LT(topLeft, 20);
+
+    // anti-aliased edges blend with what is below; far from the text the red stays
+    EXPECT_EQ(buffer.Pixel(400, 300), kBackground);
+    EXPECT_EQ(buffer.Pixel(799, 40), kBackground);
+    EXPECT_EQ(buffer.Pixel(10, 590), kBackground);
+}
+
+TEST(TtfCanvas, CachedLinesDrawTheSamePixels) {
+    TDirectDrawSurface first(800, 600), second(800, 600);
+    auto a = platform::MakeTtfCanvas(first);
+    auto b = platform::MakeTtfCanvas(second);
+    const HudFigures figures{7, -3, 120, 2, 15, 1, "РОКЕТА"};
+    DrawHud(*a, figures);
+    DrawHud(*b, {1, 1, 1, 1, 1, 1, "x"});  // fill b's cache with other lines first
+    second.Fill(0);
+    DrawHud(*b, figures);
+    DrawHud(*b, figures);  // from the cache, over itself
+    second.Fill(0);
+    DrawHud(*b, figures);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            ASSERT_EQ(first.Pixel(x, y), second.Pixel(x, y)) << "at " << x << "," << y;
+        }
+    }
+}
+
+TEST(TtfCanvas, RefusesABufferThatIsNotSixteenBit) {
+    TDirectDrawSurface wide(10, 10, 32);
+    EXPECT_THROW(platform::MakeTtfCanvas(wide), std::runtime_error);
+}
+
+}  // namespace
