@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codec_picture.hpp"
 #include "platform/display.hpp"
 #include "sprites/sprite_image.hpp"
 
@@ -30,9 +31,17 @@ struct PictureEntry {
     std::uint32_t TransparentColor;  // 0x00BBGGRR
 };
 
+// The key value of a TColor (0x00BBGGRR) on a 16-bit surface: the same conversion as the pixels.
+std::uint16_t KeyValue(std::uint32_t transparentColor);
+
+// Decodes a row's picture and checks it is what the row says (size; 24 bits, or 8 bits with a
+// 256-colour table). Throws PictureError / EPictureCollectionError naming `label` and the fault.
+platform::DecodedPicture DecodeCataloguePicture(const PictureEntry& entry, const std::string& label);
+
 class TPictureCollectionItem final : public SpriteImage {
 public:
-    explicit TPictureCollectionItem(const PictureEntry& entry);
+    // index only labels error messages ("image 8 (Взрыв1)")
+    explicit TPictureCollectionItem(const PictureEntry& entry, std::int32_t index = -1);
     ~TPictureCollectionItem() override;
 
     std::int32_t Width() const override;
@@ -46,10 +55,18 @@ public:
     bool Initialized() const { return m_initialized; }
     void Initialize() { m_initialized = true; }
     void Restore();    // (re)prepare: decode, convert to RGB565, cut into patterns, set the key
-    void Finalize();   // release patterns and surfaces
+    void Finalize();   // release patterns and surfaces; no longer initialised
+
+    bool Transparent() const { return m_entry.Transparent; }
+    void SetTransparent(bool value) { m_entry.Transparent = value; }
+    std::uint32_t TransparentColor() const { return m_entry.TransparentColor; }
+    void SetTransparentColor(std::uint32_t color);  // re-keys the surfaces of a prepared item
+    std::string Label() const;
 
 private:
+    bool HasPicture() const { return !m_entry.Data.empty(); }
     PictureEntry m_entry;
+    std::int32_t m_index;
     bool m_initialized = false;
     struct Pattern {
         TRect Rect;
@@ -66,8 +83,16 @@ public:
     TPictureCollectionItem& operator[](std::int32_t index);  // EListError out of range
     const TPictureCollectionItem& operator[](std::int32_t index) const;
 
+    // Binds to a display that is set up and marks every item initialised (nothing is decoded);
+    // EPictureCollectionError "TPictureCollection cannot be initialized" otherwise.
+    void Initialize(TDXDraw& display);
+    void Restore();   // prepares every item
+    void Finalize();  // releases every item and unbinds
+    TDXDraw* DXDraw() const { return m_dxDraw; }
+
 private:
     std::vector<std::unique_ptr<TPictureCollectionItem>> m_items;
+    TDXDraw* m_dxDraw = nullptr;  // not owned
 };
 
 class TDXImageList {
