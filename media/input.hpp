@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "media/key_bindings.hpp"
 #include "platform/input_devices.hpp"
 
 enum TDXInputState : int {
@@ -37,9 +38,19 @@ class TDXInput {
 public:
     // Opens the devices and samples once. devices may be null: then nothing is ever held.
     explicit TDXInput(platform::InputDevices* devices);
+    // Rebuilds InputStates from the devices as they are now: the union of the joystick's and the
+    // keyboard's states, each empty while the window lacks the focus. Fixed work, no allocation.
     void Sample();
     TDXInputStates InputStates;
-    // ... bindings (Assigns, read from the stored 432-byte block) and device reading are private.
+
+    static constexpr bool ActiveOnly = true;  // devices report nothing while another window has the focus
+    const KeyAssigns& Assigns() const { return m_assigns; }
+
 private:
-    platform::InputDevices* m_devices;  // not owned
+    TDXInputStates JoystickStates();
+    TDXInputStates KeyboardStates();
+
+    platform::InputDevices* m_devices;  // not owned; outlives the component
+    KeyAssigns m_assigns;
+    std::array<bool, 256> m_keysDown{};  // kept here so a Sample allocates nothing
 };

@@ -23,4 +23,20 @@ public:
     virtual bool ReadJoystick(JoystickReading& reading) = 0;
 };
 
+// A raw stick axis (-32768..32767, centre 0) as the controls read it: 0 until the stick is pushed
+// more than deadZonePercent of the way from the centre to either end, then the rest of the travel
+// scaled to 1..range with the push's sign (never 0 once past the dead zone, since the sign is what counts).
+constexpr std::int32_t ScaleAxis(std::int32_t raw, std::int32_t deadZonePercent, std::int32_t range) {
+    constexpr std::int64_t kTravel = 32767;
+    std::int64_t magnitude = raw < 0 ? -static_cast<std::int64_t>(raw) : raw;
+    if (magnitude > kTravel) magnitude = kTravel;
+    const std::int64_t dead = kTravel * deadZonePercent / 100;
+    if (magnitude <= dead || dead >= kTravel) return 0;
+    std::int64_t scaled = (magnitude - dead) * range / (kTravel - dead);
+    if (scaled < 1) scaled = 1;
+    return static_cast<std::int32_t>(raw < 0 ? -scaled : scaled);
+}
+constexpr std::int32_t kAxisDeadZonePercent = 50;
+constexpr std::int32_t kAxisRange = 1000;
+
 }  // namespace platform
