@@ -1,0 +1,97 @@
+#include "tools/sim/input_script.hpp"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ParseTick(std::string_view word, std::int64_t& value) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size() && value >= 1;
+}
+
+}  // namespace
+
+bool InputStateByName(std::string_view name, TDXInputState& state) {
+    static constexpr std::string_view kDirections[] = {"InputUp", "InputDown", "InputLeft", "InputRight"};
+    for (int i = 0; i < 4; ++i) {
+        if (name == kDirections[i]) {
+            state = static_cast<TDXInputState>(i);
+            return true;
+        }
+    }
+    constexpr std::string_view kButton = "InputButton";
+    if (!name.starts_with(kButton)) return false;
+    const std::string_view digits = name.substr(kButton.size());
+    if (digits.empty() || digits.size() > 2 || digits[0] == '0') return false;
+    int number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size() || number < 1 || number > 32) return false;
+    state = static_cast<TDXInputState>(InputButton1 + number - 1);
+    return true;
+}
+
+InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
+    InputScript script;
+    std::size_t lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        const auto fail = [&](const std::string& what) {
+            throw InputScriptError(fileName + ":" + std::to_string(lineNumber) + ": " + what);
+        };
+        const std::vector<std::string_view> words = SplitWords(line);
+        if (words.empty() || words[0].starts_with('#')) {
+            if (end == text.size()) break;
+            continue;
+        }
+        if (words.size() < 3) fail("expected FROM TO NAME [NAME ...]");
+        InputSpan span{};
+        if (!ParseTick(words[0], span.From)) fail("FROM is not a tick number: '" + std::string(words[0]) + "'");
+        if (!ParseTick(words[1], span.To)) fail("TO is not a tick number: '" + std::string(words[1]) + "'");
+        if (span.To < span.From) fail("TO " + std::string(words[1]) + " lies before FROM " + std::string(words[0]));
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            TDXInputState state{};
+            if (!InputStateByName(words[i], state)) fail("unknown input state '" + std::string(words[i]) + "'");
+            span.States.Include(state);
+        }
+        script.m_spans.push_back(span);
+        if (end == text.size()) break;
+    }
+    return script;
+}
+
+InputScript InputScript::Load(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw InputScriptError(path + ": cannot be read");
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) throw InputScriptError(path + ": cannot be read");
+    return Parse(text.str(), path);
+}
+
+TDXInputStates InputScript::StatesAt(std::int64_t tick) const {
+    TDXInputStates states;
+    for (const InputSpan& span : m_spans)
+        if (tick >= span.From && tick <= span.To) states |= span.States;
+    return states;
+}
+
+}  // namespace sim
