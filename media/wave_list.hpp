@@ -4,9 +4,34 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/audio.hpp"
+
+// A stored sound that is not a RIFF WAVE. what() is the game's own message, "Wave is invalid";
+// Reason() says what was wrong with which wave.
+class EWaveError : public std::runtime_error {
+public:
+    explicit EWaveError(std::string reason) : std::runtime_error("Wave is invalid"), m_reason(std::move(reason)) {}
+    const std::string& Reason() const { return m_reason; }
+private:
+    std::string m_reason;
+};
+
+// What the format chunk of a RIFF WAVE says and where its samples are.
+struct WaveInfo {
+    int Channels = 0;
+    int RateHz = 0;
+    int BitsPerSample = 0;
+    std::size_t DataOffset = 0;  // from the start of the file
+    std::size_t DataBytes = 0;
+};
+
+// Checks the RIFF/WAVE/fmt /data structure (PCM, 8 or 16 bits, every chunk inside the file) and
+// throws EWaveError naming the fault otherwise. It holds with or without a sound device.
+WaveInfo ParseRiffWave(std::span<const std::uint8_t> file);
 
 class TWaveCollectionItem {
 public:

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+constexpr int kWaveSlots = 6;  // one per wave of the catalogue; Load/Play/Stop take 0..5
+
 class Audio {
 public:
     virtual ~Audio() = default;

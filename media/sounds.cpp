@@ -1,0 +1,11 @@
+// The game's six sounds as the wave list loads them: the embedded files, by catalogue index.
+#include <array>
+
+#include "assets/assets.hpp"
+#include "media/wave_list.hpp"
+
+std::span<const std::span<const std::uint8_t>> GameWaves() {
+    static const std::array<std::span<const std::uint8_t>, 6> kWaves = {
+        assets::Sound(0), assets::Sound(1), assets::Sound(2), assets::Sound(3), assets::Sound(4), assets::Sound(5)};
+    return kWaves;
+}

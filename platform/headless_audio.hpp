@@ -1,0 +1,34 @@
+// A sound device that plays nothing and records what it was asked, in order, for tests and the
+// headless simulator.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/audio.hpp"
+
+namespace platform {
+
+enum class AudioCallKind { Load, Play, Stop, Focus };
+
+struct AudioCall {
+    AudioCallKind Kind;
+    int Wave;  // for Focus: 1 gained, 0 lost
+    friend bool operator==(const AudioCall&, const AudioCall&) = default;
+};
+
+class RecordingAudio final : public Audio {
+public:
+    void Load(int wave, std::span<const std::uint8_t> riffWave) override;
+    void Play(int wave) override;
+    void Stop(int wave) override;
+    void SetFocus(bool focused) override;
+
+    bool Playing(int wave) const;  // started and not stopped since
+    std::vector<AudioCall> Calls;
+
+private:
+    std::array<bool, kWaveSlots> m_playing{};
+};
+
+}  // namespace platform

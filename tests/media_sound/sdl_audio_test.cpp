@@ -1,0 +1,212 @@
+// The SDL2_mixer device on SDL's disk driver (the output goes to a file, at real-time pace): what
+// the mixer actually produces is captured after the mix and checked sample by sample.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "media/wave_list.hpp"
+#include "platform/sdl_audio.hpp"
+#include "wave_builder.hpp"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+constexpr int kRampFrames = 44100;  // one second of a left-channel ramp 1, 2, 3 ...
+
+// Everything the device mixed, left channel only, appended by the mixer thread.
+struct Capture {
+    std::mutex lock;
+    std::vector<std::int16_t> left;
+    static void SDLCALL PostMix(void* self, Uint8* stream, int len) {
+        auto* capture = static_cast<Capture*>(self);
+        std::lock_guard<std::mutex> guard(capture->lock);
+        const auto* s = reinterpret_cast<const std::int16_t*>(stream);
+        for (int i = 0; i + 1 < len / 2; i += 2) capture->left.push_back(s[i]);
+    }
+    std::size_t Size() {
+        std::lock_guard<std::mutex> guard(lock);
+        return left.size();
+    }
+    // Waits until the mixer has produced `more` frames after `from`; a stalled device fails the test.
+    bool WaitFor(std::size_t from, std::size_t more) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Size() < from + more) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+};
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        outFile = ::testing::TempDir() + "talverines-sound.raw";
+        SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+        SDL_setenv("SDL_DISKAUDIOFILE", outFile.c_str(), 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        std::vector<std::int16_t> ramp(2 * kRampFrames);
+        for (int i = 0; i < kRampFrames; ++i) {
+            ramp[2 * static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 30000 + 1);
+            ramp[2 * static_cast<std::size_t>(i) + 1] = 0;
+        }
+        files.assign(6, MakeWave(2, 44100, ramp));
+    }
+    void TearDown() override {
+        Mix_SetPostMix(nullptr, nullptr);
+        SDL_Quit();
+        std::remove(outFile.c_str());
+    }
+    std::vector<std::span<const std::uint8_t>> Spans() const { return {files.begin(), files.end()}; }
+    // True when the device mixes exactly as the test waves are stored, so samples pass unchanged.
+    static bool DeviceIsCdStereo() {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        return Mix_QuerySpec(&rate, &format, &channels) && rate == 44100 && format == AUDIO_S16SYS && channels == 2;
+    }
+
+    std::string outFile;
+    std::vector<std::vector<std::uint8_t>> files;
+    Capture capture;
+};
+
+TEST_F(SdlAudioTest, PlayLoopsFromTheFirstSampleRestartsAndStopSilences) {
+    auto audio = platform::OpenSdlAudio();
+    ASSERT_NE(audio, nullptr) << "the disk driver should open";
+    if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
+    const auto spans = Spans();
+    TDXWaveList list(audio.get(), spans);
+    Mix_SetPostMix(&Capture::PostMix, &capture);
+
+    const std::size_t start = capture.Size();
+    list.Items[2].Play(true);
+    ASSERT_TRUE(capture.WaitFor(start, 4096));
+    list.Items[2].Play(true);  // again, while playing
+    const std::size_t restart = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(restart, 4096));
+    list.Items[2].Stop();
+    const std::size_t stop = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(stop, 4096));
+
+    std::lock_guard<std::mutex> guard(capture.lock);
+    const auto& left = capture.left;
+    // The first Play: the ramp from its first sample.
+    std::size_t first = start;
+    while (first < restart && left[first] == 0) ++first;
+    ASSERT_LT(first, restart);
+    EXPECT_EQ(left[first], 1);
+    for (std::size_t k = first + 1; k < restart; ++k) ASSERT_EQ(left[k], left[k - 1] + 1) << "frame " << k;
+    // The second Play: the ramp breaks off and starts again at 1, not where it was.
+    std::size_t rewind = restart;
+    while (rewind < stop && left[rewind] != 1) ++rewind;
+    ASSERT_LT(rewind, stop) << "never started over";
+    EXPECT_GT(left[rewind - 1], 1);
+    for (std::size_t k = rewind + 1; k < stop; ++k) ASSERT_EQ(left[k], left[k - 1] + 1) << "frame " << k;
+    // Stop: nothing after it.
+    for (std::size_t k = stop; k < left.size(); ++k) ASSERT_EQ(left[k], 0) << "frame " << k;
+}
+
+TEST_F(SdlAudioTest, AWaveLoopsPastItsEndAndDifferentWavesMix) {
+    auto audio = platform::OpenSdlAudio();
+    ASSERT_NE(audio, nullptr);
+    if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
+    files[0] = MakeWave(2, 44100, {100, 0, 200, 0, 300, 0});  // three frames, looped
+    files[5] = MakeWave(2, 44100, {1000, 0});                  // one frame, looped
+    const auto spans = Spans();
+    TDXWaveList list(audio.get(), spans);
+    Mix_SetPostMix(&Capture::PostMix, &capture);
+    list.Items[0].Play(true);
+    list.Items[5].Play(true);
+    const std::size_t from = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(from, 4096));
+    list.Items[0].Stop();
+    list.Items[5].Stop();
+    std::lock_guard<std::mutex> guard(capture.lock);
+    int seen = 0;
+    for (std::size_t k = from; k + 3 < capture.left.size() && seen < 1000; ++k) {
+        const std::int16_t v = capture.left[k];
+        if (v == 0) continue;
+        ASSERT_TRUE(v == 1100 || v == 1200 || v == 1300) << "frame " << k << " = " << v;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 1000);
+}
+
+TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
+    auto audio = platform::OpenSdlAudio();
+    ASSERT_NE(audio, nullptr);
+    TDXWaveList list(audio.get(), GameWaves());
+    Mix_SetPostMix(&Capture::PostMix, &capture);
+    list.Items[1].Play(true);
+    const std::size_t from = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(from, 8192));
+    EXPECT_TRUE(Mix_Playing(1));
+    std::lock_guard<std::mutex> guard(capture.lock);
+    int loud = 0;
+    for (std::size_t k = from; k < capture.left.size(); ++k) loud += std::abs(capture.left[k]) > 1000;
+    EXPECT_GT(loud, 100) << "the music is audible";
+}
+
+TEST_F(SdlAudioTest, FocusLossPausesAndAWaveStartedMeanwhileWaits) {
+    auto audio = platform::OpenSdlAudio();
+    ASSERT_NE(audio, nullptr);
+    const auto spans = Spans();
+    TDXWaveList list(audio.get(), spans);
+    list.Items[1].Play(true);
+    audio->SetFocus(false);
+    EXPECT_TRUE(Mix_Paused(1));
+    list.Items[3].Play(true);
+    EXPECT_TRUE(Mix_Paused(3));
+    audio->SetFocus(true);
+    EXPECT_FALSE(Mix_Paused(1));
+    EXPECT_FALSE(Mix_Paused(3));
+    EXPECT_TRUE(Mix_Playing(1));
+    EXPECT_TRUE(Mix_Playing(3));
+}
+
+TEST_F(SdlAudioTest, PlayAndStopAllocateNothing) {
+    auto audio = platform::OpenSdlAudio();
+    ASSERT_NE(audio, nullptr);
+    const auto spans = Spans();
+    TDXWaveList list(audio.get(), spans);
+    const long before = g_allocations.load();
+    for (int round = 0; round < 50; ++round)
+        for (auto& item : list.Items) {
+            item.Play(true);
+            item.Stop();
+        }
+    EXPECT_EQ(g_allocations.load() - before, 0);
+}
+
+TEST(SdlAudioWithoutDevice, OpensAsNullAndTheGameRunsSilent) {
+    SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto audio = platform::OpenSdlAudio();
+    EXPECT_EQ(audio, nullptr);
+    TDXWaveList list(audio.get(), GameWaves());
+    ASSERT_EQ(list.Items.size(), 6u);
+    for (auto& item : list.Items) {
+        item.Play(true);
+        item.Stop();
+    }
+    SDL_Quit();
+}
+
+}  // namespace
+
+// Counts the program's allocations, so the test above can see that Play and Stop make none.
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -1,0 +1,91 @@
+// The six stored sounds against the catalogue: format, exact sizes, loudness, and clean ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "assets/assets.hpp"
+#include "media/wave_list.hpp"
+#include "wave_builder.hpp"
+
+namespace {
+
+struct CatalogueRow { int channels, rateHz; std::uint32_t dataBytes; };
+constexpr CatalogueRow kCatalogue[6] = {
+    {1, 22050, 33186}, {2, 44100, 1214436}, {1, 22050, 75936},
+    {1, 22050, 48080}, {1, 22050, 22350},   {1, 22050, 83832},
+};
+
+std::vector<std::int16_t> Samples(std::span<const std::uint8_t> file) {
+    std::vector<std::int16_t> s((file.size() - 44) / 2);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(Get16(&file[44 + 2 * i]));
+    return s;
+}
+
+TEST(StoredSounds, PlainHeaderAndSizesOfTheCatalogue) {
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE("wave " + std::to_string(i));
+        const CatalogueRow& row = kCatalogue[i];
+        const auto file = assets::Sound(i);
+        ASSERT_EQ(file.size(), row.dataBytes + 44u);
+        const std::uint8_t* b = file.data();
+        EXPECT_EQ(std::memcmp(b, "RIFF", 4), 0);
+        EXPECT_EQ(Get32(b + 4), row.dataBytes + 36);
+        EXPECT_EQ(std::memcmp(b + 8, "WAVEfmt ", 8), 0);
+        EXPECT_EQ(Get32(b + 16), 16u);
+        EXPECT_EQ(Get16(b + 20), 1) << "PCM";
+        EXPECT_EQ(Get16(b + 22), row.channels);
+        EXPECT_EQ(Get32(b + 24), static_cast<std::uint32_t>(row.rateHz));
+        EXPECT_EQ(Get32(b + 28), static_cast<std::uint32_t>(row.rateHz * row.channels * 2));
+        EXPECT_EQ(Get16(b + 32), row.channels * 2);
+        EXPECT_EQ(Get16(b + 34), 16);
+        EXPECT_EQ(std::memcmp(b + 36, "data", 4), 0);
+        EXPECT_EQ(Get32(b + 40), row.dataBytes);
+
+        const WaveInfo info = ParseRiffWave(file);
+        EXPECT_EQ(info.Channels, row.channels);
+        EXPECT_EQ(info.RateHz, row.rateHz);
+        EXPECT_EQ(info.BitsPerSample, 16);
+        EXPECT_EQ(info.DataOffset, 44u);
+        EXPECT_EQ(info.DataBytes, row.dataBytes);
+    }
+}
+
+TEST(StoredSounds, LoudWithoutClipping) {
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE("wave " + std::to_string(i));
+        int peak = 0;
+        for (std::int16_t s : Samples(assets::Sound(i))) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        const double peakDb = 20.0 * std::log10(peak / 32768.0);
+        EXPECT_LT(peak, 32767) << "clipped";
+        EXPECT_GT(peakDb, -2.0);
+        EXPECT_LT(peakDb, -0.5);
+    }
+}
+
+// Every wave loops, so its last sample meets its first: a cue must start and end on silence, and
+// the music must run on across the seam as smoothly as it runs anywhere else.
+TEST(StoredSounds, NoClickWhereTheLoopJoins) {
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE("wave " + std::to_string(i));
+        const int channels = kCatalogue[i].channels;
+        const auto s = Samples(assets::Sound(i));
+        for (int c = 0; c < channels; ++c) {
+            const int first = s[static_cast<std::size_t>(c)];
+            const int last = s[s.size() - static_cast<std::size_t>(channels - c)];
+            if (i != 1) {
+                EXPECT_LE(std::abs(first), 64);
+                EXPECT_LE(std::abs(last), 64);
+                continue;
+            }
+            double meanStep = 0.0;
+            for (std::size_t k = static_cast<std::size_t>(channels + c); k < s.size(); k += static_cast<std::size_t>(channels))
+                meanStep += std::abs(s[k] - s[k - static_cast<std::size_t>(channels)]);
+            meanStep /= static_cast<double>(s.size() / static_cast<std::size_t>(channels) - 1);
+            EXPECT_LT(std::abs(first - last), meanStep) << "seam jump against the mean step";
+        }
+    }
+}
+
+}  // namespace
