@@ -1,31 +1,8 @@
 // The game's 21 images as the form stores them: name, picture, pattern size and key colour.
 #include <array>
 
+#include "assets/assets.hpp"
 #include "media/image_list.hpp"
-
-// The embedded files, referenced by name: assets::Image() reaches them only through weak
-// references, which do not pull them out of a static library on their own.
-std::span<const std::uint8_t> EmbeddedImage0();
-std::span<const std::uint8_t> EmbeddedImage1();
-std::span<const std::uint8_t> EmbeddedImage2();
-std::span<const std::uint8_t> EmbeddedImage3();
-std::span<const std::uint8_t> EmbeddedImage4();
-std::span<const std::uint8_t> EmbeddedImage5();
-std::span<const std::uint8_t> EmbeddedImage6();
-std::span<const std::uint8_t> EmbeddedImage7();
-std::span<const std::uint8_t> EmbeddedImage8();
-std::span<const std::uint8_t> EmbeddedImage9();
-std::span<const std::uint8_t> EmbeddedImage10();
-std::span<const std::uint8_t> EmbeddedImage11();
-std::span<const std::uint8_t> EmbeddedImage12();
-std::span<const std::uint8_t> EmbeddedImage13();
-std::span<const std::uint8_t> EmbeddedImage14();
-std::span<const std::uint8_t> EmbeddedImage15();
-std::span<const std::uint8_t> EmbeddedImage16();
-std::span<const std::uint8_t> EmbeddedImage17();
-std::span<const std::uint8_t> EmbeddedImage18();
-std::span<const std::uint8_t> EmbeddedImage19();
-std::span<const std::uint8_t> EmbeddedImage20();
 
 namespace {
 
@@ -63,12 +40,7 @@ std::array<PictureEntry, 21> MakeCatalogue() {
         {"POWER6 скорострельность1", kDib, {}, 25, 25, 24, 0, 0, true, clBlack},
         {"Оружие3 электро1", kDib, {}, 12, 52, 24, 0, 0, true, 8960},
     }};
-    const std::array<std::span<const std::uint8_t> (*)(), 21> files = {
-        EmbeddedImage0,  EmbeddedImage1,  EmbeddedImage2,  EmbeddedImage3,  EmbeddedImage4,  EmbeddedImage5,
-        EmbeddedImage6,  EmbeddedImage7,  EmbeddedImage8,  EmbeddedImage9,  EmbeddedImage10, EmbeddedImage11,
-        EmbeddedImage12, EmbeddedImage13, EmbeddedImage14, EmbeddedImage15, EmbeddedImage16, EmbeddedImage17,
-        EmbeddedImage18, EmbeddedImage19, EmbeddedImage20};
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Data = files[i]();
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Data = assets::Image(static_cast<int>(i));
     return rows;
 }
 
