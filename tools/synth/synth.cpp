@@ -160,7 +160,8 @@ std::vector<double> Explosion() {
 }
 
 // Wave 3: a ricochet: a sharp tick, then a ringing metallic whine gliding down (inharmonic partials
-// give the metal). It is shorter than its 90 ticks, so in game it pings once more after 1.09 s.
+// give the metal). It is shorter than its 90 ticks, so in game it pings once more after 1.09 s; the
+// ring decays fast enough that the tick's stop 0.41 s into that second ping cuts only a faint tail.
 std::vector<double> Ricochet() {
     const WaveFormat f = kRicochet;
     std::vector<double> s(f.Frames(), 0.0);
@@ -168,7 +169,7 @@ std::vector<double> Ricochet() {
     Svf tick;
     constexpr double kPartials[] = {1.0, 2.76, 5.40, 8.93};
     constexpr double kPartialLevels[] = {1.0, 0.55, 0.3, 0.15};
-    constexpr double kPartialDecayS[] = {0.28, 0.16, 0.09, 0.05};
+    constexpr double kPartialDecayS[] = {0.18, 0.12, 0.07, 0.04};
     double phase = 0.0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / f.rateHz;
@@ -177,8 +178,11 @@ std::vector<double> Ricochet() {
         phase += glide * flutter / f.rateHz;
         double ring = 0.0;
         for (int p = 0; p < 4; ++p) {
-            if (glide * kPartials[p] > f.rateHz * 0.45) continue;
-            ring += kPartialLevels[p] * std::sin(2.0 * kPi * phase * kPartials[p]) * std::exp(-t / kPartialDecayS[p]);
+            // a partial fades in over the last 2 kHz below the ceiling as the glide brings it down: a
+            // partial switched on at once would click
+            const double headroomHz = f.rateHz * 0.45 - glide * kPartials[p];
+            const double weight = std::clamp(headroomHz / 2000.0, 0.0, 1.0);
+            ring += weight * kPartialLevels[p] * std::sin(2.0 * kPi * phase * kPartials[p]) * std::exp(-t / kPartialDecayS[p]);
         }
         const double hit = tick.Step(noise.Next(), 4500.0, 1.5, f.rateHz).band * std::exp(-t / 0.006);
         const double gate = t < 0.85 ? 1.0 : std::max(0.0, 1.0 - (t - 0.85) / 0.15);
@@ -194,17 +198,17 @@ std::vector<double> PowerUp() {
     const WaveFormat f = kPowerUp;
     std::vector<double> s(f.Frames(), 0.0);
     constexpr double kNotes[] = {72, 76, 79, 84, 88};  // C5 E5 G5 C6 E6
-    constexpr double kStepS = 0.05;
+    constexpr double kStepS = 0.04;
     for (int n = 0; n < 5; ++n) {
         const double start = n * kStepS;
-        const double lengthS = n == 4 ? 0.28 : 0.12;
+        const double lengthS = n == 4 ? 0.16 : 0.1;
         const double hz = MidiHz(kNotes[n]);
         const auto first = static_cast<std::size_t>(start * f.rateHz);
         const auto count = static_cast<std::size_t>(lengthS * f.rateHz);
         for (std::size_t j = 0; j < count && first + j < s.size(); ++j) {
             const double t = static_cast<double>(j) / f.rateHz;
-            const double env = std::min(1.0, t / 0.004) * std::exp(-t / (n == 4 ? 0.09 : 0.05)) *
-                               std::min(1.0, (lengthS - t) / 0.01);
+            const double env = std::min(1.0, t / 0.008) * std::exp(-t / (n == 4 ? 0.06 : 0.045)) *
+                               std::min(1.0, (lengthS - t) / (n == 4 ? 0.05 : 0.01));
             const double vibrato = 1.0 + 0.004 * std::sin(2.0 * kPi * 12.0 * t);
             const double ph = hz * vibrato * t;
             const double tone = std::sin(2.0 * kPi * ph) + 0.35 * std::sin(4.0 * kPi * ph) +
@@ -227,10 +231,10 @@ std::vector<double> Rocket() {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / f.rateHz;
         const double n = noise.Next();
-        const double centre = 350.0 + 2600.0 * (1.0 - std::exp(-t / 0.25));
-        const double swell = std::min(1.0, t / 0.06) * std::exp(-t / 0.38);
+        const double centre = 300.0 + 2700.0 * (1.0 - std::exp(-t / 0.12));
+        const double swell = std::min(1.0, t / 0.04) * std::exp(-t / 0.16);
         const double hiss = whoosh.Step(n, centre, 2.2, f.rateHz).band * swell;
-        const double low = roar.Step(n, 220.0, 0.8, f.rateHz).low * std::min(1.0, t / 0.01) * std::exp(-t / 0.3);
+        const double low = roar.Step(n, 220.0, 0.8, f.rateHz).low * std::min(1.0, t / 0.01) * std::exp(-t / 0.2);
         thumpPhase += (55.0 + 90.0 * std::exp(-t / 0.03)) / f.rateHz;
         const double thump = std::sin(2.0 * kPi * thumpPhase) * std::exp(-t / 0.06);
         s[i] = 1.4 * hiss + 1.1 * low + 0.5 * thump;
