@@ -88,10 +88,13 @@ void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& src, TRect
             std::memmove(outRow, inRow, static_cast<std::size_t>(w) * 2);
             continue;
         }
+        // branch-free, so the compiler can do a row many pixels at a time
         for (std::int64_t i = 0; i < w; ++i) {
-            std::uint16_t pixel;
+            std::uint16_t pixel, under;
             std::memcpy(&pixel, inRow + i * 2, 2);
-            if (pixel != key) std::memcpy(outRow + i * 2, &pixel, 2);
+            std::memcpy(&under, outRow + i * 2, 2);
+            const std::uint16_t shown = pixel == key ? under : pixel;
+            std::memcpy(outRow + i * 2, &shown, 2);
         }
     }
 }
@@ -122,8 +125,8 @@ namespace {
 // 64 mask bits starting at pixel x of a row; bits past the row's end read as 0 (the spare word).
 std::uint64_t BitsAt(const std::uint64_t* row, int x) {
     const int word = x >> 6, shift = x & 63;
-    if (shift == 0) return row[word];
-    return row[word] >> shift | row[word + 1] << (64 - shift);
+    // the next word's share in two steps, so a shift of 0 takes none of it without a branch
+    return row[word] >> shift | (row[word + 1] << 1) << (63 - shift);
 }
 
 }  // namespace
@@ -132,14 +135,17 @@ bool TDirectDrawSurface::MasksTouch(const TDirectDrawSurface& a, int ax, int ay,
                                     int by, int w, int h) {
     if (!a.m_maskWanted || !b.m_maskWanted)
         throw std::runtime_error("surface: MasksTouch needs both surfaces to have an opacity mask");
-    for (int row = 0; row < h; ++row) {
-        const std::uint64_t* rowA = a.MaskRow(ay + row);
-        const std::uint64_t* rowB = b.MaskRow(by + row);
-        for (int c = 0; c < w; c += 64) {
-            std::uint64_t both = BitsAt(rowA, ax + c) & BitsAt(rowB, bx + c);
-            if (w - c < 64) both &= (std::uint64_t{1} << (w - c)) - 1;
-            if (both != 0) return true;
-        }
+    if (w <= 0 || h <= 0) return false;
+    const std::uint64_t* rowA = a.MaskRow(ay);
+    const std::uint64_t* rowB = b.MaskRow(by);
+    const auto strideA = static_cast<std::ptrdiff_t>(a.m_maskWordsPerRow);
+    const auto strideB = static_cast<std::ptrdiff_t>(b.m_maskWordsPerRow);
+    const std::uint64_t lastChunk = (w & 63) == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (w & 63)) - 1;
+    const int fullChunks = (w - 1) / 64;  // chunks before the last one
+    for (int row = 0; row < h; ++row, rowA += strideA, rowB += strideB) {
+        for (int c = 0; c < fullChunks; ++c)
+            if ((BitsAt(rowA, ax + c * 64) & BitsAt(rowB, bx + c * 64)) != 0) return true;
+        if ((BitsAt(rowA, ax + fullChunks * 64) & BitsAt(rowB, bx + fullChunks * 64) & lastChunk) != 0) return true;
     }
     return false;
 }
