@@ -21,6 +21,7 @@ namespace {
 
 using art::Canvas;
 using art::Rgb;
+using art::Shade;
 
 // ---- output files -------------------------------------------------------------------------
 
@@ -223,8 +224,8 @@ void DrawFighter(Canvas& c, double cx, double cy, double bank, const art::Palett
     m.Add({{-6.5, 18, 2.6}, {-2.5, 18, 2.6}, {-2.5, 20.5, 2.6}, {-6.5, 20.5, 2.6}}, Rgb{255, 150, 50}, true);
     m.Add({{6.5, 18, 2.6}, {2.5, 18, 2.6}, {2.5, 20.5, 2.6}, {6.5, 20.5, 2.6}}, Rgb{255, 150, 50}, true);
     // twin fins stand up from the rear: seen edge-on when level, they show as the ship banks
-    m.Add({{-3.5, 8, 4}, {-3.5, 17, 4}, {-3.5, 19, 11}, {-3.5, 14, 11}}, trim);
-    m.Add({{3.5, 8, 4}, {3.5, 17, 4}, {3.5, 19, 11}, {3.5, 14, 11}}, trim);
+    m.Add({{-3.5, 8, 4}, {-3.5, 17, 4}, {-3.5, 19, 10}, {-3.5, 14, 10}}, Shade(hull, 0.8));
+    m.Add({{3.5, 8, 4}, {3.5, 17, 4}, {3.5, 19, 10}, {3.5, 14, 10}}, Shade(hull, 0.8));
     // canopy
     m.Add({{0, -16, 5.5}, {-2.6, -10, 6.5}, {0, -3, 6}, {2.6, -10, 6.5}}, Rgb{60, 150, 230});
     m.Add({{0, -15, 5.8}, {-1.2, -11, 6.8}, {0, -9, 6.8}}, Rgb{200, 235, 255}, true);
@@ -271,11 +272,11 @@ Canvas Enemy300() {  // a heavy gunship: broad armoured hull, four engines, twin
     m.Add({{18, -8, 4}, {43, -2, 1}, {43, 14, 1}, {18, 18, 4}}, armour);
     for (const double x : {-34.0, -24.0, 24.0, 34.0}) {
         m.Add({{x - 4, -12, 5}, {x + 4, -12, 5}, {x + 4, 14, 5}, {x - 4, 14, 5}}, metal);
-        m.Add({{x - 3, -14, 5.5}, {x + 3, -14, 5.5}, {x + 3, -11, 5.5}, {x - 3, -11, 5.5}}, Rgb{90, 200, 255}, true);
+        m.Add({{x - 3, 11, 5.5}, {x + 3, 11, 5.5}, {x + 3, 15, 5.5}, {x - 3, 15, 5.5}}, Rgb{90, 200, 255}, true);  // exhausts at the rear
     }
     for (const double x : {-7.0, 7.0}) {
         m.Add({{x - 4, 2, 10}, {x + 4, 2, 10}, {x + 4, 10, 10}, {x - 4, 10, 10}}, dark);
-        m.Add({{x - 1, 9, 10.5}, {x + 1, 9, 10.5}, {x + 1, 19, 10.5}, {x - 1, 19, 10.5}}, metal);
+        m.Add({{x - 1, 3, 10.5}, {x + 1, 3, 10.5}, {x + 1, -8, 10.5}, {x - 1, -8, 10.5}}, metal);  // barrels point forward
     }
     m.Add({{-6, -18, 9.5}, {6, -18, 9.5}, {4, -10, 9.5}, {-4, -10, 9.5}}, Rgb{230, 80, 40});
     m.Render(c, 43, 30, 0, M_PI);
@@ -416,7 +417,7 @@ Canvas PowerRocket() {  // grey disc holding a small red-nosed rocket
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
             const double d = std::hypot(x - 12, y - 12);
-            if (d <= 12) c.Paint(x, y, d > 10.5 ? Rgb{200, 200, 210} : Rgb{70, 74, 90});
+            if (d <= 11.6) c.Paint(x, y, d > 10.5 ? Rgb{200, 200, 210} : Rgb{70, 74, 90});
         }
     const Canvas rocket = Rocket();
     for (int y = 0; y < 19; ++y)
@@ -430,7 +431,7 @@ Canvas PowerPlasma() {  // cyan plasma ball on a deep blue disc
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
             const double d = std::hypot(x - 12, y - 12);
-            if (d <= 12) c.Paint(x, y, Rgb{20, 30, 110});
+            if (d <= 11.6) c.Paint(x, y, Rgb{20, 30, 110});
             if (d <= 7) c.Paint(x, y, art::Mix(Rgb{220, 255, 255}, Rgb{40, 200, 240}, d / 7));
         }
     return c;
@@ -441,7 +442,7 @@ Canvas PowerBeam() {  // green diamond crossed by bright beam lines
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
             const int d = std::abs(x - 12) + std::abs(y - 12);
-            if (d <= 12) c.Paint(x, y, d > 10 ? Rgb{20, 110, 30} : Rgb{40, 170, 60});
+            if (d <= 11.6) c.Paint(x, y, d > 10 ? Rgb{20, 110, 30} : Rgb{40, 170, 60});
             if (d <= 9 && (y == 9 || y == 12 || y == 15)) c.Paint(x, y, Rgb{220, 255, 150});
         }
     return c;
@@ -452,7 +453,7 @@ Canvas PowerLife() {  // red cross on a white circle: health
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
             const double d = std::hypot(x - 12, y - 12);
-            if (d <= 12) c.Paint(x, y, d > 10.6 ? Rgb{190, 190, 190} : Rgb{245, 245, 245});
+            if (d <= 11.6) c.Paint(x, y, d > 10.6 ? Rgb{190, 190, 190} : Rgb{245, 245, 245});
         }
     for (int a = 5; a < 20; ++a)
         for (int b = 9; b < 16; ++b) c.Paint(b, a, Rgb{220, 20, 30}), c.Paint(a, b, Rgb{220, 20, 30});
@@ -492,7 +493,7 @@ std::vector<Rgb> SparkPalette() {
     std::vector<Rgb> p(256);
     for (int i = 1; i < 256; ++i) {
         const double t = i / 255.0;
-        p[static_cast<std::size_t>(i)] = Rgb::From(120 + 135 * t, 60 + 195 * t, 30 + 225 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
+        p[static_cast<std::size_t>(i)] = Rgb::From(210 + 45 * t, 120 + 135 * t, 40 + 215 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
     }
     return p;
 }
@@ -648,7 +649,7 @@ int main(int argc, char** argv) {
 
         std::vector<Picture> pictures;
         pictures.push_back(Bitmap24(1, Fighter(-1), 56, kWhite));
-        pictures.push_back(Bitmap24(2, Glow(16, 16, 7.6, 7.6, Rgb{240, 250, 255}, Rgb{40, 120, 255}), 16, kBlack));
+        pictures.push_back(Bitmap24(2, Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255}), 16, kBlack));
         pictures.push_back(Bitmap24(3, Fighter(1), 56, kWhite));
         pictures.push_back(Bitmap24(4, EngineFlame(), 33, kBlack));
         pictures.push_back(Bitmap24(5, Enemy150(), 80, kWhite));
