@@ -25,10 +25,8 @@ public:
     SdlAudio() {
         Mix_AllocateChannels(kWaveSlots);
         Mix_ReserveChannels(kWaveSlots);  // nothing else may take a wave's channel
-        SDL_AddEventWatch(&SdlAudio::WatchFocus, this);
     }
     ~SdlAudio() override {
-        SDL_DelEventWatch(&SdlAudio::WatchFocus, this);
         Mix_HaltChannel(-1);
         for (auto& chunk : m_chunks) chunk.reset();
         Mix_CloseAudio();
@@ -57,6 +55,8 @@ public:
         Mix_HaltChannel(wave);
     }
 
+    // The message loop calls this on the window's focus events: the sounds fall silent while another
+    // application has the focus, and go on where they were.
     void SetFocus(bool focused) override {
         m_focused = focused;
         if (focused)
@@ -71,15 +71,6 @@ private:
             throw std::out_of_range("wave " + std::to_string(wave) + ": no such sound (0.." +
                                     std::to_string(kWaveSlots - 1) + ")");
         return static_cast<std::size_t>(wave);
-    }
-
-    // The sounds fall silent while another application has the focus, and go on where they were.
-    static int SDLCALL WatchFocus(void* self, SDL_Event* event) {
-        if (event->type == SDL_WINDOWEVENT) {
-            if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) static_cast<SdlAudio*>(self)->SetFocus(false);
-            if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) static_cast<SdlAudio*>(self)->SetFocus(true);
-        }
-        return 0;
     }
 
     std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kWaveSlots> m_chunks;
