@@ -2,6 +2,7 @@
 // rectangle, optional wrapping around the surface, and the pixel-exact hit test.
 #include "sprites/image_sprite.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,28 +50,42 @@ bool RegionOnSurface(const TDirectDrawSurface& surface, std::int64_t left, std::
     return w >= 0 && h >= 0 && left >= 0 && top >= 0 && left + w <= surface.Width() && top + h <= surface.Height();
 }
 
+// The geometry of the pixel test is done in 64 bits: with 32-bit places and sizes nothing
+// overflows, so far-apart or inverted rectangles get the answer their values give.
+struct Rect64 {
+    std::int64_t Left, Top, Right, Bottom;
+};
+
+bool Overlap64(const Rect64& a, const Rect64& b) {
+    return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
+}
+
+Rect64 Clip64(Rect64 a, const Rect64& b) {
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+}
+
 }  // namespace
 
 bool PixelsTouch(const TDirectDrawSurface* surfaceA, const TRect& rectA, std::int32_t xA, std::int32_t yA,
                  const TDirectDrawSurface* surfaceB, const TRect& rectB, std::int32_t xB, std::int32_t yB) {
-    const std::int32_t wA = rectA.Right - rectA.Left, hA = rectA.Bottom - rectA.Top;
-    const std::int32_t wB = rectB.Right - rectB.Left, hB = rectB.Bottom - rectB.Top;
-    const std::int32_t dx = xB - xA, dy = yB - yA;
+    const std::int64_t wA = std::int64_t{rectA.Right} - rectA.Left, hA = std::int64_t{rectA.Bottom} - rectA.Top;
+    const std::int64_t wB = std::int64_t{rectB.Right} - rectB.Left, hB = std::int64_t{rectB.Bottom} - rectB.Top;
+    const std::int64_t dx = std::int64_t{xB} - xA, dy = std::int64_t{yB} - yA;
 
-    const bool result = RectsOverlap(Bounds(0, 0, wA, hA), Bounds(dx, dy, wB, hB));
+    const bool result = Overlap64({0, 0, wA, hA}, {dx, dy, dx + wB, dy + hB});
     if (surfaceA == nullptr || surfaceB == nullptr) return result;
     if (!result) return false;
 
-    TRect overlapA = Bounds(IntMax(dx, 0), IntMax(dy, 0), wA, hA);
-    ClipRect(overlapA, Bounds(0, 0, wA, hA));
-    TRect overlapB = Bounds(IntMax(-dx, 0), IntMax(-dy, 0), wB, hB);
-    ClipRect(overlapB, Bounds(0, 0, wB, hB));
-    const std::int32_t w = IntMin(overlapA.Right - overlapA.Left, overlapB.Right - overlapB.Left);
-    const std::int32_t h = IntMin(overlapA.Bottom - overlapA.Top, overlapB.Bottom - overlapB.Top);
+    const std::int64_t ax0 = std::max<std::int64_t>(dx, 0), ay0 = std::max<std::int64_t>(dy, 0);
+    const std::int64_t bx0 = std::max<std::int64_t>(-dx, 0), by0 = std::max<std::int64_t>(-dy, 0);
+    const Rect64 overlapA = Clip64({ax0, ay0, ax0 + wA, ay0 + hA}, {0, 0, wA, hA});
+    const Rect64 overlapB = Clip64({bx0, by0, bx0 + wB, by0 + hB}, {0, 0, wB, hB});
+    const std::int64_t w = std::min(overlapA.Right - overlapA.Left, overlapB.Right - overlapB.Left);
+    const std::int64_t h = std::min(overlapA.Bottom - overlapA.Top, overlapB.Bottom - overlapB.Top);
 
     // the regions on the surfaces; a region not wholly on its surface cannot be locked: no hit
-    const std::int64_t leftA = std::int64_t{rectA.Left} + overlapA.Left, topA = std::int64_t{rectA.Top} + overlapA.Top;
-    const std::int64_t leftB = std::int64_t{rectB.Left} + overlapB.Left, topB = std::int64_t{rectB.Top} + overlapB.Top;
+    const std::int64_t leftA = rectA.Left + overlapA.Left, topA = rectA.Top + overlapA.Top;
+    const std::int64_t leftB = rectB.Left + overlapB.Left, topB = rectB.Top + overlapB.Top;
     if (!RegionOnSurface(*surfaceA, leftA, topA, w, h) || !RegionOnSurface(*surfaceB, leftB, topB, w, h)) return false;
 
     if (surfaceA->BitCount() != surfaceB->BitCount()) return true;
@@ -78,8 +93,9 @@ bool PixelsTouch(const TDirectDrawSurface* surfaceA, const TRect& rectA, std::in
     const auto ax = static_cast<int>(leftA), ay = static_cast<int>(topA);
     const auto bx = static_cast<int>(leftB), by = static_cast<int>(topB);
     if (surfaceA->HasOpacityMask() && surfaceB->HasOpacityMask())
-        return TDirectDrawSurface::MasksTouch(*surfaceA, ax, ay, *surfaceB, bx, by, w, h);
-    return PixelsTouchPlain(*surfaceA, ax, ay, *surfaceB, bx, by, w, h);
+        return TDirectDrawSurface::MasksTouch(*surfaceA, ax, ay, *surfaceB, bx, by, static_cast<int>(w),
+                                              static_cast<int>(h));
+    return PixelsTouchPlain(*surfaceA, ax, ay, *surfaceB, bx, by, static_cast<int>(w), static_cast<int>(h));
 }
 
 bool PixelsTouchPlain(const TDirectDrawSurface& a, int ax, int ay, const TDirectDrawSurface& b, int bx, int by, int w,

@@ -344,3 +344,28 @@ TEST(OnPaint, DrawsTheFrameCentredAndSkipsWhatIsMissing) {
     w.engine.DrawAll();
     EXPECT_EQ(row(1), "999999");
 }
+
+// Rectangles and places from anywhere in the 32-bit range give an answer, never a read outside
+// a surface or an arithmetic overflow (the sanitizer build runs this).
+TEST(PixelsTouch, ExtremeInputsAreAnsweredSafely) {
+    TDirectDrawSurface s(8, 8);
+    s.Fill(1);
+    s.PrepareOpacityMask();
+    TDirectDrawSurface plain(8, 8);
+    plain.Fill(1);
+    const std::int32_t big = INT_MAX, small = INT_MIN;
+    struct Case { const char* what; TRect a; int xa, ya; TRect b; int xb, yb; bool expected; };
+    const Case cases[] = {
+        {"places at the two ends of the range", {0, 0, 8, 8}, small, small, {0, 0, 8, 8}, big, big, false},
+        {"a rect wider than the range", {small, 0, big, 8}, 0, 0, {0, 0, 8, 8}, 0, 0, false},
+        {"an inverted rect", {8, 8, 0, 0}, 0, 0, {0, 0, 8, 8}, 0, 0, false},
+        {"a rect past the surface", {4, 4, 12, 12}, 0, 0, {0, 0, 8, 8}, 0, 0, false},
+        {"a rect before the surface", {-4, 0, 4, 8}, 0, 0, {0, 0, 8, 8}, 0, 0, false},
+        {"the same rects, on the surface", {0, 0, 8, 8}, 0, 0, {0, 0, 8, 8}, 7, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PixelsTouch(&s, c.a, c.xa, c.ya, &s, c.b, c.xb, c.yb), c.expected);
+        EXPECT_EQ(PixelsTouch(&plain, c.a, c.xa, c.ya, &plain, c.b, c.xb, c.yb), c.expected);
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -173,7 +174,9 @@ TEST(PaintOrder, StaysSortedThroughRandomChanges) {
     const int zs[] = {-2, 0, 3, 5, 10, 11, -2147483647 - 1, 2147483647};
     for (int i = 0; i < 60; ++i) {
         if (sprites.size() < 12 || rng() % 2) {
-            sprites.push_back(t.Add("s" + std::to_string(i)));
+            char name[16];
+            std::snprintf(name, sizeof name, "s%d", i);
+            sprites.push_back(t.Add(name));
             placedAt.push_back(clock++);
         }
         const std::size_t pick = rng() % sprites.size();
