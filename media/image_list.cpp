@@ -65,9 +65,8 @@ std::int32_t TPictureCollectionItem::Height() const {
 std::int32_t TPictureCollectionItem::Patterns() const {
     if (!m_surfaces.empty()) return static_cast<std::int32_t>(m_patterns.size());
     if (!HasPicture()) return 0;
-    // the stored fields' count; skips are 0 throughout the game's catalogue
-    return StepCount(m_entry.PictureWidth, m_entry.PatternWidth, 0) *
-           StepCount(m_entry.PictureHeight, m_entry.PatternHeight, 0);
+    return StepCount(m_entry.PictureWidth, m_entry.PatternWidth, m_entry.SkipWidth) *
+           StepCount(m_entry.PictureHeight, m_entry.PatternHeight, m_entry.SkipHeight);
 }
 
 TRect TPictureCollectionItem::PatternRect(std::int32_t index) const {
@@ -121,11 +120,16 @@ void TPictureCollectionItem::Restore() {
     const std::int32_t w = Width(), h = Height();
     if (w == picture.Width && h == picture.Height) {
         m_patterns.push_back({TRect{0, 0, w, h}, surface.get()});
-    } else if (w > 0 && h > 0) {
-        const std::int32_t cols = picture.Width / w, rows = picture.Height / h;  // skips are 0: step = size
-        for (std::int32_t row = 0; row < rows; ++row)
-            for (std::int32_t col = 0; col < cols; ++col)
-                m_patterns.push_back({TRect{col * w, row * h, col * w + w, row * h + h}, surface.get()});
+    } else {
+        const std::int32_t stepX = w + m_entry.SkipWidth, stepY = h + m_entry.SkipHeight;
+        if (w > 0 && h > 0 && stepX > 0 && stepY > 0) {
+            // whole steps only: the last pattern needs no gap after it
+            const std::int32_t cols = (picture.Width + m_entry.SkipWidth) / stepX;
+            const std::int32_t rows = (picture.Height + m_entry.SkipHeight) / stepY;
+            for (std::int32_t row = 0; row < rows; ++row)
+                for (std::int32_t col = 0; col < cols; ++col)
+                    m_patterns.push_back({TRect{col * stepX, row * stepY, col * stepX + w, row * stepY + h}, surface.get()});
+        }
     }
     m_surfaces.push_back(std::move(surface));
 }

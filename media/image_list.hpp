@@ -29,6 +29,7 @@ struct PictureEntry {
     std::int32_t PatternWidth, PatternHeight;  // 0: the picture's size
     bool Transparent;
     std::uint32_t TransparentColor;  // 0x00BBGGRR
+    std::int32_t SkipWidth = 0, SkipHeight = 0;  // gap after each pattern and each pattern row
 };
 
 // The key value of a TColor (0x00BBGGRR) on a 16-bit surface: the same conversion as the pixels.

@@ -231,6 +231,22 @@ TEST(ImageGridTest, APictureTooSmallForOneWholePatternGetsNone) {
     EXPECT_EQ(item->PatternSurface(0), nullptr);
 }
 
+TEST(ImageGridTest, SkipsLeaveGapsBetweenPatterns) {
+    // 100 x 23 with 30 x 10 patterns, gaps of 5 and 3: three columns (the last needs no gap after
+    // it) and two rows, counted the same from the stored fields and after preparation
+    const std::vector<std::uint8_t> bmp = fixture::Bmp(100, 23, 24, std::vector<fixture::Rgb>(2300, fixture::Rgb{9, 9, 9}));
+    PictureEntry entry{"gaps", PictureFormat::Dib, bmp, 100, 23, 24, 30, 10, true, 0};
+    entry.SkipWidth = 5;
+    entry.SkipHeight = 3;
+    TPictureCollectionItem item(entry);
+    EXPECT_EQ(item.Patterns(), 6);
+    item.Initialize();
+    item.Restore();
+    ASSERT_EQ(item.Patterns(), 6);
+    EXPECT_EQ(item.PatternRect(2), (TRect{70, 0, 100, 10}));
+    EXPECT_EQ(item.PatternRect(4), (TRect{35, 13, 65, 23}));
+}
+
 TEST(ImageGridTest, AnItemWithoutAPictureGetsNoPatterns) {
     const auto item = Prepared({"empty", PictureFormat::Dib, {}, 10, 4, 24, 0, 0, true, 0});
     EXPECT_EQ(item->Patterns(), 0);
