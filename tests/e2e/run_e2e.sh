@@ -1,0 +1,69 @@
+#!/bin/bash
+# The whole program under a private Xvfb screen of 800 x 600: the HUD is drawn where it belongs,
+# Escape and Shift+Escape quit with exit code 0 within two seconds, and with no display at all
+# the program says so and exits with 1.
+# usage: run_e2e.sh GAME SCREEN_PROBE WORKDIR
+set -u
+GAME=$1
+PROBE=$2
+WORK=$3
+mkdir -p "$WORK"
+XVFB_PID=
+GAME_PID=
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Xvfb picks a free display number itself and tells it through a pipe; -r: no key auto-repeat
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 800x600x24 -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+read -r -t 10 -u 3 NUM || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=:$NUM
+echo "Xvfb on $DISPLAY"
+
+run_and_quit() {  # $1: the keys that quit, $2: a name for the files
+  "$GAME" >"$WORK/$2.out" 2>"$WORK/$2.err" &
+  GAME_PID=$!
+  local shown=
+  for _ in $(seq 100); do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"TALVERINES DM"'; then shown=1; break; fi
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$shown" ] || fail "$2: no window appeared; stderr: $(tail -5 "$WORK/$2.err")"
+  local drawn=
+  for _ in $(seq 20); do
+    sleep 0.25
+    import -window root "$WORK/$2.png" 2>/dev/null && convert "$WORK/$2.png" "$WORK/$2.ppm" 2>/dev/null || continue
+    if "$PROBE" "$WORK/$2.ppm"; then drawn=1; break; fi
+  done
+  [ -n "$drawn" ] || fail "$2: the heads-up display is not on screen (see $WORK/$2.png)"
+  xdotool key "$1"
+  local start=$(date +%s%N) rc=
+  for _ in $(seq 40); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  local ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  if kill -0 "$GAME_PID" 2>/dev/null; then fail "$2: still running ${ms} ms after $1"; fi
+  wait "$GAME_PID"; rc=$?
+  GAME_PID=
+  [ "$rc" -eq 0 ] || fail "$2: exit code $rc after $1; stderr: $(grep -v '^ALSA' "$WORK/$2.err" | tail -5)"
+  echo "ok: $2 quit with 0 in ${ms} ms"
+}
+
+run_and_quit Escape escape
+run_and_quit shift+Escape shift-escape
+
+# no display to show a window on: say so and exit 1 instead of running invisibly
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$GAME" >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"
+rc=$?
+[ "$rc" -eq 1 ] || fail "no display: exit code $rc, expected 1"
+grep -q '^DirectDraw cannot be initialized\. ' "$WORK/nodisplay.err" || fail "no display: message missing; stderr: $(cat "$WORK/nodisplay.err")"
+echo "ok: no display exits with 1: $(grep '^DirectDraw' "$WORK/nodisplay.err")"
+echo "3 passed, 0 failed"
