@@ -8,11 +8,24 @@
 #include <limits>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 int BytesPerPixel(int bitCount) { return bitCount / 8; }
 
 constexpr int kMaxSideInPixels = 1 << 15;  // far beyond any picture or screen; keeps sizes in range
+
+// Four 16-bit pixels: each one equal to the key shows what was under it, any other shows itself.
+std::uint64_t KeyedBlend(std::uint64_t pixels, std::uint64_t under, std::uint16_t key) {
+    constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull, kHigh = 0x8000800080008000ull;
+    const std::uint64_t diff = pixels ^ (key * 0x0001000100010001ull);  // a lane of 0 is a key pixel
+    const std::uint64_t nonZero = ((diff & kLow15) + kLow15) | diff;    // top bit of a lane: lane != 0
+    const std::uint64_t keyLanes = ((~nonZero & kHigh) >> 15) * 0xFFFF;
+    return (pixels & ~keyLanes) | (under & keyLanes);
+}
 
 }  // namespace
 
@@ -88,8 +101,27 @@ void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& src, TRect
             std::memmove(outRow, inRow, static_cast<std::size_t>(w) * 2);
             continue;
         }
-        // branch-free, so the compiler can do a row many pixels at a time
-        for (std::int64_t i = 0; i < w; ++i) {
+        // eight pixels at a time where the processor has SSE2, then four in one 64-bit word,
+        // then the rest one by one; all without branching on the pixels
+        std::int64_t i = 0;
+#if defined(__SSE2__)
+        const __m128i keys = _mm_set1_epi16(static_cast<short>(key));
+        for (; i + 8 <= w; i += 8) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inRow + i * 2));
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(outRow + i * 2));
+            const __m128i isKey = _mm_cmpeq_epi16(pixels, keys);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(outRow + i * 2),
+                             _mm_or_si128(_mm_and_si128(isKey, under), _mm_andnot_si128(isKey, pixels)));
+        }
+#endif
+        for (; i + 4 <= w; i += 4) {
+            std::uint64_t pixels, under;
+            std::memcpy(&pixels, inRow + i * 2, 8);
+            std::memcpy(&under, outRow + i * 2, 8);
+            const std::uint64_t shown = KeyedBlend(pixels, under, key);
+            std::memcpy(outRow + i * 2, &shown, 8);
+        }
+        for (; i < w; ++i) {
             std::uint16_t pixel, under;
             std::memcpy(&pixel, inRow + i * 2, 2);
             std::memcpy(&under, outRow + i * 2, 2);

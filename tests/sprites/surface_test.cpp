@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -110,6 +111,37 @@ TEST(Surface, KeyedDrawSkipsKeyPixelsOnly) {
         const std::vector<std::string> expected =
             useKey ? std::vector<std::string>{"909", "099"} : std::vector<std::string>{"707", "077"};
         EXPECT_EQ(Rows(dest), expected);
+    }
+}
+
+// Rows are copied several pixels at a time: every width and alignment must still skip exactly
+// the key pixels, whatever values sit around them (keys near 0 and 0xFFFF included).
+TEST(Surface, KeyedDrawMatchesAPixelByPixelCopy) {
+    std::mt19937 rng(99);
+    for (std::uint32_t key : {0x0000u, 0xF81Fu, 0xFFFFu, 0x8000u, 0x7FFFu}) {
+        for (int round = 0; round < 60; ++round) {
+            const int w = 1 + static_cast<int>(rng() % 22), h = 1 + static_cast<int>(rng() % 3);
+            TDirectDrawSurface src(w, h), dest(24, 4);
+            src.SetColorKey(key);
+            const std::uint32_t nearKey[] = {key, key ^ 1u, key ^ 0x8000u, key ^ 0x0100u, static_cast<std::uint32_t>(rng())};
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) src.SetPixel(x, y, nearKey[rng() % 5] & 0xFFFF);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 24; ++x) dest.SetPixel(x, y, static_cast<std::uint32_t>(rng()) & 0xFFFF);
+            std::vector<std::uint32_t> expected;
+            const int at = static_cast<int>(rng() % 5) - 1;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    const int sx = x - at, sy = y - 1;
+                    const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
+                    expected.push_back(inside && src.Pixel(sx, sy) != key ? src.Pixel(sx, sy) : dest.Pixel(x, y));
+                }
+            dest.Draw(at, 1, src, {0, 0, w, h}, true);
+            std::vector<std::uint32_t> got;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 24; ++x) got.push_back(dest.Pixel(x, y));
+            ASSERT_EQ(got, expected) << "key " << key << ", " << w << " x " << h << " at " << at;
+        }
     }
 }
 
