@@ -199,11 +199,9 @@ void TSpriteEngine::FreeDying() {
     // each sprite leaves the list as it is destroyed, so the last killed goes first
     while (!DyingList.empty()) {
         TSprite* last = DyingList.back();
-        if (last->Parent == nullptr) {  // cannot be owned by this tree; never destroy what we do not own
-            DyingList.pop_back();
-            continue;
-        }
         Destroy(last);
+        // a sprite this tree does not own is not destroyed; drop it rather than loop for ever
+        if (!DyingList.empty() && DyingList.back() == last) DyingList.pop_back();
     }
 }
 
