@@ -1,10 +1,20 @@
-# The art generator: draws the 21 pictures and the contact sheet. Not part of the normal build's
-# outputs; run `cmake --build <dir> --target art-pictures` to rewrite assets/images and docs/.
+# The art generator: draws the 21 pictures, the contact sheet and the icons. Not part of the normal build's
+# outputs; run `cmake --build <dir> --target art-pictures` to rewrite assets/images, docs/ and the
+# icons in packaging/icons/.
 add_executable(talverines-art EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/art/art_main.cpp)
 target_link_libraries(talverines-art PRIVATE project_options JPEG::JPEG)
 find_program(TALV_CONVERT convert)
+# The desktop icons go to packaging/icons/ as PNG without time stamps, so a re-run changes no byte.
+set(_talv_icon_commands)
+foreach(_size 64 128 256)
+  list(APPEND _talv_icon_commands
+    COMMAND ${TALV_CONVERT} ${CMAKE_BINARY_DIR}/icons/talverines-${_size}.pam -strip
+            -define png:exclude-chunks=date,time ${PROJECT_SOURCE_DIR}/packaging/icons/talverines-${_size}.png)
+endforeach()
 add_custom_target(art-pictures
-  COMMAND talverines-art ${PROJECT_SOURCE_DIR}/assets/images ${CMAKE_BINARY_DIR}/contact-sheet.ppm
+  COMMAND talverines-art ${PROJECT_SOURCE_DIR}/assets/images ${CMAKE_BINARY_DIR}/contact-sheet.ppm ${CMAKE_BINARY_DIR}/icons
   COMMAND ${TALV_CONVERT} ${CMAKE_BINARY_DIR}/contact-sheet.ppm ${PROJECT_SOURCE_DIR}/docs/contact-sheet.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/packaging/icons
+  ${_talv_icon_commands}
   DEPENDS talverines-art
   COMMENT "Drawing the pictures and the contact sheet")

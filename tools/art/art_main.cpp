@@ -1,6 +1,7 @@
 // Draws the game's 21 pictures from code, the same bytes on every run, and writes them as the
-// stored files (00.jpg, 01.bmp ... 20.bmp) plus a contact sheet (PPM) for looking at them.
-//   talverines-art <images dir> [contact sheet .ppm]
+// stored files (00.jpg, 01.bmp ... 20.bmp) plus a contact sheet (PPM) for looking at them, and
+// the desktop icons (talverines-64/128/256.pam) from the player's fighter.
+//   talverines-art <images dir> [contact sheet .ppm [icons dir]]
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -204,7 +205,7 @@ Canvas Sky() {
 }
 
 // The player's fighter, nose up, rolled by `bank` radians (positive: right wing down).
-void DrawFighter(Canvas& c, double cx, double cy, double bank, const art::Palette3& colours) {
+void DrawFighter(Canvas& c, double cx, double cy, double bank, const art::Palette3& colours, double scale = 1.0) {
     art::Model m;
     const Rgb hull = colours.Hull, wing = colours.Wing, trim = colours.Trim;
     // fuselage: two sloping halves meeting along a raised spine
@@ -229,15 +230,16 @@ void DrawFighter(Canvas& c, double cx, double cy, double bank, const art::Palett
     // canopy
     m.Add({{0, -16, 5.5}, {-2.6, -10, 6.5}, {0, -3, 6}, {2.6, -10, 6.5}}, Rgb{60, 150, 230});
     m.Add({{0, -15, 5.8}, {-1.2, -11, 6.8}, {0, -9, 6.8}}, Rgb{200, 235, 255}, true);
-    m.Render(c, cx, cy, bank, 0);
+    m.Render(c, cx, cy, bank, 0, scale);
 }
+
+constexpr art::Palette3 kFighterColours{Rgb{178, 186, 204}, Rgb{120, 134, 168}, Rgb{200, 50, 40}};
 
 Canvas Fighter(double sign) {
     Canvas c(448, 42);
-    const art::Palette3 colours{Rgb{178, 186, 204}, Rgb{120, 134, 168}, Rgb{200, 50, 40}};
     for (int frame = 0; frame < 8; ++frame) {
         Canvas f(56, 42);
-        DrawFighter(f, 28, 21, sign * frame * 0.14, colours);
+        DrawFighter(f, 28, 21, sign * frame * 0.14, kFighterColours);
         c.Blit(f, frame * 56, 0);
     }
     return c;
@@ -627,11 +629,77 @@ std::vector<std::uint8_t> SkyJpeg(Canvas& sky, Rgb key) {
     throw std::runtime_error("sky: decoded pixels keep landing on the key colour");
 }
 
+
+// ---- desktop icons --------------------------------------------------------------------------
+
+// The player's fighter, level, on a dark rounded tile with a few stars; the corners stay clear.
+// Drawn at four times the size and averaged down, so edges are smooth at every size. The result
+// is RGBA written as PAM (ImageMagick turns it into PNG).
+void WriteIcon(const std::filesystem::path& path, int size) {
+    constexpr int kSuper = 4;
+    const int big = size * kSuper;
+    Canvas c(big, big);
+    const double margin = big / 32.0, radius = big / 5.0;
+    auto insideTile = [&](double x, double y) {
+        const double cx = std::clamp(x, margin + radius, big - margin - radius);
+        const double cy = std::clamp(y, margin + radius, big - margin - radius);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+    };
+    for (int y = 0; y < big; ++y)
+        for (int x = 0; x < big; ++x) {
+            if (!insideTile(x + 0.5, y + 0.5)) continue;
+            const double t = static_cast<double>(y) / big;
+            c.Set(x, y, art::Mix(Rgb{8, 10, 30}, Rgb{34, 26, 70}, t));
+        }
+    for (std::uint32_t i = 0; i < 14; ++i) {
+        const double sx = margin + radius / 2 + static_cast<double>(art::Hash(i, 41) % 1000) / 1000.0 * (big - 2 * margin - radius);
+        const double sy = margin + radius / 2 + static_cast<double>(art::Hash(i, 42) % 1000) / 1000.0 * (big - 2 * margin - radius);
+        const double r = big / 256.0 * (1.5 + static_cast<double>(art::Hash(i, 43) % 3));
+        for (int y = static_cast<int>(sy - r); y <= static_cast<int>(sy + r); ++y)
+            for (int x = static_cast<int>(sx - r); x <= static_cast<int>(sx + r); ++x) {
+                const double d = std::hypot(x + 0.5 - sx, y + 0.5 - sy);
+                if (d <= r && insideTile(x + 0.5, y + 0.5)) c.Set(x, y, art::Mix(c.At(x, y), Rgb{235, 240, 255}, 1.0 - d / r * 0.8));
+            }
+    }
+    // the model spans 54 units across the wing tips; it fills most of the tile
+    const double scale = big * 0.74 / 54.0;
+    const double cx = big / 2.0, cy = big / 2.0 - 1.5 * scale;
+    // engine glow trailing below the nozzles
+    for (const double side : {-4.5, 4.5})
+        for (int y = 0; y < big; ++y)
+            for (int x = 0; x < big; ++x) {
+                const double dx = (x + 0.5 - (cx + side * scale)) / (2.6 * scale);
+                const double dy = (y + 0.5 - (cy + 21 * scale)) / (6.0 * scale);
+                const double d = dx * dx + dy * dy;
+                if (d >= 1 || y + 0.5 < cy + 19 * scale || !insideTile(x + 0.5, y + 0.5)) continue;
+                c.Set(x, y, art::Mix(c.At(x, y), Rgb{255, 170, 60}, (1 - d) * 0.9));
+            }
+    DrawFighter(c, cx, cy, 0, kFighterColours, scale);
+
+    std::ofstream out(path, std::ios::binary);
+    out << "P7\nWIDTH " << size << "\nHEIGHT " << size << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int sy = 0; sy < kSuper; ++sy)
+                for (int sx = 0; sx < kSuper; ++sx) {
+                    const int px = x * kSuper + sx, py = y * kSuper + sy;
+                    if (!c.Opaque(px, py)) continue;
+                    const Rgb p = c.At(px, py);
+                    r += p.r, g += p.g, b += p.b, ++n;
+                }
+            const int half = n / 2;
+            out.put(static_cast<char>(n ? (r + half) / n : 0)).put(static_cast<char>(n ? (g + half) / n : 0));
+            out.put(static_cast<char>(n ? (b + half) / n : 0)).put(static_cast<char>((n * 255 + kSuper * kSuper / 2) / (kSuper * kSuper)));
+        }
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: talverines-art <images dir> [contact-sheet.ppm]\n");
+        std::fprintf(stderr, "usage: talverines-art <images dir> [contact-sheet.ppm [icons dir]]\n");
         return 2;
     }
     try {
@@ -698,6 +766,12 @@ int main(int argc, char** argv) {
             sheet.push_back({p.Pixels, std::move(opaque), p.PatternWidth, scale});
         }
         if (argc > 2) WriteContactSheet(argv[2], sheet);
+        if (argc > 3) {
+            const std::filesystem::path icons = argv[3];
+            std::filesystem::create_directories(icons);
+            for (const int size : {64, 128, 256})
+                WriteIcon(icons / ("talverines-" + std::to_string(size) + ".pam"), size);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "talverines-art: %s\n", e.what());
         return 1;

@@ -117,13 +117,14 @@ struct Vec3 {
 
 // Flat polygons in model space (x right, y toward the tail, z up), rolled about the long axis,
 // turned in the plane, seen from straight above, lit from the upper left and painted back to front.
+// `scale` enlarges the whole model evenly (the icons draw the ship several times its game size).
 class Model {
 public:
     void Add(std::vector<Vec3> points, Rgb colour, bool glows = false) {
         m_polys.push_back({std::move(points), colour, glows});
     }
 
-    void Render(Canvas& c, double cx, double cy, double roll, double turn) const {
+    void Render(Canvas& c, double cx, double cy, double roll, double turn, double scale = 1.0) const {
         struct Placed {
             std::vector<Vec3> pts;
             Rgb colour;
@@ -138,7 +139,7 @@ public:
                 const double z1 = -v.x * std::sin(roll) + v.z * std::cos(roll);
                 const double x2 = x1 * std::cos(turn) - v.y * std::sin(turn);
                 const double y2 = x1 * std::sin(turn) + v.y * std::cos(turn);
-                q.pts.push_back({x2, y2, z1});
+                q.pts.push_back({x2 * scale, y2 * scale, z1 * scale});
                 q.depth += z1;
             }
             q.depth /= static_cast<double>(q.pts.size());
