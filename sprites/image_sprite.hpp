@@ -8,11 +8,15 @@
 #include "sprites/sprite_image.hpp"
 
 bool ClipRect(TRect& a, const TRect& b);  // a := a ∩ b; whether the result is non-empty
+// The remainder with the sign of a, plus n when negative. n 0 gives a back (the wrapping it serves
+// would otherwise divide by zero), as FloatMod does.
 std::int32_t IntMod(std::int32_t a, std::int32_t n);
 double FloatMod(double x, std::int32_t n);
 
 // Whether two patterns have an opaque pixel at the same screen place. Each side: the surface that
 // holds its pattern (or null), the pattern's rectangle there, and where its top-left corner is drawn.
+// Without a surface on either side the rectangles decide; a region not wholly on its surface is no
+// hit (nothing is read outside a surface); surfaces of different depths are a hit.
 bool PixelsTouch(const TDirectDrawSurface* surfaceA, const TRect& rectA, std::int32_t xA, std::int32_t yA,
                  const TDirectDrawSurface* surfaceB, const TRect& rectB, std::int32_t xB, std::int32_t yB);
 // The plain reading behind it, pixel by pixel: whether a w x h region of a at (ax, ay) and one of
