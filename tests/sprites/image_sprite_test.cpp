@@ -298,10 +298,10 @@ TEST(AcceptsHit, PixelHitAsksForThePixelTest) {
 TEST(AcceptsHit, EachFrameAtItsOwnPlace) {
     GridImage frames(2, 2, {"#.....",
                             "....##"});  // frame 0: top-left, frame 1: nothing, frame 2: bottom row
-    GridImage speck(1, 1, {"#"});
+    GridImage pellet(1, 1, {"#"});
     World w;
     TImageSprite* ship = w.Add(&frames, 0, 0, true);
-    TImageSprite* shot = w.Add(&speck, 0, 0);
+    TImageSprite* shot = w.Add(&pellet, 0, 0);
     struct Case { int frame, x, y; bool hit; };
     const Case cases[] = {{0, 0, 0, true}, {0, 1, 1, false}, {1, 0, 0, false}, {1, 1, 1, false},
                           {2, 1, 1, true}, {2, 0, 0, false}};
