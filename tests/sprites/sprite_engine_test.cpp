@@ -13,13 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/sprites/grid_image.hpp"  // for PrintTo(TRect)
+
 static_assert(!std::is_copy_constructible_v<TSprite>);
 static_assert(!std::is_copy_assignable_v<TSprite>);
 static_assert(!std::is_copy_constructible_v<TSpriteEngine>);
-
-void PrintTo(const TRect& r, std::ostream* os) {
-    *os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
-}
 
 namespace {
 
