@@ -1,0 +1,34 @@
+# Install rules and the Debian package: the one self-contained executable, its desktop entry,
+# icons, software-centre metadata and manual page. `cpack -G DEB` in the build folder packs them.
+include(GNUInstallDirs)
+
+set(TALV_APPSTREAM_ID org.talverines.TalverinesDM)
+set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
+
+install(TARGETS talverines RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${_packaging}/talverines.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(_size 64 128 256)
+  install(FILES ${_packaging}/icons/talverines-${_size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
+          RENAME talverines.png)
+endforeach()
+install(FILES ${_packaging}/${TALV_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_packaging}/talverines.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+set(CPACK_PACKAGE_NAME talverines)
+set(CPACK_PACKAGE_VENDOR "TALVERINES DM")
+set(CPACK_PACKAGE_CONTACT "TALVERINES DM developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen arcade shoot-'em-up over a scrolling night sky")
+set(CPACK_PACKAGE_DESCRIPTION "A small arcade game for one player: the ship flies over a scrolling \
+night sky and fires volleys upwards while enemies of three kinds fall, drift, shoot and ram. \
+Every picture and sound is built into the program; it reads no file and writes nothing.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY talverines)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# the libraries the executable really links, with the versions it needs, read from the binary
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+include(CPack)
