@@ -1,0 +1,88 @@
+// The SDL application on SDL's dummy video driver (asked for explicitly, as a user may): the
+// display sets up and presents, a lost render target is restored black with Restored told, and the
+// message loop stops ticking once the quit request is queued, carrying on after a failed tick.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_app.hpp"
+
+namespace {
+
+class SdlLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // no screen: the error box of the failing tick must fall back to standard error, not wait
+        // for a click on a real display
+        if (const char* d = std::getenv("DISPLAY")) savedDisplay = d;
+        unsetenv("DISPLAY");
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        app = std::make_unique<platform::SdlApplication>();
+        display = app->MakeDisplay();
+    }
+    void TearDown() override {
+        display.reset();
+        app.reset();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+        if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+    std::string savedDisplay;
+    std::unique_ptr<platform::SdlApplication> app;
+    std::unique_ptr<TDXDraw> display;
+};
+
+TEST_F(SdlLoop, NoTickRunsAfterTheQuitRequestAndAFailedTickDoesNotStopTheLoop) {
+    app->StartTimer();
+    std::vector<std::int32_t> lags;
+    int presentsSeen = 0;
+    app->AfterFirstPresent = [&] { ++presentsSeen; };
+    app->Run({nullptr, [&](std::int32_t lag) {
+                  lags.push_back(lag);
+                  if (lags.size() == 1) throw std::runtime_error("a tick that fails");  // reported, then on
+                  if (display->IsReady()) display->Flip();
+                  if (lags.size() == 4) app->Terminate();
+              }});
+    ASSERT_EQ(lags.size(), 4u) << "the loop reaches the quit request before another idle pass";
+    for (std::int32_t lag : lags) EXPECT_GE(lag, 1);
+    EXPECT_TRUE(display->Initialized()) << "showing the window set the display up";
+    EXPECT_EQ(presentsSeen, 1);
+    EXPECT_EQ(display->SurfaceWidth(), 800);
+    EXPECT_EQ(display->SurfaceHeight(), 600);
+}
+
+TEST_F(SdlLoop, ALostRenderTargetIsRestoredBlackAndHandlersHearRestored) {
+    std::vector<TDXDrawNotifyType> heard;
+    int client = 0;
+    display->RegisterNotifyEvent(&client, [&](TDXDraw&, TDXDrawNotifyType n) { heard.push_back(n); });
+    int ticks = 0;
+    bool readyAfterReset = false;
+    std::uint32_t pixelAfterReset = 1;
+    app->Run({nullptr, [&](std::int32_t) {
+                  ++ticks;
+                  if (ticks == 1) {
+                      ASSERT_TRUE(display->IsReady());
+                      display->Surface()->Fill(0xFFFF);
+                      heard.clear();
+                      SDL_Event reset{};
+                      reset.type = SDL_RENDER_TARGETS_RESET;
+                      SDL_PushEvent(&reset);
+                  } else {
+                      readyAfterReset = display->IsReady();
+                      pixelAfterReset = display->Surface()->Pixel(10, 10);
+                      app->Terminate();
+                  }
+              }});
+    EXPECT_TRUE(readyAfterReset);
+    EXPECT_EQ(pixelAfterReset, 0u);
+    EXPECT_EQ(heard, std::vector<TDXDrawNotifyType>({TDXDrawNotifyType::Restored}));
+    display->UnRegisterNotifyEvent(&client);
+}
+
+}  // namespace
