@@ -1,7 +1,6 @@
 // DXInput1 over hand-set devices: which keys and joystick inputs give which states, focus, levels.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -10,10 +9,10 @@
 #include "media/input.hpp"
 #include "media/key_bindings.hpp"
 #include "platform/headless_input.hpp"
+#include "tests/common/allocation_counter.hpp"
 
 namespace {
 
-std::atomic<long> g_allocations{0};
 
 std::vector<int> Held(const TDXInputStates& states) {
     std::vector<int> held;
@@ -167,18 +166,9 @@ TEST_F(InputTest, SampleAllocatesNothing) {
     devices.Joystick = {1000, -1000, 0xFFFFFFFFu};
     devices.Keys.fill(true);
     TDXInput input(&devices);
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (int i = 0; i < 100; ++i) input.Sample();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 }  // namespace
-
-// Counts the program's allocations, so the test above can see that Sample makes none.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +14,10 @@
 #include "media/wave_list.hpp"
 #include "platform/sdl_audio.hpp"
 #include "wave_builder.hpp"
+#include "tests/common/allocation_counter.hpp"
 
 namespace {
 
-std::atomic<long> g_allocations{0};
 
 constexpr int kRampFrames = 44100;  // one second of a left-channel ramp 1, 2, 3 ...
 
@@ -178,13 +177,13 @@ TEST_F(SdlAudioTest, PlayAndStopAllocateNothing) {
     ASSERT_NE(audio, nullptr);
     const auto spans = Spans();
     TDXWaveList list(audio.get(), spans);
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (int round = 0; round < 50; ++round)
         for (auto& item : list.Items) {
             item.Play(true);
             item.Stop();
         }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 TEST(SdlAudioWithoutDevice, OpensAsNullAndTheGameRunsSilent) {
@@ -201,12 +200,3 @@ TEST(SdlAudioWithoutDevice, OpensAsNullAndTheGameRunsSilent) {
 }
 
 }  // namespace
-
-// Counts the program's allocations, so the test above can see that Play and Stop make none.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
