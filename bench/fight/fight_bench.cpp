@@ -1,0 +1,217 @@
+// One ready tick of a busy fight on the headless platform, with the heads-up display written by
+// the real TTF canvas: the whole tick, the tick without painting, and its parts (the move pass,
+// the hit tests alone, the paint, the HUD). Every iteration starts from the same scene and seed.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "actors/effect.hpp"
+#include "actors/enemy.hpp"
+#include "actors/enemy_shot.hpp"
+#include "actors/player_ship.hpp"
+#include "actors/player_shot.hpp"
+#include "actors/power_up.hpp"
+#include "game/form.hpp"
+#include "game/hud.hpp"
+#include "game/random.hpp"
+#include "game/sound_cues.hpp"
+#include "game/state.hpp"
+#include "tools/sim/sim_platform.hpp"
+
+namespace {
+
+constexpr std::int32_t kLagMs = 16;
+constexpr std::uint32_t kSceneSeed = 20261217;
+
+struct EnemyLook {
+    int Image;
+    std::int32_t HitPoints, FallSpeed;
+};
+constexpr EnemyLook kEnemyLooks[] = {{5, 150, 2}, {6, 300, 1}, {7, 80, 3}};
+
+// The game on the headless platform, built once: loading the catalogue costs far more than a tick.
+class FightScene {
+public:
+    FightScene() {
+        ResetGameState();
+        m_platform = std::make_unique<sim::SimPlatform>(true);
+        m_form = std::make_unique<TForm1>(m_platform->MakeFormPlatform());
+        m_platform->Show();
+    }
+
+    TForm1& Form() { return *m_form; }
+    TSpriteEngine& Engine() { return m_form->DXSpriteEngine1.Engine(); }
+
+    // The busy moment: the ship climbing with its flame trail and firing (untouchable, so it stays),
+    // 20 enemies, 40 player shots, 8 enemy shots and 30 explosions and sparks, some shots already
+    // inside enemies.
+    void Build() {
+        Engine().FreeDying();  // first: the dying list must not outlive its sprites
+        Engine().ClearChildren();
+        ResetGameState();
+        m_form->FormCreate();  // the ship and the two skies
+        (void)m_platform->TakeSoundCalls();
+        RandSeed = kSceneSeed;
+        ArrivalTimer = 410;
+        Vulnerable = false;
+        WeaponKind = 3;
+
+        auto* ship = dynamic_cast<TPlayer1*>(Engine().ChildAt(0));
+        ship->X = 350;
+        ship->Y = 470;
+        ship->LastShotClock = ship->FireClock - 10000;  // a volley is due
+        for (int i = 0; i < 20; ++i)
+            MakeEffect(Engine(), {4, ship->Width + ship->X - 40, ship->Height + ship->Y + 6.0 * (20 - i), 20, -10,
+                                  0.04, 10, 70 + i % 20});
+
+        for (int i = 0; i < 20; ++i) {
+            const EnemyLook& look = kEnemyLooks[i % 7 == 3 ? 2 : i % 7 == 5 ? 1 : 0];
+            auto* enemy = NewSprite<TENEMI1>(&Engine());
+            enemy->Image = Picture(look.Image);
+            enemy->HitPoints = look.HitPoints;
+            enemy->FallSpeed = look.FallSpeed;
+            enemy->PixelHit = true;
+            enemy->X = 100 + (i % 5) * 110;
+            enemy->Y = -40 + (i / 5) * 90;
+            enemy->Width = enemy->Image->Width();
+            enemy->Height = enemy->Image->Height();
+            enemy->DriftStartY = 200;
+            enemy->DriftStep = i % 3 - 1;
+            enemy->ChangeZ(5);
+        }
+        for (int i = 0; i < 40; ++i) {
+            auto* shot = NewSprite<TPULA1PLAYER1>(&Engine());
+            shot->X = 110 + (i % 10) * 55;
+            shot->Y = 240 + (i / 10) * 70;
+        }
+        for (int i = 0; i < 8; ++i) {
+            auto* shot = NewSprite<TPULA1Enemi1>(&Engine());
+            shot->PixelHit = true;
+            shot->Image = Picture(11);
+            shot->X = 120 + i * 60;
+            shot->Y = 100 + (i % 4) * 40;
+            shot->Width = shot->Image->Width();
+            shot->Height = shot->Image->Height();
+            shot->ChangeZ(3);
+        }
+        for (int i = 0; i < 30; ++i) {
+            const bool spark = i % 3 != 0;
+            MakeEffect(Engine(), {spark ? 18 : 8, 50.0 + (i % 10) * 70, 80.0 + (i / 10) * 150, spark ? 64 : 150,
+                                  spark ? 64 : 150, 0.01, spark ? 11 : 13, i * 2});
+        }
+        TDXInputStates held;
+        held.Include(InputButton5);  // fire
+        held.Include(InputButton1);  // climb: the flame trail grows
+        m_platform->SetStates(held);
+    }
+
+    void SoundCallsTaken() { (void)m_platform->TakeSoundCalls(); }
+
+private:
+    const SpriteImage* Picture(int index) { return &m_form->DXImageList1.Items[static_cast<std::size_t>(index)]; }
+
+    std::unique_ptr<sim::SimPlatform> m_platform;
+    std::unique_ptr<TForm1> m_form;
+};
+
+FightScene& Scene() {
+    static FightScene scene;
+    return scene;
+}
+
+// Runs step on a freshly built scene in every iteration; only step is timed.
+template <class Step, class Prepare>
+void RunOnBusyScene(benchmark::State& state, Step step, Prepare prepare) {
+    FightScene& scene = Scene();
+    std::int64_t sprites = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.Build();
+        prepare(scene.Form());
+        sprites += scene.Engine().SpriteCount;
+        state.ResumeTiming();
+        step(scene.Form());
+        state.PauseTiming();
+        scene.SoundCallsTaken();
+        state.ResumeTiming();
+    }
+    state.counters["sprites"] = benchmark::Counter(static_cast<double>(sprites), benchmark::Counter::kAvgIterations);
+}
+template <class Step>
+void RunOnBusyScene(benchmark::State& state, Step step) {
+    RunOnBusyScene(state, step, [](TForm1&) {});
+}
+
+// The whole ready tick as the game runs it (the headless display does not wait for a vertical
+// blank, so no vsync wait is in it).
+void BM_BusyTick(benchmark::State& state) {
+    RunOnBusyScene(state, [](TForm1& form) { form.DXTimer1Timer(kLagMs); });
+}
+BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond);
+
+// The tick's steps in its order without the paint (Fill and DrawSprites); the HUD is still written.
+void BM_BusyTickWithoutPaint(benchmark::State& state) {
+    RunOnBusyScene(state, [](TForm1& form) {
+        form.DXInput1.Sample();
+        form.DXSpriteEngine1.MoveSprites(kLagMs);
+        form.DXSpriteEngine1.FreeDyingSprites();
+        FrameParity = FrameParity >= 1 ? 0 : FrameParity + 1;
+        if (ArrivalTimer < 410) ++ArrivalTimer;
+        RollPowerUp(form.DXSpriteEngine1.Engine());
+        RollEnemy(form.DXSpriteEngine1.Engine());
+        DrawHud(form.DXDraw1.Canvas(), CurrentHudFigures());
+        AdvanceSoundCues([&form](int wave) { form.DXWaveList1.Items.at(static_cast<std::size_t>(wave)).Stop(); });
+        form.DXDraw1.Flip();
+    });
+}
+BENCHMARK(BM_BusyTickWithoutPaint)->Unit(benchmark::kMicrosecond);
+
+// The move pass alone (every actor's step, its hit tests included) and the freeing after it.
+void BM_BusyMovePass(benchmark::State& state) {
+    RunOnBusyScene(state, [](TForm1& form) {
+        form.DXInput1.Sample();
+        form.DXSpriteEngine1.MoveSprites(kLagMs);
+        form.DXSpriteEngine1.FreeDyingSprites();
+    });
+}
+BENCHMARK(BM_BusyMovePass)->Unit(benchmark::kMicrosecond);
+
+// The hit tests alone: one CheckHits of every sprite whose step makes one (enemies, both kinds of
+// shot, power-ups), in creation order, as a move pass calls them.
+void BM_BusyHitTests(benchmark::State& state) {
+    std::vector<TSprite*> testers;
+    RunOnBusyScene(
+        state,
+        [&testers](TForm1&) {
+            for (TSprite* sprite : testers)
+                if (!sprite->Dying) benchmark::DoNotOptimize(sprite->CheckHits());
+        },
+        [&testers](TForm1& form) {
+            testers.clear();
+            for (const auto& child : form.DXSpriteEngine1.Engine().Children()) {
+                TSprite* sprite = child.get();
+                if (dynamic_cast<TENEMI1*>(sprite) || dynamic_cast<TPULA1PLAYER1*>(sprite) ||
+                    dynamic_cast<TPULA1Enemi1*>(sprite) || dynamic_cast<TPowerUp1*>(sprite))
+                    testers.push_back(sprite);
+            }
+        });
+}
+BENCHMARK(BM_BusyHitTests)->Unit(benchmark::kMicrosecond);
+
+// The paint: the back buffer cleared and every shown sprite drawn.
+void BM_BusyPaint(benchmark::State& state) {
+    RunOnBusyScene(state, [](TForm1& form) {
+        form.DXDraw1.Surface()->Fill(0);
+        form.DXSpriteEngine1.DrawSprites();
+    });
+}
+BENCHMARK(BM_BusyPaint)->Unit(benchmark::kMicrosecond);
+
+// The heads-up display's three lines through the TTF canvas.
+void BM_Hud(benchmark::State& state) {
+    RunOnBusyScene(state, [](TForm1& form) { DrawHud(form.DXDraw1.Canvas(), CurrentHudFigures()); });
+}
+BENCHMARK(BM_Hud)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
