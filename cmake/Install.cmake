@@ -19,9 +19,12 @@ set(CPACK_PACKAGE_NAME talverines)
 set(CPACK_PACKAGE_VENDOR "TALVERINES DM")
 set(CPACK_PACKAGE_CONTACT "TALVERINES DM developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen arcade shoot-'em-up over a scrolling night sky")
-set(CPACK_PACKAGE_DESCRIPTION "A small arcade game for one player: the ship flies over a scrolling \
-night sky and fires volleys upwards while enemies of three kinds fall, drift, shoot and ram. \
-Every picture and sound is built into the program; it reads no file and writes nothing.")
+# Debian wants the long description in lines of under 80 characters
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A small arcade game for one player: the ship flies over a scrolling night"
+  "sky and fires volleys upwards while enemies of three kinds fall, drift,"
+  "shoot and ram. Every picture and sound is built into the program; it reads"
+  "no file and writes nothing.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY talverines)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -31,4 +34,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the libraries the executable really links, with the versions it needs, read from the binary
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# manual pages in a package are compressed; a plain install keeps talverines.6 as it is
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake)
 include(CPack)
