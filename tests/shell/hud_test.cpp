@@ -5,6 +5,9 @@
 #include "game/state.hpp"
 #include "platform/headless_display.hpp"
 
+// GCC 12 at -O2 misreads the strings inside the tables of cases below as uninitialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace {
 
 TEST(HudStatusLine, BuiltFromTheFigures) {
