@@ -35,7 +35,7 @@ awk -v ticks="$ticks" -v pid="$simPid" -v summary="$summary" '
     n++; c = $NF + 0; sum += c
     if (c > max) { max = c; at = $2 }
     # the last tick is read after the simulator may have gone: sample just before it
-    if ($2 % every == 0 || $2 == ticks - 1) printf "tick %d: %s, sprites %d\n", $2, memory(), c
+    if ($2 % every == 0 || $2 == ticks - 1) { printf "tick %d: %s, sprites %d\n", $2, memory(), c; fflush() }
   }
   END {
     printf "ticks traced %d of %d; SpriteCount max %d (tick %d), mean %.1f\n", n, ticks, max, at, n ? sum / n : 0

@@ -38,6 +38,8 @@ private:
     std::mt19937 m_engine;
 };
 
+constexpr std::uint64_t kTouchableUntil = 50000;  // ticks
+
 void WriteScript(std::FILE* out, std::uint32_t seed, std::uint64_t ticks) {
     Draws draws(seed);
     std::fprintf(out, "# soak input: seed %u, %llu ticks\n", seed, static_cast<unsigned long long>(ticks));
@@ -58,18 +60,20 @@ void WriteScript(std::FILE* out, std::uint32_t seed, std::uint64_t ticks) {
 
     // The hidden sequence held as one chord (up, down and left together) keeps the ship untouchable
     // (it goes through the whole sequence in every step), so a long run keeps a live ship firing.
-    // Short gaps between the chords leave it touchable now and then, so it is hit, dies, arrives
-    // again; a ship out of arrivals stays gone for the rest of the run.
+    // Until kTouchableUntil, short gaps between the chords and taps of right leave it touchable now
+    // and then, so it is hit, dies and arrives again; after that the chord holds to the end, as a
+    // ship out of arrivals would stay gone and leave the rest of the run without shots.
     for (std::uint64_t from = 1 + draws.Below(80); from <= ticks;) {
-        const std::uint64_t to = std::min(ticks, from + 400 + draws.Below(3600));
+        std::uint64_t to = std::min(ticks, from + 400 + draws.Below(3600));
+        if (to >= kTouchableUntil) to = ticks;
         std::fprintf(out, "%llu %llu InputUp InputDown InputLeft\n", static_cast<unsigned long long>(from),
                      static_cast<unsigned long long>(to));
         from = to + 10 + draws.Below(70);
     }
 
     // Taps of the hidden keys, about once in 300 ticks: the sequence spelled out over six ticks
-    // (sometimes followed by right, which makes the ship touchable again), a lone hidden key, or
-    // the own-damage key.
+    // (sometimes followed by right, which makes the ship touchable again, until kTouchableUntil),
+    // a lone hidden key, or the own-damage key.
     static constexpr const char* kHidden[] = {"InputUp", "InputDown", "InputLeft", "InputRight"};
     for (std::uint64_t at = 1 + draws.Below(300); at + 8 <= ticks; at += 1 + draws.Below(600)) {
         const auto tick = [&](std::uint64_t offset) { return static_cast<unsigned long long>(at + offset); };
@@ -77,10 +81,12 @@ void WriteScript(std::FILE* out, std::uint32_t seed, std::uint64_t ticks) {
             case 0:
                 std::fprintf(out, "%llu %llu InputUp\n%llu %llu InputDown\n%llu %llu InputLeft\n", tick(0),
                              tick(1), tick(2), tick(3), tick(4), tick(5));
-                if (draws.Chance(30)) std::fprintf(out, "%llu %llu InputRight\n", tick(6), tick(7));
+                if (draws.Chance(30) && at < kTouchableUntil)
+                    std::fprintf(out, "%llu %llu InputRight\n", tick(6), tick(7));
                 break;
             case 1:
-                std::fprintf(out, "%llu %llu %s\n", tick(0), tick(draws.Below(8)), kHidden[draws.Below(4)]);
+                std::fprintf(out, "%llu %llu %s\n", tick(0), tick(draws.Below(8)),
+                             kHidden[draws.Below(at < kTouchableUntil ? 4 : 3)]);
                 break;
             default:
                 std::fprintf(out, "%llu %llu InputButton6\n", tick(0), tick(draws.Below(8)));
