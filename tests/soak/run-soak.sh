@@ -11,40 +11,44 @@ mkdir -p "$work"
 tag="$seed-$ticks"
 script="$work/soak-input-$tag.txt"
 errors="$work/soak-stderr-$tag.txt"
-fifo="$work/soak-trace-$tag.fifo"
+pidfile="$work/soak-pid-$tag.txt"
+peakfile="$work/soak-peak-$tag.txt"
 summary="$work/soak-summary-$tag.txt"
 "$gen" "$seed" "$ticks" "$script"
-rm -f "$fifo" && mkfifo "$fifo"
-trap 'rm -f "$fifo"' EXIT
+rm -f "$pidfile" "$summary" "$peakfile"
 
-"$sim" --seed "$seed" --ticks "$ticks" --input "$script" --trace "$fifo" 2>"$errors" &
-simPid=$!
 set +e
-awk -v ticks="$ticks" -v pid="$simPid" -v summary="$summary" '
-  function memory(   line, f, rss, hwm) {
-    f = "/proc/" pid "/status"
-    while ((getline line < f) > 0) {
+# the simulator writes its process id first, so that awk can read its memory from /proc; GNU time
+# (where installed) gives the peak of the whole run
+timer=()
+[ -x /usr/bin/time ] && timer=(/usr/bin/time -f "%M" -o "$peakfile")
+"${timer[@]}" sh -c 'echo $$ >"$0" && exec "$@"' "$pidfile" \
+  "$sim" --seed "$seed" --ticks "$ticks" --input "$script" --trace - 2>"$errors" |
+awk -v ticks="$ticks" -v pidfile="$pidfile" -v summary="$summary" '
+  # the trace runs ahead of awk by the pipe buffer: near the end the simulator may be gone
+  function memory(   line, cmd, rss, hwm) {
+    if (!pid) { getline pid < pidfile; close(pidfile) }
+    cmd = "cat /proc/" pid "/status 2>/dev/null"
+    while ((cmd | getline line) > 0) {
       if (line ~ /^VmRSS:/) { split(line, a); rss = a[2] }
       if (line ~ /^VmHWM:/) { split(line, a); hwm = a[2] }
     }
-    close(f)
-    return sprintf("VmRSS %d kB, VmHWM %d kB", rss, hwm)
+    close(cmd)
+    return rss ? sprintf("VmRSS %d kB, VmHWM %d kB", rss, hwm) : "(the simulator has ended)"
   }
   BEGIN { every = int(ticks / 10); if (every < 1) every = 1 }
   $1 == "T" {
     n++; c = $NF + 0; sum += c
     if (c > max) { max = c; at = $2 }
-    # the last tick is read after the simulator may have gone: sample just before it
-    if ($2 % every == 0 || $2 == ticks - 1) { printf "tick %d: %s, sprites %d\n", $2, memory(), c; fflush() }
+    if ($2 % every == 0) { printf "tick %d: %s, sprites %d\n", $2, memory(), c; fflush() }
   }
   END {
     printf "ticks traced %d of %d; SpriteCount max %d (tick %d), mean %.1f\n", n, ticks, max, at, n ? sum / n : 0
     print max > summary
     exit (n != ticks)
-  }' <"$fifo"
-awkStatus=$?
-wait "$simPid"
-simStatus=$?
+  }'
+status=("${PIPESTATUS[@]}")
+simStatus=${status[0]} awkStatus=${status[1]}
 set -e
 
 fail=0
@@ -55,7 +59,9 @@ if grep -Eq 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: .*Sanitizer'
 elif [ -s "$errors" ]; then
   echo "simulator stderr:"; head -20 "$errors"
 fi
-max=$(cat "$summary" 2>/dev/null || echo 0)
+max=$(cat "$summary" 2>/dev/null || true)
+if [ -z "$max" ]; then echo "no sprite count read"; max=0; fail=1; fi
+[ -s "$peakfile" ] && echo "peak RSS of the whole run: $(tail -1 "$peakfile") kB"
 if [ "$max" -gt "$bound" ]; then echo "SpriteCount $max is above the bound $bound"; fail=1; fi
 [ "$fail" -eq 0 ] && echo "soak passed: $ticks ticks, seed $seed"
 exit $fail
