@@ -13,13 +13,6 @@ bool RectsOverlap(const TRect& a, const TRect& b) {
 std::int32_t IntMax(std::int32_t a, std::int32_t b) { return a > b ? a : b; }
 std::int32_t IntMin(std::int32_t a, std::int32_t b) { return a < b ? a : b; }
 
-std::int32_t TruncToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
 TSprite::TSprite(TSprite* parent) : Parent(parent) {
     if (parent == nullptr) return;
     parent->AddChild(std::unique_ptr<TSprite>(this));
@@ -185,8 +178,6 @@ void TSprite::ChangeZ(std::int32_t newZ) {
     Parent->InsertByZ(this);
 }
 
-double TSprite::WorldX() const { return Parent == nullptr ? X : Parent->WorldX() + X; }
-double TSprite::WorldY() const { return Parent == nullptr ? Y : Parent->WorldY() + Y; }
 
 TSpriteEngine::TSpriteEngine() : TSprite(RootTag{}) {}
 

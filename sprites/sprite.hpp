@@ -3,7 +3,9 @@
 // (ascending Z) and of hit tests, and removal is deferred: Kill marks, FreeDying destroys.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,7 +39,13 @@ inline TRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, std
     return {left, top, add(left, width), add(top, height)};
 }
 // A position truncated toward zero; values beyond the 32-bit range stay at its ends, NaN gives 0.
-std::int32_t TruncToInt32(double value);
+// Inline with WorldX and WorldY: every hit test takes the bounds of every candidate.
+inline std::int32_t TruncToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
 
 class TSprite {
 public:
@@ -64,8 +72,8 @@ public:
     std::int32_t CheckHits();  // the number of hits
     void Kill();
     void ChangeZ(std::int32_t newZ);
-    double WorldX() const;
-    double WorldY() const;
+    double WorldX() const { return Parent == nullptr ? X : Parent->WorldX() + X; }
+    double WorldY() const { return Parent == nullptr ? Y : Parent->WorldY() + Y; }
 
     // Destroys a sprite that is owned by a parent (detaching it first). Used by FreeDying.
     static void Destroy(TSprite* sprite);
