@@ -6,13 +6,13 @@
 
 #include "actors/player_ship.hpp"
 #include "actors/sky.hpp"
+#include "actors/world.hpp"
 #include "game/state.hpp"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 constexpr std::uint16_t kVkEscape = 27;
-constexpr int kWaveMusic = 1;
 constexpr int kImageSky = 0;            // NEBO
 constexpr int kImageShip = 3;           // Игрок1RIght
 constexpr std::int32_t kArrivalAtStart = 395;  // the ship starts in play, not parked
@@ -48,7 +48,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-    DXWaveList1.Items.at(kWaveMusic).Play(false);  // looped: the music plays until the program ends
+    PlayWave(kWaveMusic);  // looped: the music plays until the program ends
     if (m_platform.HideCursor) m_platform.HideCursor();
 
     TSpriteEngine& engine = DXSpriteEngine1.Engine();

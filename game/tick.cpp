@@ -3,6 +3,7 @@
 
 #include "actors/enemy.hpp"
 #include "actors/power_up.hpp"
+#include "actors/world.hpp"
 #include "game/form.hpp"
 #include "game/hud.hpp"
 #include "game/sound_cues.hpp"
@@ -29,7 +30,7 @@ void TForm1::DXTimer1Timer(std::int32_t lagCount) {
     RollEnemy(DXSpriteEngine1.Engine());
 
     DrawHud(DXDraw1.Canvas(), CurrentHudFigures());  // after the sprites, so none covers it
-    AdvanceSoundCues([this](int wave) { DXWaveList1.Items.at(static_cast<std::size_t>(wave)).Stop(); });
+    AdvanceSoundCues(StopWave);
 
     DXDraw1.Flip();
 }

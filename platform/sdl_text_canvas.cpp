@@ -70,11 +70,7 @@ private:
         int Points;
         std::uint32_t Color;
         std::string Text;
-        bool operator<(const Key& o) const {
-            if (Points != o.Points) return Points < o.Points;
-            if (Color != o.Color) return Color < o.Color;
-            return Text < o.Text;
-        }
+        bool operator==(const Key&) const = default;
     };
     struct Cached {
         Key K;
@@ -97,7 +93,7 @@ private:
     SDL_Surface* Line(std::string_view utf8) {
         Key key{m_points, static_cast<std::uint32_t>(m_color.R << 16 | m_color.G << 8 | m_color.B), std::string(utf8)};
         for (auto it = m_lines.begin(); it != m_lines.end(); ++it) {
-            if (!(it->K < key) && !(key < it->K)) {
+            if (it->K == key) {
                 m_lines.splice(m_lines.begin(), m_lines, it);  // most recent first
                 return m_lines.front().Surface.get();
             }

@@ -24,33 +24,35 @@ int ImageIndex(const SpriteImage* image, const TPictureCollection& images) {
 
 void WriteSprite(std::FILE* out, const TSprite& sprite, const TPictureCollection& images) {
     const auto* imageSprite = dynamic_cast<const TImageSprite*>(&sprite);
-    const char* className = "TSprite";
-    if (dynamic_cast<const TPlayer1*>(&sprite)) className = "TPlayer1";
-    else if (dynamic_cast<const TNEBO1*>(&sprite)) className = "TNEBO1";
-    else if (dynamic_cast<const TPopadanie1*>(&sprite)) className = "TPopadanie1";
-    else if (dynamic_cast<const TPULA1PLAYER1*>(&sprite)) className = "TPULA1PLAYER1";
-    else if (dynamic_cast<const TENEMI1*>(&sprite)) className = "TENEMI1";
-    else if (dynamic_cast<const TPULA1Enemi1*>(&sprite)) className = "TPULA1Enemi1";
-    else if (dynamic_cast<const TPowerUp1*>(&sprite)) className = "TPowerUp1";
-    else if (imageSprite) className = "TImageSprite";
+    // The class name, then its own fields, which the line ends with.
+    char own[96] = "";
+    const char* className = imageSprite ? "TImageSprite" : "TSprite";
+    if (const auto* ship = dynamic_cast<const TPlayer1*>(&sprite)) {
+        className = "TPlayer1";
+        std::snprintf(own, sizeof own, " %" PRId32 " %" PRId32, ship->FireClock, ship->LastShotClock);
+    } else if (dynamic_cast<const TNEBO1*>(&sprite)) {
+        className = "TNEBO1";
+    } else if (const auto* effect = dynamic_cast<const TPopadanie1*>(&sprite)) {
+        className = "TPopadanie1";
+        std::snprintf(own, sizeof own, " %" PRId32, effect->Age);
+    } else if (const auto* shot = dynamic_cast<const TPULA1PLAYER1*>(&sprite)) {
+        className = "TPULA1PLAYER1";
+        std::snprintf(own, sizeof own, " %d %d", shot->Kind, shot->Speed);
+    } else if (const auto* enemy = dynamic_cast<const TENEMI1*>(&sprite)) {
+        className = "TENEMI1";
+        std::snprintf(own, sizeof own, " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32, enemy->HitPoints,
+                      enemy->FallSpeed, enemy->DriftStartY, enemy->DriftStep);
+    } else if (dynamic_cast<const TPULA1Enemi1*>(&sprite)) {
+        className = "TPULA1Enemi1";
+    } else if (const auto* powerUp = dynamic_cast<const TPowerUp1*>(&sprite)) {
+        className = "TPowerUp1";
+        std::snprintf(own, sizeof own, " %d", powerUp->Kind);
+    }
 
-    std::fprintf(out, "S %s %.17g %.17g %" PRId32 " %" PRId32 " %" PRId32 " %d %" PRId32 " %d", className, sprite.X,
+    std::fprintf(out, "S %s %.17g %.17g %" PRId32 " %" PRId32 " %" PRId32 " %d %" PRId32 " %d%s\n", className, sprite.X,
                  sprite.Y, sprite.Z, sprite.Width, sprite.Height,
                  imageSprite ? ImageIndex(imageSprite->Image, images) : -1,
-                 imageSprite ? imageSprite->FrameIndex() : 0, sprite.Shown ? 1 : 0);
-
-    if (const auto* ship = dynamic_cast<const TPlayer1*>(&sprite))
-        std::fprintf(out, " %" PRId32 " %" PRId32, ship->FireClock, ship->LastShotClock);
-    else if (const auto* enemy = dynamic_cast<const TENEMI1*>(&sprite))
-        std::fprintf(out, " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32, enemy->HitPoints, enemy->FallSpeed,
-                     enemy->DriftStartY, enemy->DriftStep);
-    else if (const auto* shot = dynamic_cast<const TPULA1PLAYER1*>(&sprite))
-        std::fprintf(out, " %d %d", shot->Kind, shot->Speed);
-    else if (const auto* effect = dynamic_cast<const TPopadanie1*>(&sprite))
-        std::fprintf(out, " %" PRId32, effect->Age);
-    else if (const auto* powerUp = dynamic_cast<const TPowerUp1*>(&sprite))
-        std::fprintf(out, " %d", powerUp->Kind);
-    std::fputc('\n', out);
+                 imageSprite ? imageSprite->FrameIndex() : 0, sprite.Shown ? 1 : 0, own);
 }
 
 }  // namespace
