@@ -3,16 +3,13 @@
 #include "actors/world.hpp"
 
 namespace {
-constexpr int kExplosionImage = 8;
 constexpr std::int32_t kEffectZ = 10;
 constexpr std::int32_t kLifeSteps = 90;  // life counts steps while the animation counts milliseconds
 }  // namespace
 
 TPopadanie1::TPopadanie1(TSprite* parent) : TImageSprite(parent) {
     PixelHit = true;
-    Image = CatalogueImage(kExplosionImage);
-    Width = Image->Width();
-    Height = Image->Height();
+    SetImage(CatalogueImage(kImageExplosion));
     ChangeZ(kEffectZ);
 }
 
@@ -24,7 +21,7 @@ void TPopadanie1::OnStep(std::int32_t lagCount) {
 
 TPopadanie1& MakeEffect(TSpriteEngine& engine, const EffectPlacement& placement) {
     auto* effect = NewSprite<TPopadanie1>(&engine);
-    if (placement.Image != kExplosionImage) effect->Image = CatalogueImage(placement.Image);
+    if (placement.Image != kImageExplosion) effect->Image = CatalogueImage(placement.Image);
     effect->X = placement.X;
     effect->Y = placement.Y;
     effect->Width = placement.Width;

@@ -19,7 +19,7 @@ struct EffectPlacement {
     std::int32_t Width, Height;
     double FrameSpeed;  // frames per millisecond
     std::int32_t Z;
-    std::int32_t Age;   // starting age: 90 - Age steps to live
+    std::int32_t Age = 0;  // starting age: 90 - Age steps to live
 };
 
 // Creates an effect under the engine root; it plays its image's patterns once.

@@ -14,17 +14,14 @@ struct EnemyKind {
     std::int32_t HitPoints;
     std::int32_t FallSpeed;  // px per step
 };
-constexpr EnemyKind kFast = {7, 80, 3};     // Враг3: kind roll 3
-constexpr EnemyKind kHeavy = {6, 300, 1};   // Враг2: kind roll 2
-constexpr EnemyKind kCommon = {5, 150, 2};  // Враг1: every other roll
+constexpr EnemyKind kFast = {kImageEnemyFast, 80, 3};      // kind roll 3
+constexpr EnemyKind kHeavy = {kImageEnemyHeavy, 300, 1};    // kind roll 2
+constexpr EnemyKind kCommon = {kImageEnemyCommon, 150, 2};  // every other roll
 
-constexpr int kImageEnemyShot = 11;  // Огонь врагов1
-constexpr int kImageExplosion = 8;
 constexpr std::int32_t kEnemyZ = 5;
 constexpr std::int32_t kEnemyShotZ = 3;
 constexpr std::int32_t kRamDamage = 200;
 constexpr double kSpawnY = -61;
-constexpr double kGoneBelowY = 600;
 constexpr double kDriftRollAboveY = -50;  // the drift is rolled anew while the enemy is still this high
 }  // namespace
 
@@ -34,13 +31,11 @@ void RollEnemy(TSpriteEngine& engine) {
     const std::int32_t kindRoll = Random(30);
     const EnemyKind& kind = kindRoll == 3 ? kFast : kindRoll == 2 ? kHeavy : kCommon;
     enemy->HitPoints = kind.HitPoints;
-    enemy->Image = CatalogueImage(kind.Image);
+    enemy->SetImage(CatalogueImage(kind.Image));
     enemy->FallSpeed = kind.FallSpeed;
     enemy->PixelHit = true;
     enemy->X = Random(500) + 100;
     enemy->Y = kSpawnY;
-    enemy->Width = enemy->Image->Width();
-    enemy->Height = enemy->Image->Height();
     enemy->ChangeZ(kEnemyZ);
 }
 
@@ -49,15 +44,13 @@ void TENEMI1::OnStep(std::int32_t lagCount) {
 
     if (Random(100) == 2) {
         StopWave(kWaveShot);
-        ShotSoundTimer = 0;
+        Game.ShotSoundTimer = 0;
         PlayWave(kWaveShot);
         auto* shot = NewSprite<TPULA1Enemi1>(Engine);
         shot->PixelHit = true;
-        shot->Image = CatalogueImage(kImageEnemyShot);
+        shot->SetImage(CatalogueImage(kImageEnemyShot));
         shot->X = Width + X - 58;
         shot->Y = Height + Y - 40;
-        shot->Width = shot->Image->Width();
-        shot->Height = shot->Image->Height();
         shot->ChangeZ(kEnemyShotZ);
         shot->CheckHits();  // a shot made on top of the vulnerable ship hits it at once
         CheckHits();
@@ -65,7 +58,7 @@ void TENEMI1::OnStep(std::int32_t lagCount) {
     if (HitPoints <= 0) Kill();
 
     Y += FallSpeed;
-    if (Y > kGoneBelowY) Kill();
+    if (Y > kScreenBottom) Kill();
     if (Y < kDriftRollAboveY) {
         DriftStartY = Random(300);
         DriftStep = Random(3) - 1;
@@ -77,25 +70,26 @@ void TENEMI1::OnStep(std::int32_t lagCount) {
 
 void TENEMI1::OnHit(TSprite& other, bool& /*hitStop*/) {
     if (dynamic_cast<TPULA1PLAYER1*>(&other)) {
-        HitPoints = HitPoints - OwnDamage - WeaponDamage;  // read now: shots in flight do the current weapon's damage
-        RicochetSoundTimer = 0;
+        HitPoints = HitPoints - Game.OwnDamage - Game.WeaponDamage;  // read now: shots in flight do the current weapon's damage
+        Game.RicochetSoundTimer = 0;
         PlayWave(kWaveRicochet);
     }
-    if (dynamic_cast<TPlayer1*>(&other) && Vulnerable) {
+    if (dynamic_cast<TPlayer1*>(&other) && Game.Vulnerable) {
         // A ram: gone without an explosion or a frag, and no nested test, so the rest of this hit
         // test still reaches this rule.
-        BlastSoundTimer = 0;
+        Game.BlastSoundTimer = 0;
         PlayWave(kWaveBlast);
-        Health -= kRamDamage;
+        Game.Health -= kRamDamage;
         Kill();
     }
     if (HitPoints <= 0) {
-        BlastSoundTimer = 0;
+        Game.BlastSoundTimer = 0;
         PlayWave(kWaveBlast);
-        ++Frags;
-        ++OwnDamage;
+        ++Game.Frags;
+        ++Game.OwnDamage;
         TPopadanie1& explosion =
-            MakeEffect(*Engine, {kImageExplosion, Width + X - 100, Height + Y - 100, 150, 150, 0.01, 11, 0});
+            MakeEffect(*Engine, {.Image = kImageExplosion, .X = Width + X - 100, .Y = Height + Y - 100, .Width = 150,
+                                 .Height = 150, .FrameSpeed = 0.01, .Z = 11});
         // Nested: the explosion takes over the rest of this hit test, so an enemy explodes once.
         explosion.CheckHits();
         Kill();

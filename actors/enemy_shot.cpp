@@ -7,24 +7,23 @@
 
 namespace {
 constexpr double kFallPx = 20;
-constexpr double kGoneFromY = 600;
 constexpr std::int32_t kShotDamage = 10;
-constexpr int kImageSpark = 18;
 }  // namespace
 
 void TPULA1Enemi1::OnStep(std::int32_t lagCount) {
     TImageSprite::OnStep(lagCount);
     Y += kFallPx;
-    if (Y >= kGoneFromY) Kill();
+    if (Y >= kScreenBottom) Kill();
     CheckHits();
 }
 
 void TPULA1Enemi1::OnHit(TSprite& other, bool& /*hitStop*/) {
     // Enemy shots never hurt enemies and pass through a ship that is not vulnerable.
-    if (!dynamic_cast<TPlayer1*>(&other) || !Vulnerable) return;
-    RicochetSoundTimer = 0;
+    if (!dynamic_cast<TPlayer1*>(&other) || !Game.Vulnerable) return;
+    Game.RicochetSoundTimer = 0;
     PlayWave(kWaveRicochet);
-    Health -= kShotDamage;
-    MakeEffect(*Engine, {kImageSpark, Width + X - 50, Height + Y - 40, 64, 64, 0.01, 12, 0});
+    Game.Health -= kShotDamage;
+    MakeEffect(*Engine, {.Image = kImageSpark, .X = Width + X - 50, .Y = Height + Y - 40, .Width = 64, .Height = 64,
+                         .FrameSpeed = 0.01, .Z = 12});
     Kill();
 }

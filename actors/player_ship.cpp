@@ -6,12 +6,6 @@
 #include "game/state.hpp"
 
 namespace {
-constexpr int kImageBankLeft = 1;   // PLAYER1LEFT
-constexpr int kImageBankRight = 3;  // Игрок1RIght, also the ship's first image
-constexpr int kImageFlame = 4;      // Огонь1
-constexpr int kImageExplosion = 8;  // Взрыв1
-
-constexpr std::uint8_t kLives = 5;  // respawns; the fifth one ends the ship
 constexpr std::int32_t kRespawnAt = 300;     // ArrivalTimer values the step acts on
 constexpr std::int32_t kBlinkUntil = 380;
 constexpr std::int32_t kBackInPlayAt = 390;
@@ -23,94 +17,104 @@ constexpr double kFrozenLeftOf = -20;  // a parked ship (X -300) can neither mov
 constexpr double kClimbPx = 6, kSinkPx = 4, kSidePx = 5;
 constexpr double kSettleFramesPerMs = -0.03;  // banking unwinds towards frame 0...
 constexpr double kBankFramesPerMs = 0.06;     // ...and winds up towards frame 7 while moving sideways
-
-// Two's-complement arithmetic on the 32-bit fire clock: it wraps after 24 days instead of overflowing.
-std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
 }  // namespace
 
+// The steps run in this order; each reads what the ones before it left.
 void TPlayer1::OnStep(std::int32_t lagCount) {
     TImageSprite::OnStep(lagCount);
-
-    // The hidden invulnerability sequence works on held states, tested in order within one step.
-    if (InputHeld(InputUp)) CheatStage = 1;
-    if (InputHeld(InputDown) && CheatStage == 1) CheatStage = 2;
-    if (InputHeld(InputLeft) && CheatStage == 2) {
-        Vulnerable = false;
-        CheatStage = 3;
-    }
-    if (InputHeld(InputRight) && CheatStage == 3) Vulnerable = true;
-
-    if (InputHeld(InputButton6)) OwnDamage = kOwnDamageKey;
-
+    HiddenKeys();
     const double imageWidth = Image->Width();
     const double imageHeight = Image->Height();
+    RespawnAndBlink(imageWidth);
+    DieWhenOutOfHealth();
+    Steer(imageWidth);
+    Fire();
+    KeepOnScreen(imageHeight);
+    FireClock = WrapAdd(FireClock, lagCount);  // the fire clock wraps after 24 days instead of overflowing
+}
 
-    if (ArrivalTimer == kRespawnAt && RespawnsUsed < kLives) {
-        Vulnerable = false;
-        X = 400 - imageWidth / 2;
-        ++RespawnsUsed;
+void TPlayer1::HiddenKeys() {
+    // The hidden invulnerability sequence works on held states, tested in order within one step.
+    if (InputHeld(InputUp)) Game.CheatStage = 1;
+    if (InputHeld(InputDown) && Game.CheatStage == 1) Game.CheatStage = 2;
+    if (InputHeld(InputLeft) && Game.CheatStage == 2) {
+        Game.Vulnerable = false;
+        Game.CheatStage = 3;
     }
-    if (RespawnsUsed >= kLives) Kill();  // the rest of the step still runs
+    if (InputHeld(InputRight) && Game.CheatStage == 3) Game.Vulnerable = true;
 
-    if (ArrivalTimer > kRespawnAt && ArrivalTimer < kArrivalEnds) ++BlinkCounter;
-    if (ArrivalTimer <= kBlinkUntil && (BlinkCounter % 10 == 0 || BlinkCounter % 3 == 0)) Shown = false;
-    if (ArrivalTimer <= kBlinkUntil && BlinkCounter % 10 == 5) Shown = true;
-    if (ArrivalTimer == kBackInPlayAt) {
-        Vulnerable = true;
+    if (InputHeld(InputButton6)) Game.OwnDamage = kOwnDamageKey;
+}
+
+void TPlayer1::RespawnAndBlink(double imageWidth) {
+    if (Game.ArrivalTimer == kRespawnAt && Game.RespawnsUsed < kRespawns) {
+        Game.Vulnerable = false;
+        X = 400 - imageWidth / 2;
+        ++Game.RespawnsUsed;
+    }
+    if (Game.RespawnsUsed >= kRespawns) Kill();  // the rest of the step still runs
+
+    if (Game.ArrivalTimer > kRespawnAt && Game.ArrivalTimer < kArrivalEnds) ++Game.BlinkCounter;
+    if (Game.ArrivalTimer <= kBlinkUntil && (Game.BlinkCounter % 10 == 0 || Game.BlinkCounter % 3 == 0)) Shown = false;
+    if (Game.ArrivalTimer <= kBlinkUntil && Game.BlinkCounter % 10 == 5) Shown = true;
+    if (Game.ArrivalTimer == kBackInPlayAt) {
+        Game.Vulnerable = true;
         Shown = true;
     }
+}
 
-    if (Health <= 0) {
-        MakeEffect(*Engine, {kImageExplosion, Width + X - 100, Height + Y - 100, 150, 150, 0.01, 13, 0});
-        Health = 100;  // not MaxHealth
-        Y = kParkY;
-        X = kParkX;
-        OwnDamage = 0;
-        ArrivalTimer = 0;
-    }
+void TPlayer1::DieWhenOutOfHealth() {
+    if (Game.Health > 0) return;
+    MakeEffect(*Engine, {.Image = kImageExplosion, .X = Width + X - 100, .Y = Height + Y - 100, .Width = 150,
+                         .Height = 150, .FrameSpeed = 0.01, .Z = 13});
+    Game.Health = 100;  // not MaxHealth
+    Y = kParkY;
+    X = kParkX;
+    Game.OwnDamage = 0;
+    Game.ArrivalTimer = 0;
+}
 
+void TPlayer1::Steer(double imageWidth) {
     FrameCount = Image->Patterns();
     FrameLoop = false;
     FrameSpeed = kSettleFramesPerMs;
 
     if (InputHeld(InputButton1) && X > kFrozenLeftOf) {
         Y -= kClimbPx;
-        MakeEffect(*Engine, {kImageFlame, Width + X - 40, Height + Y, 20, -10, 0.04, 10, 70});
+        MakeEffect(*Engine, {.Image = kImageFlame, .X = Width + X - 40, .Y = Height + Y, .Width = 20, .Height = -10,
+                             .FrameSpeed = 0.04, .Z = 10, .Age = 70});
     }
     if (InputHeld(InputButton4) && X > kFrozenLeftOf && X < DisplayWidth() - imageWidth) {
-        Image = CatalogueImage(kImageBankRight);
+        Image = CatalogueImage(kImageShip);
         X += kSidePx;
         FrameSpeed = kBankFramesPerMs;
     }
     if (InputHeld(InputButton3) && X >= 0) {
-        Image = CatalogueImage(kImageBankLeft);
+        Image = CatalogueImage(kImageShipBankLeft);
         X -= kSidePx;
         FrameSpeed = kBankFramesPerMs;
     }
     if (InputHeld(InputButton2) && X > kFrozenLeftOf) Y += kSinkPx;
+}
 
-    if (InputHeld(InputButton5) && X > kFrozenLeftOf && RespawnsUsed < kLives &&
-        WrapSub(FireClock, LastShotClock) >= FireInterval) {
-        ShotSoundTimer = 0;
-        PlayWave(ShotSound);
-        auto* right = NewSprite<TPULA1PLAYER1>(Engine);
-        right->X = Width + X - 22;
-        right->Y = Height + Y - 70;
-        auto* left = NewSprite<TPULA1PLAYER1>(Engine);
-        left->X = Width + X - 47;
-        left->Y = Height + Y - 70;
-        LastShotClock = FireClock;
-    }
+void TPlayer1::Fire() {
+    if (!(InputHeld(InputButton5) && X > kFrozenLeftOf && Game.RespawnsUsed < kRespawns &&
+          WrapSub(FireClock, LastShotClock) >= Game.FireInterval))
+        return;
+    Game.ShotSoundTimer = 0;
+    PlayWave(Game.ShotSound);
+    auto* right = NewSprite<TPULA1PLAYER1>(Engine);
+    right->X = Width + X - 22;
+    right->Y = Height + Y - 70;
+    auto* left = NewSprite<TPULA1PLAYER1>(Engine);
+    left->X = Width + X - 47;
+    left->Y = Height + Y - 70;
+    LastShotClock = FireClock;
+}
 
+void TPlayer1::KeepOnScreen(double imageHeight) {
     if (Y >= DisplayHeight() - imageHeight) Y = DisplayHeight() - imageHeight;
     if (Y <= 0) Y = 1;
-
-    FireClock = WrapAdd(FireClock, lagCount);
 }
 
 void TPlayer1::OnHit(TSprite& /*other*/, bool& /*hitStop*/) {

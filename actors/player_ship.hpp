@@ -12,4 +12,12 @@ public:
 
     std::int32_t FireClock = 0;      // sum of LagCount over the ship's steps (ms)
     std::int32_t LastShotClock = 0;  // FireClock at the last volley
+
+private:
+    void HiddenKeys();
+    void RespawnAndBlink(double imageWidth);
+    void DieWhenOutOfHealth();
+    void Steer(double imageWidth);
+    void Fire();
+    void KeepOnScreen(double imageHeight);
 };

@@ -18,10 +18,10 @@ struct Weapon {
 };
 // By WeaponKind 2 (rocket), 3 (plasma gun), 4 (beam gun), 5 (electro).
 constexpr std::array<Weapon, 4> kWeapons = {{
-    {14, 7, 500, 100},
-    {2, 10, 150, 25},
-    {15, 15, 100, -300},
-    {20, 30, 300, 50},
+    {kImageRocketShot, 7, 500, 100},
+    {kImagePlasmaShot, 10, 150, 25},
+    {kImageBeamShot, 15, 100, -300},
+    {kImageElectroShot, 30, 300, 50},
 }};
 constexpr std::uint8_t kFirstWeaponKind = 2;
 
@@ -32,20 +32,17 @@ const Weapon& WeaponOfKind(std::uint8_t kind) {
     return kWeapons[row];
 }
 
-constexpr int kImageSpark = 18;  // Попадание2
 constexpr double kLeftAboveY = -100;
 }  // namespace
 
 TPULA1PLAYER1::TPULA1PLAYER1(TSprite* parent) : TImageSprite(parent) {
     PixelHit = true;
-    Kind = WeaponKind;
+    Kind = Game.WeaponKind;
     const Weapon& weapon = WeaponOfKind(Kind);
-    Image = CatalogueImage(weapon.Image);
+    SetImage(CatalogueImage(weapon.Image));
     Speed = weapon.Speed;
-    FireInterval = weapon.FireIntervalMs;  // every shot made sets the rate and damage of its weapon
-    WeaponDamage = weapon.Damage;
-    Width = Image->Width();
-    Height = Image->Height();
+    Game.FireInterval = weapon.FireIntervalMs;  // every shot made sets the rate and damage of its weapon
+    Game.WeaponDamage = weapon.Damage;
     ChangeZ(10);
 }
 
@@ -58,7 +55,8 @@ void TPULA1PLAYER1::OnStep(std::int32_t lagCount) {
 
 void TPULA1PLAYER1::OnHit(TSprite& other, bool& /*hitStop*/) {
     if (!dynamic_cast<TENEMI1*>(&other)) return;
-    TPopadanie1& spark = MakeEffect(*Engine, {kImageSpark, X - 27, Y - 30, 64, 64, 0.01, 11, 0});
+    TPopadanie1& spark = MakeEffect(
+        *Engine, {.Image = kImageSpark, .X = X - 27, .Y = Y - 30, .Width = 64, .Height = 64, .FrameSpeed = 0.01, .Z = 11});
     // Nested: the spark takes over the rest of this shot's hit test, so a shot acts on the first
     // enemy it meets and on no other.
     spark.CheckHits();

@@ -9,20 +9,20 @@
 
 namespace {
 // Image of each kind: 0 plasma gun, 1 damage +10, 2 rocket, 3 beam gun, 4 healing, 5 electro.
-constexpr std::array<int, 6> kKindImages = {13, 10, 12, 16, 17, 19};
+constexpr std::array<int, 6> kKindImages = {kImagePowerUpPlasma, kImagePowerUpDamage, kImagePowerUpRocket,
+                                            kImagePowerUpBeam,   kImagePowerUpHeal,   kImagePowerUpElectro};
 constexpr double kSpawnY = -50;
-constexpr double kGoneBelowY = 600;
 
 void SwitchWeapon(std::uint8_t kind, const char* name, std::uint8_t shotSound) {
     // The new weapon's rate and damage come with the next shot made.
-    WeaponKind = kind;
-    WeaponName = name;
-    ShotSound = shotSound;
+    Game.WeaponKind = kind;
+    Game.WeaponName = name;
+    Game.ShotSound = shotSound;
 }
 
 void Heal() {
-    if (Health < MaxHealth - 19) Health += 20;
-    if (Health >= MaxHealth - 19) Health = MaxHealth;
+    if (Game.Health < Game.MaxHealth - 19) Game.Health += 20;
+    if (Game.Health >= Game.MaxHealth - 19) Game.Health = Game.MaxHealth;
 }
 }  // namespace
 
@@ -30,31 +30,29 @@ void RollPowerUp(TSpriteEngine& engine) {
     if (Random(500) != 1) return;
     auto* powerUp = NewSprite<TPowerUp1>(&engine);
     powerUp->Kind = static_cast<std::uint8_t>(Random(6));
-    powerUp->Image = CatalogueImage(kKindImages[powerUp->Kind]);
+    powerUp->SetImage(CatalogueImage(kKindImages[powerUp->Kind]));
     powerUp->PixelHit = false;  // the ship's side of the test still compares pixels
     powerUp->X = Random(550) + 50;
     powerUp->Y = kSpawnY;
-    powerUp->Width = powerUp->Image->Width();
-    powerUp->Height = powerUp->Image->Height();
     powerUp->ChangeZ(0);
 }
 
 void TPowerUp1::OnStep(std::int32_t lagCount) {
     TImageSprite::OnStep(lagCount);
     Y += 1;
-    if (Y > kGoneBelowY) Kill();
+    if (Y > kScreenBottom) Kill();
     CheckHits();
 }
 
 void TPowerUp1::OnHit(TSprite& other, bool& /*hitStop*/) {
     if (!dynamic_cast<TPlayer1*>(&other)) return;  // collected also while the ship is not vulnerable
-    PowerUpSoundTimer = 0;
+    Game.PowerUpSoundTimer = 0;
     PlayWave(kWavePowerUp);
     switch (Kind) {
         case 0: SwitchWeapon(3, "ПЛАЗМОГАН", kWaveShot); break;
         case 1:
-            OwnDamage += 10;
-            MaxHealth += 5;
+            Game.OwnDamage += 10;
+            Game.MaxHealth += 5;
             break;
         case 2: SwitchWeapon(2, "РОКЕТ", kWaveRocket); break;
         case 3: SwitchWeapon(4, "ЛУЧЕМЁТ", kWaveShot); break;

@@ -9,6 +9,6 @@ constexpr double kWrapToY = -600;      // ...and goes back one picture above the
 
 void TNEBO1::OnStep(std::int32_t lagCount) {
     TImageSprite::OnStep(lagCount);
-    if (FrameParity == 0) Y += 1;  // one pixel every second tick, whatever the frame rate
+    if (Game.FrameParity == 0) Y += 1;  // one pixel every second tick, whatever the frame rate
     if (Y > kWrapBelowY) Y = kWrapToY;
 }

@@ -13,14 +13,18 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr std::uint16_t kVkEscape = 27;
-constexpr int kImageSky = 0;            // NEBO
-constexpr int kImageShip = 3;           // Игрок1RIght
 constexpr std::int32_t kArrivalAtStart = 395;  // the ship starts in play, not parked
 constexpr std::int32_t kShipZ = 11, kSkyZ = -2;
 
 TDXDraw& RequireDisplay(const FormPlatform& platform) {
     if (!platform.Display) throw std::invalid_argument("TForm1: the platform has no display");
     return *platform.Display;
+}
+
+std::vector<const SpriteImage*> ImagesOf(const TPictureCollection& items) {
+    std::vector<const SpriteImage*> images;
+    for (std::int32_t i = 0; i < items.Count(); ++i) images.push_back(&items[i]);
+    return images;
 }
 }  // namespace
 
@@ -30,12 +34,14 @@ TForm1::TForm1(FormPlatform platform)
       DXImageList1(GameCatalogue()),
       DXInput1(m_platform.Input.get()),
       DXSpriteEngine1(),
-      DXWaveList1(m_platform.Audio.get(), GameWaves()) {
+      DXWaveList1(m_platform.Audio.get(), GameWaves()),
+      m_images(ImagesOf(DXImageList1.Items)),
+      m_world(World{m_images, DXWaveList1.Items, DXInput1.InputStates, DXDraw1}) {
     // the image list registers first and the sprite engine second, so the engine hears first
     DXImageList1.SetDXDraw(&DXDraw1);
     DXSpriteEngine1.SetDXDraw(&DXDraw1);
     if (m_platform.StartTimer) m_platform.StartTimer();
-    Form1 = this;
+    m_registration.Set(this);
     FormCreate();
 }
 
@@ -44,7 +50,6 @@ TForm1::~TForm1() {
     DXDraw1.Finalize();
     DXSpriteEngine1.SetDXDraw(nullptr);
     DXImageList1.SetDXDraw(nullptr);
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::FormCreate() {
@@ -52,25 +57,19 @@ void TForm1::FormCreate() {
     if (m_platform.HideCursor) m_platform.HideCursor();
 
     TSpriteEngine& engine = DXSpriteEngine1.Engine();
-    const TPictureCollectionItem& shipImage = DXImageList1.Items[kImageShip];
     TPlayer1* ship = NewSprite<TPlayer1>(&engine);
     ship->PixelHit = true;
-    ship->Image = &shipImage;
+    ship->SetImage(&DXImageList1.Items[kImageShip]);
     ship->X = 350;
     ship->Y = 500;
-    ship->Width = shipImage.Width();
-    ship->Height = shipImage.Height();
-    ArrivalTimer = kArrivalAtStart;
+    Game.ArrivalTimer = kArrivalAtStart;
     ship->ChangeZ(kShipZ);
 
-    const TPictureCollectionItem& skyImage = DXImageList1.Items[kImageSky];
     for (const double y : {0.0, -600.0}) {  // two copies stacked, scrolling down together
         TNEBO1* sky = NewSprite<TNEBO1>(&engine);
-        sky->Image = &skyImage;
+        sky->SetImage(&DXImageList1.Items[kImageSky]);
         sky->X = 0;
         sky->Y = y;
-        sky->Width = skyImage.Width();
-        sky->Height = skyImage.Height();
         sky->ChangeZ(kSkyZ);
     }
 }

@@ -1,11 +1,13 @@
-// Form1, the game's one window, with its seven components in the order they are created. The
-// actors reach the image list, the wave list, the input states and the display through it.
+// Form1, the game's one window, with its seven components in the order they are created. It
+// installs the actors' World (image list, wave list, input states, display) while they exist.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "actors/world.hpp"
 #include "media/image_list.hpp"
 #include "media/input.hpp"
 #include "media/wave_list.hpp"
@@ -26,6 +28,9 @@ struct FormPlatform {
     std::function<void()> HideCursor;  // no mouse pointer over the display
 };
 
+class TForm1;
+extern TForm1* Form1;  // the one window; set while it exists, never left behind by a failed start-up
+
 class TForm1 {
 public:
     // Creates and loads the components (sound and input open, image list and sprite engine
@@ -43,6 +48,30 @@ public:
     bool QuitRequested() const { return m_quitRequested; }
 
 private:
+    // Clears Form1 when the form goes, also when its constructor throws after setting it.
+    class Form1Registration {
+    public:
+        void Set(TForm1* form) { Form1 = m_form = form; }
+        ~Form1Registration() {
+            if (m_form && Form1 == m_form) Form1 = nullptr;
+        }
+
+    private:
+        TForm1* m_form = nullptr;
+    };
+
+    // The tick's stages, in the order DXTimer1Timer runs them; the benchmarks and tests call them
+    // one by one through TickStages.
+    void MovePass(std::int32_t lagCount);  // input sampled, every actor stepped, the dying freed
+    void Paint();                          // back buffer cleared, sprites drawn
+    void AdvanceCounters();                // frame parity, arrival timer
+    void RollArrivals();                   // maybe a power-up, maybe an enemy
+    void DrawHeadsUp();                    // after the sprites, so none covers it
+    void StopSoundCues();
+    void Present();
+    friend struct TickStages;
+
+    Form1Registration m_registration;  // first, so it is cleared last
     FormPlatform m_platform;
     bool m_quitRequested = false;
 
@@ -52,6 +81,8 @@ public:
     TDXInput DXInput1;
     TDXSpriteEngine DXSpriteEngine1;
     TDXWaveList DXWaveList1;
-};
 
-extern TForm1* Form1;  // the one window; set while it exists
+private:
+    std::vector<const SpriteImage*> m_images;  // DXImageList1's items, as the actors see them
+    InstalledWorld m_world;                    // last, so it goes before the components
+};

@@ -5,21 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state.hpp"
 #include "platform/text_canvas.hpp"
 
-struct HudFigures {
-    std::int32_t Frags = 0;
-    std::int32_t Health = 0;
-    std::int32_t MaxHealth = 0;
-    std::int32_t OwnDamage = 0;
-    std::int32_t WeaponDamage = 0;
-    std::uint8_t RespawnsUsed = 0;
-    std::string WeaponName;
-};
-
-HudFigures CurrentHudFigures();  // from the game state
-
-std::string HudStatusLine(const HudFigures& figures);        // line 1, at (0, 0)
+std::string HudStatusLine(const GameState& game);            // line 1, at (0, 0)
 std::string HudWeaponLine(const std::string& weaponName);    // line 2, at (20, 570)
 inline constexpr const char* kHudCredit = "TALVERINES DM ( By QUORNEL )";  // line 3, at (500, 570)
 
@@ -29,4 +18,4 @@ inline constexpr int kHudSizePt = 15;  // a 20-pixel character height at 96 dpi
 
 // Writes the three lines in their order and colours, without filling behind them, then releases
 // the canvas so the frame can be presented.
-void DrawHud(platform::TextCanvas& canvas, const HudFigures& figures);
+void DrawHud(platform::TextCanvas& canvas, const GameState& game);

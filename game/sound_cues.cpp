@@ -15,10 +15,10 @@ struct CueTimer {
 };
 
 const std::array<CueTimer, 4> kCueTimers{{
-    {&BlastSoundTimer, 100, 90, {2, 0}, 1},     // Взрыв1
-    {&RicochetSoundTimer, 100, 90, {3, 0}, 1},  // Рикошет1
-    {&ShotSoundTimer, 40, 30, {0, 5}, 2},       // VistrelPl1, then Выстрел рокета1: one timer for both
-    {&PowerUpSoundTimer, 30, 20, {4, 0}, 1},    // PowerUp1
+    {&Game.BlastSoundTimer, 100, 90, {2, 0}, 1},     // Взрыв1
+    {&Game.RicochetSoundTimer, 100, 90, {3, 0}, 1},  // Рикошет1
+    {&Game.ShotSoundTimer, 40, 30, {0, 5}, 2},       // VistrelPl1, then Выстрел рокета1: one timer for both
+    {&Game.PowerUpSoundTimer, 30, 20, {4, 0}, 1},    // PowerUp1
 }};
 }  // namespace
 

@@ -3,7 +3,6 @@
 
 #include "actors/enemy.hpp"
 #include "actors/power_up.hpp"
-#include "actors/world.hpp"
 #include "game/form.hpp"
 #include "game/hud.hpp"
 #include "game/sound_cues.hpp"
@@ -16,21 +15,40 @@ constexpr std::int32_t kArrivalTimerCap = 410;
 
 void TForm1::DXTimer1Timer(std::int32_t lagCount) {
     if (!DXDraw1.IsReady()) return;  // frozen: no input, no movement, counters stand still
+    MovePass(lagCount);
+    Paint();
+    AdvanceCounters();
+    RollArrivals();
+    DrawHeadsUp();
+    StopSoundCues();
+    Present();
+}
 
+void TForm1::MovePass(std::int32_t lagCount) {
     DXInput1.Sample();
     DXSpriteEngine1.MoveSprites(lagCount);
     DXSpriteEngine1.FreeDyingSprites();
+}
+
+void TForm1::Paint() {
     DXDraw1.Surface()->Fill(0);
     DXSpriteEngine1.DrawSprites();
+}
 
-    FrameParity = FrameParity >= 1 ? 0 : FrameParity + 1;
-    if (ArrivalTimer < kArrivalTimerCap) ++ArrivalTimer;
+void TForm1::AdvanceCounters() {
+    Game.FrameParity = Game.FrameParity >= 1 ? 0 : Game.FrameParity + 1;
+    if (Game.ArrivalTimer < kArrivalTimerCap) ++Game.ArrivalTimer;
+}
 
+void TForm1::RollArrivals() {
     RollPowerUp(DXSpriteEngine1.Engine());
     RollEnemy(DXSpriteEngine1.Engine());
-
-    DrawHud(DXDraw1.Canvas(), CurrentHudFigures());  // after the sprites, so none covers it
-    AdvanceSoundCues(StopWave);
-
-    DXDraw1.Flip();
 }
+
+void TForm1::DrawHeadsUp() { DrawHud(DXDraw1.Canvas(), Game); }
+
+void TForm1::StopSoundCues() {
+    AdvanceSoundCues([this](int wave) { DXWaveList1.Items.at(static_cast<std::size_t>(wave)).Stop(); });
+}
+
+void TForm1::Present() { DXDraw1.Flip(); }

@@ -15,9 +15,9 @@ constexpr std::uint32_t clBlue = 0xFF0000;
 constexpr PictureFormat kJpeg = PictureFormat::Jpeg;
 constexpr PictureFormat kDib = PictureFormat::Dib;
 
-std::array<PictureEntry, 21> MakeCatalogue() {
+std::array<PictureEntry, kImageCount> MakeCatalogue() {
     //        name                          format picture size, bits  pattern  transparent key
-    std::array<PictureEntry, 21> rows{{
+    std::array<PictureEntry, kImageCount> rows{{
         {"NEBO", kJpeg, {}, 800, 600, 24, 0, 0, false, 3676444},
         {"PLAYER1LEFT", kDib, {}, 448, 42, 24, 56, 42, true, clWhite},
         {"PULI PLAYER1", kDib, {}, 16, 16, 24, 0, 0, true, clBlack},
@@ -47,6 +47,6 @@ std::array<PictureEntry, 21> MakeCatalogue() {
 }  // namespace
 
 std::span<const PictureEntry> GameCatalogue() {
-    static const std::array<PictureEntry, 21> rows = MakeCatalogue();
+    static const std::array<PictureEntry, kImageCount> rows = MakeCatalogue();
     return rows;
 }

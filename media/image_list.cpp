@@ -2,7 +2,7 @@
 // once to RGB565 and cut into patterns, so drawing a pattern is a plain (keyed) copy.
 #include "media/image_list.hpp"
 
-#include "sprites/sprite.hpp"  // EListError
+#include "platform/list_error.hpp"
 
 namespace {
 

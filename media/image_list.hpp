@@ -112,5 +112,29 @@ private:
     TDXDraw* m_dxDraw = nullptr;  // not owned
 };
 
-// The game's own catalogue: 21 rows, index 0 the sky.
+// The game's own catalogue, one row per image, in this order.
 std::span<const PictureEntry> GameCatalogue();
+enum GameImage : int {
+    kImageSky,            // NEBO
+    kImageShipBankLeft,   // PLAYER1LEFT
+    kImagePlasmaShot,     // PULI PLAYER1
+    kImageShip,           // Игрок1RIght: also the ship banking right
+    kImageFlame,          // Огонь1
+    kImageEnemyCommon,    // Враг1
+    kImageEnemyHeavy,     // Враг2
+    kImageEnemyFast,      // Враг3
+    kImageExplosion,      // Взрыв1
+    kImagePlayer2,        // Player2: stored, never shown
+    kImagePowerUpDamage,  // PowerUp1:URON+10
+    kImageEnemyShot,      // Огонь врагов1
+    kImagePowerUpRocket,  // POWER2 ROKET1
+    kImagePowerUpPlasma,  // POWER3 PLAZMA1
+    kImageRocketShot,     // Оружие1 Рокет1
+    kImageBeamShot,       // Оружие2 Лучемет1
+    kImagePowerUpBeam,    // POWER4 LUCH1
+    kImagePowerUpHeal,    // POWER5 LIVE1
+    kImageSpark,          // Попадание2
+    kImagePowerUpElectro, // POWER6 скорострельность1
+    kImageElectroShot,    // Оружие3 электро1
+    kImageCount
+};

@@ -50,5 +50,14 @@ public:
     std::vector<TWaveCollectionItem> Items;
 };
 
-// The game's six stored waves, by index.
+// The game's stored waves, in this order.
 std::span<const std::span<const std::uint8_t>> GameWaves();
+enum GameWave : int {
+    kWaveShot,      // VistrelPl1: the player's volley and every enemy shot
+    kWaveMusic,
+    kWaveBlast,     // Взрыв1
+    kWaveRicochet,  // Рикошет1
+    kWavePowerUp,   // PowerUp1
+    kWaveRocket,    // Выстрел рокета1
+    kWaveCount
+};

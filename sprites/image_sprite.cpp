@@ -20,7 +20,7 @@ std::int32_t IntMod(std::int32_t a, std::int32_t n) {
     if (n == 0) return a;
     if (n == -1) return 0;
     std::int32_t r = a % n;
-    if (r < 0) r = static_cast<std::int32_t>(static_cast<std::uint32_t>(r) + static_cast<std::uint32_t>(n));
+    if (r < 0) r = WrapAdd(r, n);
     return r;
 }
 
@@ -124,8 +124,7 @@ void TImageSprite::OnStep(std::int32_t lagCount) {
 }
 
 std::int32_t TImageSprite::FrameIndex() const {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(FrameStart) +
-                                     static_cast<std::uint32_t>(TruncToInt32(FramePos)));
+    return WrapAdd(FrameStart, TruncToInt32(FramePos));
 }
 
 void TImageSprite::GetBounds(TRect& rect) const {
@@ -133,12 +132,12 @@ void TImageSprite::GetBounds(TRect& rect) const {
     std::int32_t top = TruncToInt32(WorldY());
     if (Wrap && Engine != nullptr) {
         const TRect& surface = Engine->SurfaceBounds;
-        const auto spanX = static_cast<std::int32_t>(static_cast<std::uint32_t>(surface.Right) + static_cast<std::uint32_t>(Width));
-        const auto spanY = static_cast<std::int32_t>(static_cast<std::uint32_t>(surface.Bottom) + static_cast<std::uint32_t>(Height));
+        const std::int32_t spanX = WrapAdd(surface.Right, Width);
+        const std::int32_t spanY = WrapAdd(surface.Bottom, Height);
         left = IntMod(left, spanX);
         top = IntMod(top, spanY);
-        if (left > surface.Right) left = static_cast<std::int32_t>(static_cast<std::uint32_t>(left) - static_cast<std::uint32_t>(spanX));
-        if (top > surface.Bottom) top = static_cast<std::int32_t>(static_cast<std::uint32_t>(top) - static_cast<std::uint32_t>(spanY));
+        if (left > surface.Right) left = WrapSub(left, spanX);
+        if (top > surface.Bottom) top = WrapSub(top, spanY);
     }
     rect = Bounds(left, top, Width, Height);
 }
@@ -150,9 +149,7 @@ void TImageSprite::DrawRect(TRect& rect) const {
     const std::int32_t imageHeight = Image != nullptr ? Image->Height() : 0;
     const auto shiftX = static_cast<std::int32_t>((std::int64_t{Width} - imageWidth) / 2);
     const auto shiftY = static_cast<std::int32_t>((std::int64_t{Height} - imageHeight) / 2);
-    rect = Bounds(static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.Left) + static_cast<std::uint32_t>(shiftX)),
-                  static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.Top) + static_cast<std::uint32_t>(shiftY)),
-                  rect.Right - rect.Left, rect.Bottom - rect.Top);
+    rect = Bounds(WrapAdd(rect.Left, shiftX), WrapAdd(rect.Top, shiftY), rect.Right - rect.Left, rect.Bottom - rect.Top);
 }
 
 void TImageSprite::OnPaint() {

@@ -34,6 +34,13 @@ public:
     void GetBounds(TRect& rect) const override;
     bool AcceptsHit(TSprite& other) override;
 
+    // Shows image (a catalogue item, not owned) at its own size.
+    void SetImage(const SpriteImage* image) {
+        Image = image;
+        Width = image->Width();
+        Height = image->Height();
+    }
+
     std::int32_t FrameIndex() const;
     void DrawRect(TRect& rect) const;
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/list_error.hpp"
 #include "platform/surface.hpp"
 
 class TSpriteEngine;
@@ -21,22 +22,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The platform list's error, raised by ChildAt for an index outside an existing list.
-class EListError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 bool RectsOverlap(const TRect& a, const TRect& b);  // strict: sharing an edge is no overlap
 std::int32_t IntMax(std::int32_t a, std::int32_t b);
 std::int32_t IntMin(std::int32_t a, std::int32_t b);
-// The rectangle at (left, top) of size width by height; sizes may be negative. Sums wrap around
-// as 32-bit integers do rather than overflow.
+// Sums and differences that wrap around as 32-bit integers do rather than overflow.
+constexpr std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+constexpr std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+// The rectangle at (left, top) of size width by height; sizes may be negative.
 inline TRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    auto add = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-    };
-    return {left, top, add(left, width), add(top, height)};
+    return {left, top, WrapAdd(left, width), WrapAdd(top, height)};
 }
 // A position truncated toward zero; values beyond the 32-bit range stay at its ends, NaN gives 0.
 // Inline with WorldX and WorldY: every hit test takes the bounds of every candidate.

@@ -13,10 +13,9 @@
 #include "actors/player_shot.hpp"
 #include "actors/power_up.hpp"
 #include "game/form.hpp"
-#include "game/hud.hpp"
 #include "game/random.hpp"
-#include "game/sound_cues.hpp"
 #include "game/state.hpp"
+#include "tests/common/tick_stages.hpp"
 #include "tools/sim/sim_platform.hpp"
 
 namespace {
@@ -28,13 +27,13 @@ struct EnemyLook {
     int Image;
     std::int32_t HitPoints, FallSpeed;
 };
-constexpr EnemyLook kEnemyLooks[] = {{5, 150, 2}, {6, 300, 1}, {7, 80, 3}};
+constexpr EnemyLook kEnemyLooks[] = {{kImageEnemyCommon, 150, 2}, {kImageEnemyHeavy, 300, 1}, {kImageEnemyFast, 80, 3}};
 
 // The game on the headless platform, built once: loading the catalogue costs far more than a tick.
 class FightScene {
 public:
     FightScene() {
-        ResetGameState();
+        Game = {};
         m_platform = std::make_unique<sim::SimPlatform>(true);
         m_form = std::make_unique<TForm1>(m_platform->MakeFormPlatform());
         m_platform->Show();
@@ -49,33 +48,32 @@ public:
     void Build() {
         Engine().FreeDying();  // first: the dying list must not outlive its sprites
         Engine().ClearChildren();
-        ResetGameState();
+        Game = {};
         m_form->FormCreate();  // the ship and the two skies
         (void)m_platform->TakeSoundCalls();
         RandSeed = kSceneSeed;
-        ArrivalTimer = 410;
-        Vulnerable = false;
-        WeaponKind = 3;
+        Game.ArrivalTimer = 410;  // arrived long ago
+        Game.Vulnerable = false;
+        Game.WeaponKind = 3;
 
         auto* ship = dynamic_cast<TPlayer1*>(Engine().ChildAt(0));
         ship->X = 350;
         ship->Y = 470;
         ship->LastShotClock = ship->FireClock - 10000;  // a volley is due
         for (int i = 0; i < 20; ++i)
-            MakeEffect(Engine(), {4, ship->Width + ship->X - 40, ship->Height + ship->Y + 6.0 * (20 - i), 20, -10,
-                                  0.04, 10, 70 + i % 20});
+            MakeEffect(Engine(), {.Image = kImageFlame, .X = ship->Width + ship->X - 40,
+                                  .Y = ship->Height + ship->Y + 6.0 * (20 - i), .Width = 20, .Height = -10,
+                                  .FrameSpeed = 0.04, .Z = 10, .Age = 70 + i % 20});
 
         for (int i = 0; i < 20; ++i) {
             const EnemyLook& look = kEnemyLooks[i % 7 == 3 ? 2 : i % 7 == 5 ? 1 : 0];
             auto* enemy = NewSprite<TENEMI1>(&Engine());
-            enemy->Image = Picture(look.Image);
+            enemy->SetImage(Picture(look.Image));
             enemy->HitPoints = look.HitPoints;
             enemy->FallSpeed = look.FallSpeed;
             enemy->PixelHit = true;
             enemy->X = 100 + (i % 5) * 110;
             enemy->Y = -40 + (i / 5) * 90;
-            enemy->Width = enemy->Image->Width();
-            enemy->Height = enemy->Image->Height();
             enemy->DriftStartY = 200;
             enemy->DriftStep = i % 3 - 1;
             enemy->ChangeZ(5);
@@ -88,17 +86,16 @@ public:
         for (int i = 0; i < 8; ++i) {
             auto* shot = NewSprite<TPULA1Enemi1>(&Engine());
             shot->PixelHit = true;
-            shot->Image = Picture(11);
+            shot->SetImage(Picture(kImageEnemyShot));
             shot->X = 120 + i * 60;
             shot->Y = 100 + (i % 4) * 40;
-            shot->Width = shot->Image->Width();
-            shot->Height = shot->Image->Height();
             shot->ChangeZ(3);
         }
         for (int i = 0; i < 30; ++i) {
             const bool spark = i % 3 != 0;
-            MakeEffect(Engine(), {spark ? 18 : 8, 50.0 + (i % 10) * 70, 80.0 + (i / 10) * 150, spark ? 64 : 150,
-                                  spark ? 64 : 150, 0.01, spark ? 11 : 13, i * 2});
+            MakeEffect(Engine(), {.Image = spark ? kImageSpark : kImageExplosion, .X = 50.0 + (i % 10) * 70,
+                                  .Y = 80.0 + (i / 10) * 150, .Width = spark ? 64 : 150, .Height = spark ? 64 : 150,
+                                  .FrameSpeed = 0.01, .Z = spark ? 11 : 13, .Age = i * 2});
         }
         TDXInputStates held;
         held.Include(InputButton5);  // fire
@@ -153,27 +150,19 @@ BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond);
 // The tick's steps in its order without the paint (Fill and DrawSprites); the HUD is still written.
 void BM_BusyTickWithoutPaint(benchmark::State& state) {
     RunOnBusyScene(state, [](TForm1& form) {
-        form.DXInput1.Sample();
-        form.DXSpriteEngine1.MoveSprites(kLagMs);
-        form.DXSpriteEngine1.FreeDyingSprites();
-        FrameParity = FrameParity >= 1 ? 0 : FrameParity + 1;
-        if (ArrivalTimer < 410) ++ArrivalTimer;
-        RollPowerUp(form.DXSpriteEngine1.Engine());
-        RollEnemy(form.DXSpriteEngine1.Engine());
-        DrawHud(form.DXDraw1.Canvas(), CurrentHudFigures());
-        AdvanceSoundCues([&form](int wave) { form.DXWaveList1.Items.at(static_cast<std::size_t>(wave)).Stop(); });
-        form.DXDraw1.Flip();
+        TickStages::MovePass(form, kLagMs);
+        TickStages::AdvanceCounters(form);
+        TickStages::RollArrivals(form);
+        TickStages::DrawHeadsUp(form);
+        TickStages::StopSoundCues(form);
+        TickStages::Present(form);
     });
 }
 BENCHMARK(BM_BusyTickWithoutPaint)->Unit(benchmark::kMicrosecond);
 
 // The move pass alone (every actor's step, its hit tests included) and the freeing after it.
 void BM_BusyMovePass(benchmark::State& state) {
-    RunOnBusyScene(state, [](TForm1& form) {
-        form.DXInput1.Sample();
-        form.DXSpriteEngine1.MoveSprites(kLagMs);
-        form.DXSpriteEngine1.FreeDyingSprites();
-    });
+    RunOnBusyScene(state, [](TForm1& form) { TickStages::MovePass(form, kLagMs); });
 }
 BENCHMARK(BM_BusyMovePass)->Unit(benchmark::kMicrosecond);
 
@@ -201,16 +190,13 @@ BENCHMARK(BM_BusyHitTests)->Unit(benchmark::kMicrosecond);
 
 // The paint: the back buffer cleared and every shown sprite drawn.
 void BM_BusyPaint(benchmark::State& state) {
-    RunOnBusyScene(state, [](TForm1& form) {
-        form.DXDraw1.Surface()->Fill(0);
-        form.DXSpriteEngine1.DrawSprites();
-    });
+    RunOnBusyScene(state, [](TForm1& form) { TickStages::Paint(form); });
 }
 BENCHMARK(BM_BusyPaint)->Unit(benchmark::kMicrosecond);
 
 // The heads-up display's three lines through the TTF canvas.
 void BM_Hud(benchmark::State& state) {
-    RunOnBusyScene(state, [](TForm1& form) { DrawHud(form.DXDraw1.Canvas(), CurrentHudFigures()); });
+    RunOnBusyScene(state, [](TForm1& form) { TickStages::DrawHeadsUp(form); });
 }
 BENCHMARK(BM_Hud)->Unit(benchmark::kMicrosecond);
 

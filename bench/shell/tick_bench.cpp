@@ -11,7 +11,7 @@
 namespace {
 
 void BM_ReadyTick(benchmark::State& state) {
-    ResetGameState();
+    Game = {};
     RandSeed = 12345;
     FormPlatform p;
     auto display = std::make_unique<platform::HeadlessDisplay>(
@@ -25,7 +25,7 @@ void BM_ReadyTick(benchmark::State& state) {
         form.DXTimer1Timer(16);
     }
     state.counters["sprites"] = form.DXSpriteEngine1.Engine().SpriteCount;
-    ResetGameState();
+    Game = {};
 }
 BENCHMARK(BM_ReadyTick)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,7 @@
 #include "game/form.hpp"
 #include "game/random.hpp"
 #include "game/state.hpp"
+#include "tests/common/tick_stages.hpp"
 #include "tools/sim/sim_platform.hpp"
 
 namespace {
@@ -39,7 +40,7 @@ std::uint32_t SeedForFireRolls(int draws, bool fireFirst) {
 class Fight : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGameState();
+        Game = {};
         RandSeed = 12345;
         m_platform = std::make_unique<sim::SimPlatform>(false);
         m_form = std::make_unique<TForm1>(m_platform->MakeFormPlatform());
@@ -62,9 +63,7 @@ protected:
     // One move pass and the freeing after it, without the tick's random rolls.
     void MovePass(TDXInputStates states = {}) {
         m_platform->SetStates(states);
-        m_form->DXInput1.Sample();
-        m_form->DXSpriteEngine1.MoveSprites(16);
-        m_form->DXSpriteEngine1.FreeDyingSprites();
+        TickStages::MovePass(*m_form, 16);
     }
 
     template <class T>
@@ -83,7 +82,7 @@ protected:
     // An enemy that stays where it is put and is hit by its rectangle.
     TENEMI1* PlaceEnemy(double x, double y, std::int32_t hitPoints) {
         auto* enemy = NewSprite<TENEMI1>(&Engine());
-        enemy->Image = Picture(5);
+        enemy->Image = Picture(kImageEnemyCommon);
         enemy->X = x;
         enemy->Y = y;
         enemy->Width = 80;
@@ -123,7 +122,7 @@ TEST_F(Fight, StartsWithTheShipThenTwoSkies) {
     ASSERT_EQ(skies.size(), 2u);
     EXPECT_EQ(skies[0]->Y, 0);
     EXPECT_EQ(skies[1]->Y, -600);
-    EXPECT_EQ(ArrivalTimer, 395);
+    EXPECT_EQ(Game.ArrivalTimer, 395);
 }
 
 TEST_F(Fight, BothShotsOfOneVolleyGiveOneExplosion) {
@@ -149,9 +148,9 @@ TEST_F(Fight, BothShotsOfOneVolleyGiveOneExplosion) {
         PlaceShot(330, 220);
         RandSeed = SeedForFireRolls(1, false);
         MovePass();
-        EXPECT_EQ(Frags, c.expectedFrags);
-        EXPECT_EQ(OwnDamage, c.expectedFrags);
-        EXPECT_EQ(Effects(8), c.expectedFrags);  // explosions
+        EXPECT_EQ(Game.Frags, c.expectedFrags);
+        EXPECT_EQ(Game.OwnDamage, c.expectedFrags);
+        EXPECT_EQ(Effects(kImageExplosion), c.expectedFrags);  // explosions
         EXPECT_EQ(All<TENEMI1>().size(), c.expectedFrags ? 0u : 1u);
     }
 }
@@ -166,9 +165,9 @@ TEST_F(Fight, ARammedEnemyStillScoresFromShotsInTheSameTest) {
     PlaceShot(330, 230);
     RandSeed = SeedForFireRolls(1, false);
     MovePass();
-    EXPECT_EQ(Health, 100 - 200);  // the ram, met first since the ship is the first sprite
-    EXPECT_EQ(Frags, 1);           // and the shot met after it
-    EXPECT_EQ(Effects(8), 1);
+    EXPECT_EQ(Game.Health, 100 - 200);  // the ram, met first since the ship is the first sprite
+    EXPECT_EQ(Game.Frags, 1);           // and the shot met after it
+    EXPECT_EQ(Effects(kImageExplosion), 1);
 }
 
 TEST_F(Fight, AnEnemyTakesTheDamageOnlyWhenSteppedAfterTheShot) {
@@ -186,7 +185,7 @@ TEST_F(Fight, AnEnemyTakesTheDamageOnlyWhenSteppedAfterTheShot) {
         TearDown();
         SetUp();
         ParkShipAwayAndBlunt();
-        WeaponKind = 5;  // electro: rises 30 px a step, 50 damage
+        Game.WeaponKind = 5;  // electro: rises 30 px a step, 50 damage
         TENEMI1* enemy = c.enemyFirst ? PlaceEnemy(300, 200, 150) : nullptr;
         PlaceShot(334, 262);  // just below the enemy; one rise takes it in
         if (!c.enemyFirst) enemy = PlaceEnemy(300, 200, 150);
@@ -194,7 +193,7 @@ TEST_F(Fight, AnEnemyTakesTheDamageOnlyWhenSteppedAfterTheShot) {
         RandSeed = SeedForFireRolls(1, false);
         MovePass();
         EXPECT_EQ(enemy->HitPoints, c.expectedHitPoints);
-        EXPECT_EQ(Effects(18), 1);  // the shot's spark either way
+        EXPECT_EQ(Effects(kImageSpark), 1);  // the shot's spark either way
         EXPECT_TRUE(All<TPULA1PLAYER1>().empty());
     }
 }
@@ -210,7 +209,7 @@ TEST_F(Fight, AnEnemyThatFiresTestsItselfTwice) {
     MovePass();
     EXPECT_EQ(enemy->HitPoints, 150 - 2 * 25);
     EXPECT_EQ(All<TPULA1Enemi1>().size(), 1u);
-    EXPECT_EQ(ShotSoundTimer, 0);
+    EXPECT_EQ(Game.ShotSoundTimer, 0);
     const std::vector<sim::SoundCall> calls = m_platform->TakeSoundCalls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_FALSE(calls[0].IsPlay);  // the shot sound is stopped, then started again
@@ -230,11 +229,11 @@ TEST_F(Fight, BeamHitsHealEnemiesUntilOwnDamageReaches300) {
         TearDown();
         SetUp();
         ParkShipAwayAndBlunt();
-        WeaponKind = 4;
+        Game.WeaponKind = 4;
         TPULA1PLAYER1* shot = PlaceShot(330, 230);
         shot->Active = false;
-        EXPECT_EQ(WeaponDamage, -300);  // set by the shot's construction
-        OwnDamage = c.ownDamage;
+        EXPECT_EQ(Game.WeaponDamage, -300);  // set by the shot's construction
+        Game.OwnDamage = c.ownDamage;
         TENEMI1* enemy = PlaceEnemy(300, 200, 150);
         enemy->PixelHit = false;
         RandSeed = SeedForFireRolls(1, false);
@@ -250,64 +249,64 @@ TEST_F(Fight, EnemyShotsHurtOnlyAVulnerableShip) {
         SetUp();
         TPlayer1* ship = Ship();
         ship->PixelHit = false;
-        Vulnerable = vulnerable;
+        Game.Vulnerable = vulnerable;
         auto* shot = NewSprite<TPULA1Enemi1>(&Engine());
-        shot->Image = Picture(11);
+        shot->Image = Picture(kImageEnemyShot);
         shot->Width = shot->Height = 16;
         shot->X = 370;
         shot->Y = 490;
         MovePass();
-        EXPECT_EQ(Health, vulnerable ? 90 : 100);
-        EXPECT_EQ(Effects(18), vulnerable ? 1 : 0);
+        EXPECT_EQ(Game.Health, vulnerable ? 90 : 100);
+        EXPECT_EQ(Effects(kImageSpark), vulnerable ? 1 : 0);
     }
 }
 
 TEST_F(Fight, DeathParkingRespawnBlinkingAndBackInPlay) {
     TPlayer1* ship = Ship();
     Tick();
-    Health = 0;
+    Game.Health = 0;
     Tick();
     EXPECT_EQ(ship->X, -300);
     EXPECT_EQ(ship->Y, 450);
-    EXPECT_EQ(Health, 100);
-    EXPECT_EQ(ArrivalTimer, 1);
-    ASSERT_EQ(Effects(8), 1);
+    EXPECT_EQ(Game.Health, 100);
+    EXPECT_EQ(Game.ArrivalTimer, 1);
+    ASSERT_EQ(Effects(kImageExplosion), 1);
     const TPopadanie1* blast = All<TPopadanie1>()[0];
     EXPECT_EQ(blast->X, 56 + 350 - 100);  // placed from where the ship was
     EXPECT_EQ(blast->Y, 42 + 500 - 100);
     EXPECT_EQ(blast->Z, 13);
 
-    while (ArrivalTimer < 300) Tick(Held({InputButton5, InputButton4}));  // parked: frozen
+    while (Game.ArrivalTimer < 300) Tick(Held({InputButton5, InputButton4}));  // parked: frozen
     EXPECT_EQ(ship->X, -300);
     Tick();  // the step sees 300
     EXPECT_EQ(ship->X, 372);
-    EXPECT_FALSE(Vulnerable);
-    EXPECT_EQ(RespawnsUsed, 1);
+    EXPECT_FALSE(Game.Vulnerable);
+    EXPECT_EQ(Game.RespawnsUsed, 1);
 
     bool hidden = false, shownAgain = false;
-    while (ArrivalTimer < 390) {
+    while (Game.ArrivalTimer < 390) {
         Tick();
-        if (ArrivalTimer <= 381) {
+        if (Game.ArrivalTimer <= 381) {
             hidden |= !ship->Shown;
             shownAgain |= hidden && ship->Shown;
         }
-        EXPECT_FALSE(Vulnerable);
+        EXPECT_FALSE(Game.Vulnerable);
     }
     EXPECT_TRUE(hidden && shownAgain);  // it blinked
     Tick();  // the step sees 390
-    EXPECT_EQ(ArrivalTimer, 391);
-    EXPECT_TRUE(Vulnerable);
+    EXPECT_EQ(Game.ArrivalTimer, 391);
+    EXPECT_TRUE(Game.Vulnerable);
     EXPECT_TRUE(ship->Shown);
 }
 
 TEST_F(Fight, TheShipIsGoneAfterTheFifthRespawn) {
     for (int life = 1; life <= 5; ++life) {
         ASSERT_NE(Ship(), nullptr);
-        Health = 0;
+        Game.Health = 0;
         Tick();
-        while (ArrivalTimer <= 300) Tick();
+        while (Game.ArrivalTimer <= 300) Tick();
     }
-    EXPECT_EQ(RespawnsUsed, 5);
+    EXPECT_EQ(Game.RespawnsUsed, 5);
     EXPECT_EQ(All<TPlayer1>().size(), 0u);
     Tick();  // the world goes on
     const auto* canvas = dynamic_cast<platform::HeadlessDisplay&>(m_platform->Display()).Recording();
@@ -334,8 +333,8 @@ TEST_F(Fight, TheHiddenSequenceWorksOnHeldStates) {
     };
     for (const Step& step : steps) {
         MovePass(step.held);
-        EXPECT_EQ(CheatStage, step.cheatStage);
-        EXPECT_EQ(Vulnerable, step.vulnerable);
+        EXPECT_EQ(Game.CheatStage, step.cheatStage);
+        EXPECT_EQ(Game.Vulnerable, step.vulnerable);
     }
 }
 
@@ -345,7 +344,7 @@ TEST_F(Fight, ClimbingLeavesATrailOfTwentyFlames) {
     EXPECT_EQ(ship->Y, 494);
     auto flames = All<TPopadanie1>();
     ASSERT_EQ(flames.size(), 1u);
-    EXPECT_EQ(flames[0]->Image, Picture(4));
+    EXPECT_EQ(flames[0]->Image, Picture(kImageFlame));
     EXPECT_EQ(flames[0]->X, 56 + 350 - 40);
     EXPECT_EQ(flames[0]->Y, 42 + 494);
     EXPECT_EQ(flames[0]->Height, -10);
@@ -366,35 +365,35 @@ TEST_F(Fight, HealingTable) {
         SCOPED_TRACE(c.health);
         TearDown();
         SetUp();
-        Health = c.health;
+        Game.Health = c.health;
         auto* powerUp = NewSprite<TPowerUp1>(&Engine());
         powerUp->Kind = 4;
-        powerUp->Image = Picture(17);
+        powerUp->Image = Picture(kImagePowerUpHeal);
         powerUp->Width = powerUp->Height = 25;
         powerUp->X = 365;  // over the ship's middle, where both are opaque
         powerUp->Y = 505;
         MovePass();
-        EXPECT_EQ(Health, c.expected);
-        EXPECT_EQ(PowerUpSoundTimer, 0);
+        EXPECT_EQ(Game.Health, c.expected);
+        EXPECT_EQ(Game.PowerUpSoundTimer, 0);
         EXPECT_TRUE(All<TPowerUp1>().empty());
     }
 }
 
 TEST_F(Fight, ANewWeaponFiresAtTheOldRateOnce) {
     MovePass(Held({InputButton5}));  // first volley: plasma, sets 150 ms
-    EXPECT_EQ(FireInterval, 150);
+    EXPECT_EQ(Game.FireInterval, 150);
     auto* powerUp = NewSprite<TPowerUp1>(&Engine());
     powerUp->Kind = 2;  // rocket
-    powerUp->Image = Picture(12);
+    powerUp->Image = Picture(kImagePowerUpRocket);
     powerUp->Width = powerUp->Height = 25;
     powerUp->X = 365;
     powerUp->Y = 505;
     MovePass();
-    EXPECT_EQ(WeaponKind, 2);
-    EXPECT_EQ(WeaponName, "РОКЕТ");
-    EXPECT_EQ(ShotSound, 5);
-    EXPECT_EQ(FireInterval, 150);  // comes with the next shot made
-    EXPECT_EQ(WeaponDamage, 25);
+    EXPECT_EQ(Game.WeaponKind, 2);
+    EXPECT_EQ(Game.WeaponName, "РОКЕТ");
+    EXPECT_EQ(Game.ShotSound, 5);
+    EXPECT_EQ(Game.FireInterval, 150);  // comes with the next shot made
+    EXPECT_EQ(Game.WeaponDamage, 25);
 
     // 16 ms a step: the clock stood at 32 ms after the pickup and reaches the old 150 ms in the
     // ninth step from there
@@ -406,8 +405,8 @@ TEST_F(Fight, ANewWeaponFiresAtTheOldRateOnce) {
         ASSERT_LT(steps, 50);
     }
     EXPECT_EQ(steps, 9);
-    EXPECT_EQ(FireInterval, 500);
-    EXPECT_EQ(WeaponDamage, 100);
+    EXPECT_EQ(Game.FireInterval, 500);
+    EXPECT_EQ(Game.WeaponDamage, 100);
 }
 
 TEST_F(Fight, TheSkyJumpsInThe1199thMovePass) {

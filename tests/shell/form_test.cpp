@@ -2,11 +2,13 @@
 // ticks, Escape, and the shutdown that releases the display before the sprites go.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "actors/player_ship.hpp"
 #include "actors/sky.hpp"
+#include "actors/world.hpp"
 #include "game/form.hpp"
 #include "game/random.hpp"
 #include "game/state.hpp"
@@ -23,7 +25,7 @@ struct Rig {
     std::unique_ptr<TForm1> Form;
 
     Rig() {
-        ResetGameState();
+        Game = {};
         RandSeed = 1;
         FormPlatform p;
         auto display = std::make_unique<platform::HeadlessDisplay>();
@@ -40,7 +42,7 @@ struct Rig {
     }
     ~Rig() {
         Form.reset();
-        ResetGameState();
+        Game = {};
     }
 };
 
@@ -62,7 +64,7 @@ TEST(Form, StartUpCreatesShipThenTwoSkiesAndStartsTheMusic) {
     EXPECT_EQ(ship->Height, 42);
     EXPECT_EQ(ship->Z, 11);
     EXPECT_TRUE(ship->PixelHit);
-    EXPECT_EQ(ArrivalTimer, 395);
+    EXPECT_EQ(Game.ArrivalTimer, 395);
     struct Sky {
         double y;
     };
@@ -83,8 +85,8 @@ TEST(Form, StartUpCreatesShipThenTwoSkiesAndStartsTheMusic) {
 TEST(Form, TicksBeforeTheDisplayIsSetUpDoNothing) {
     Rig rig;
     for (int i = 0; i < 5; ++i) rig.Form->DXTimer1Timer(16);
-    EXPECT_EQ(FrameParity, 0);
-    EXPECT_EQ(ArrivalTimer, 395);
+    EXPECT_EQ(Game.FrameParity, 0);
+    EXPECT_EQ(Game.ArrivalTimer, 395);
     EXPECT_EQ(rig.Display->Presents(), 0u);
     EXPECT_EQ(rig.Form->DXSpriteEngine1.Engine().ChildAt(0)->Y, 500);
 }
@@ -93,8 +95,8 @@ TEST(Form, TheFirstReadyTickAdvancesTheCountersWritesTheHudAndPresents) {
     Rig rig;
     rig.Display->Initialize();
     rig.Form->DXTimer1Timer(250);
-    EXPECT_EQ(FrameParity, 1);
-    EXPECT_EQ(ArrivalTimer, 396);
+    EXPECT_EQ(Game.FrameParity, 1);
+    EXPECT_EQ(Game.ArrivalTimer, 396);
     EXPECT_EQ(rig.Display->Presents(), 1u);
     ASSERT_NE(rig.Display->Recording(), nullptr);
     const auto& calls = rig.Display->Recording()->LastFrame();
@@ -103,10 +105,10 @@ TEST(Form, TheFirstReadyTickAdvancesTheCountersWritesTheHudAndPresents) {
     EXPECT_EQ(calls[3].Text, "Оружие: ПЛАЗМОГАН");
 
     rig.Form->DXTimer1Timer(16);
-    EXPECT_EQ(FrameParity, 0);
-    EXPECT_EQ(ArrivalTimer, 397);
+    EXPECT_EQ(Game.FrameParity, 0);
+    EXPECT_EQ(Game.ArrivalTimer, 397);
     for (int i = 0; i < 40; ++i) rig.Form->DXTimer1Timer(16);
-    EXPECT_EQ(ArrivalTimer, 410) << "stops at 410";
+    EXPECT_EQ(Game.ArrivalTimer, 410) << "stops at 410";
 }
 
 TEST(Form, LostSurfacesFreezeTheGameUntilRestored) {
@@ -115,11 +117,11 @@ TEST(Form, LostSurfacesFreezeTheGameUntilRestored) {
     rig.Form->DXTimer1Timer(16);
     rig.Display->LoseSurfaces(false);
     rig.Form->DXTimer1Timer(16);
-    EXPECT_EQ(FrameParity, 1) << "a tick that is not ready leaves the parity alone";
+    EXPECT_EQ(Game.FrameParity, 1) << "a tick that is not ready leaves the parity alone";
     EXPECT_EQ(rig.Display->Presents(), 1u);
     rig.Display->LoseSurfaces(true);
     rig.Form->DXTimer1Timer(16);
-    EXPECT_EQ(FrameParity, 0);
+    EXPECT_EQ(Game.FrameParity, 0);
     EXPECT_EQ(rig.Display->Presents(), 2u);
 }
 
@@ -162,6 +164,17 @@ TEST(Form, ShutdownReleasesTheDisplayBeforeTheSpritesAreFreed) {
     rig.Form.reset();
     EXPECT_EQ(seen, std::vector<std::string>({"finalizing with 3 sprites"}));
     EXPECT_EQ(Form1, nullptr);
+}
+
+TEST(Form, AStartUpThatFailsInFormCreateLeavesNoForm1AndNoWorld) {
+    Game = {};
+    FormPlatform p;
+    p.Display = std::make_unique<platform::HeadlessDisplay>();
+    p.HideCursor = [] { throw std::runtime_error("no pointer to hide"); };  // inside FormCreate
+    EXPECT_THROW(TForm1 form(std::move(p)), std::runtime_error);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_THROW(CatalogueImage(kImageShip), std::logic_error) << "the failed form's world is gone with it";
+    Game = {};
 }
 
 }  // namespace

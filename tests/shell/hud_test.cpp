@@ -1,4 +1,4 @@
-// The heads-up display: the status line built from the figures, and what is written where.
+// The heads-up display: the status line built from the game state, and what is written where.
 #include <gtest/gtest.h>
 
 #include "game/hud.hpp"
@@ -10,43 +10,45 @@
 
 namespace {
 
-TEST(HudStatusLine, BuiltFromTheFigures) {
+GameState Figures(std::int32_t frags, std::int32_t health, std::int32_t maxHealth, std::int32_t ownDamage,
+                  std::int32_t weaponDamage, std::uint8_t respawnsUsed) {
+    GameState game;
+    game.Frags = frags;
+    game.Health = health;
+    game.MaxHealth = maxHealth;
+    game.OwnDamage = ownDamage;
+    game.WeaponDamage = weaponDamage;
+    game.RespawnsUsed = respawnsUsed;
+    return game;
+}
+
+TEST(HudStatusLine, BuiltFromTheGameState) {
     struct Case {
         const char* what;
-        HudFigures figures;
+        GameState game;
         std::string expected;
     };
     const Case cases[] = {
-        {"the figures at start", {0, 100, 100, 0, 10, 0, "ПЛАЗМОГАН"},
+        {"the figures at start", GameState{},
          " Фраги: 0  Жизни: 100/100 Свой урон: 0 Урон оружия: 10 Осталось респавнов :5"},
-        {"negative health and weapon damage keep their minus sign", {12, -35, 150, 7, -4, 2, "x"},
+        {"negative health and weapon damage keep their minus sign", Figures(12, -35, 150, 7, -4, 2),
          " Фраги: 12  Жизни: -35/150 Свой урон: 7 Урон оружия: -4 Осталось респавнов :3"},
-        {"all respawns used shows 0 left", {3, 0, 100, 400, 25, 5, "x"},
+        {"all respawns used shows 0 left", Figures(3, 0, 100, 400, 25, 5),
          " Фраги: 3  Жизни: 0/100 Свой урон: 400 Урон оружия: 25 Осталось респавнов :0"},
-        {"large numbers without padding or separators", {2147483647, -2147483647 - 1, 1000000, 0, 0, 0, "x"},
+        {"large numbers without padding or separators", Figures(2147483647, -2147483647 - 1, 1000000, 0, 0, 0),
          " Фраги: 2147483647  Жизни: -2147483648/1000000 Свой урон: 0 Урон оружия: 0 Осталось респавнов :5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(HudStatusLine(c.figures), c.expected);
+        EXPECT_EQ(HudStatusLine(c.game), c.expected);
     }
 }
 
-TEST(HudStatusLine, ReadsTheGameState) {
-    ResetGameState();
-    Frags = 4;
-    Health = -1;
-    RespawnsUsed = 5;
-    WeaponName = "РОКЕТА";
-    const HudFigures f = CurrentHudFigures();
-    EXPECT_EQ(HudStatusLine(f), " Фраги: 4  Жизни: -1/100 Свой урон: 0 Урон оружия: 10 Осталось респавнов :0");
-    EXPECT_EQ(HudWeaponLine(f.WeaponName), "Оружие: РОКЕТА");
-    ResetGameState();
-}
+TEST(HudWeaponLine, NamesTheWeapon) { EXPECT_EQ(HudWeaponLine("РОКЕТА"), "Оружие: РОКЕТА"); }
 
 TEST(DrawHud, WritesThreeLinesInOrderColourAndPlace) {
     platform::RecordingCanvas canvas;
-    DrawHud(canvas, {0, 100, 100, 0, 10, 0, "ПЛАЗМОГАН"});
+    DrawHud(canvas, GameState{});
     using K = platform::CanvasCall::Kind;
     const std::vector<platform::CanvasCall>& calls = canvas.LastFrame();
     ASSERT_EQ(calls.size(), 7u);

@@ -33,48 +33,48 @@ TEST(SoundCues, AResetInTickTStopsItsWavesInTheRightTick) {
         std::vector<StopAt> expected;
     };
     const int T = 10;
-    ResetGameState();
+    Game = {};
     const Case cases[] = {
-        {"explosion: T + 89", &BlastSoundTimer, {{T + 89, 2}}},
-        {"ricochet: T + 89", &RicochetSoundTimer, {{T + 89, 3}}},
-        {"shot: T + 29, both shot waves, 0 then 5", &ShotSoundTimer, {{T + 29, 0}, {T + 29, 5}}},
-        {"power-up: T + 19", &PowerUpSoundTimer, {{T + 19, 4}}},
+        {"explosion: T + 89", &Game.BlastSoundTimer, {{T + 89, 2}}},
+        {"ricochet: T + 89", &Game.RicochetSoundTimer, {{T + 89, 3}}},
+        {"shot: T + 29, both shot waves, 0 then 5", &Game.ShotSoundTimer, {{T + 29, 0}, {T + 29, 5}}},
+        {"power-up: T + 19", &Game.PowerUpSoundTimer, {{T + 19, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetGameState();
+        Game = {};
         EXPECT_EQ(RunTicks(c.timer, T, 400), c.expected) << "exactly one stop per start";
     }
-    ResetGameState();
+    Game = {};
 }
 
 TEST(SoundCues, TimersCountToTheirLimitAndStay) {
-    ResetGameState();
-    BlastSoundTimer = RicochetSoundTimer = ShotSoundTimer = PowerUpSoundTimer = 0;
+    Game = {};
+    Game.BlastSoundTimer = Game.RicochetSoundTimer = Game.ShotSoundTimer = Game.PowerUpSoundTimer = 0;
     RunTicks(nullptr, 0, 500);
-    EXPECT_EQ(BlastSoundTimer, 100);
-    EXPECT_EQ(RicochetSoundTimer, 100);
-    EXPECT_EQ(ShotSoundTimer, 40);
-    EXPECT_EQ(PowerUpSoundTimer, 30);
-    ResetGameState();
+    EXPECT_EQ(Game.BlastSoundTimer, 100);
+    EXPECT_EQ(Game.RicochetSoundTimer, 100);
+    EXPECT_EQ(Game.ShotSoundTimer, 40);
+    EXPECT_EQ(Game.PowerUpSoundTimer, 30);
+    Game = {};
 }
 
 TEST(SoundCues, NeverResetTimersDoNothing) {
-    ResetGameState();
+    Game = {};
     EXPECT_TRUE(RunTicks(nullptr, 0, 1000).empty());
-    EXPECT_EQ(BlastSoundTimer, 300);
-    EXPECT_EQ(ShotSoundTimer, 300);
+    EXPECT_EQ(Game.BlastSoundTimer, 300);
+    EXPECT_EQ(Game.ShotSoundTimer, 300);
 }
 
 TEST(SoundCues, AResetBeforeTheStopMovesTheStop) {
-    ResetGameState();
+    Game = {};
     std::vector<StopAt> stops;
     for (int t = 1; t <= 200; ++t) {
-        if (t == 1 || t == 20) ShotSoundTimer = 0;  // a second volley 19 ticks after the first
+        if (t == 1 || t == 20) Game.ShotSoundTimer = 0;  // a second volley 19 ticks after the first
         AdvanceSoundCues([&](int wave) { stops.push_back({t, wave}); });
     }
     EXPECT_EQ(stops, std::vector<StopAt>({{49, 0}, {49, 5}}));
-    ResetGameState();
+    Game = {};
 }
 
 }  // namespace

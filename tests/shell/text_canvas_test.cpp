@@ -38,7 +38,7 @@ TEST(TtfCanvas, DrawsTheHudWhereItBelongsWithoutFillingBehind) {
     TDirectDrawSurface buffer(800, 600);
     buffer.Fill(kBackground);
     auto canvas = platform::MakeTtfCanvas(buffer);
-    DrawHud(*canvas, {0, 100, 100, 0, 10, 0, "ПЛАЗМОГАН"});
+    DrawHud(*canvas, GameState{});
 
     const Ink blue = InkOf(buffer, kBlue);
     EXPECT_GT(blue.Count, 500) << "the two blue lines have solid ink";
@@ -73,9 +73,16 @@ TEST(TtfCanvas, CachedLinesDrawTheSamePixels) {
     TDirectDrawSurface first(800, 600), second(800, 600);
     auto a = platform::MakeTtfCanvas(first);
     auto b = platform::MakeTtfCanvas(second);
-    const HudFigures figures{7, -3, 120, 2, 15, 1, "РОКЕТА"};
+    GameState figures;
+    figures.Frags = 7;
+    figures.Health = -3;
+    figures.MaxHealth = 120;
+    figures.WeaponName = "РОКЕТА";
+    GameState other;
+    other.Frags = 1;
+    other.WeaponName = "x";
     DrawHud(*a, figures);
-    DrawHud(*b, {1, 1, 1, 1, 1, 1, "x"});  // fill b's cache with other lines first
+    DrawHud(*b, other);  // fill b's cache with other lines first
     second.Fill(0);
     DrawHud(*b, figures);
     DrawHud(*b, figures);  // from the cache, over itself

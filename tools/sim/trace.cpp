@@ -59,13 +59,14 @@ void WriteSprite(std::FILE* out, const TSprite& sprite, const TPictureCollection
 
 void WriteTrace(std::FILE* out, std::int64_t tick, const TSpriteEngine& engine, const TPictureCollection& images,
                 const std::vector<SoundCall>& calls) {
+    const GameState& g = Game;
     std::fprintf(out,
                  "T %" PRId64 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %d %d %" PRId32
                  " %d %d %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32
                  " %" PRId32 " %" PRIu32 " %" PRId32 "\n",
-                 tick, Frags, Health, MaxHealth, OwnDamage, WeaponDamage, WeaponKind, ShotSound, FireInterval,
-                 Vulnerable ? 1 : 0, RespawnsUsed, ArrivalTimer, BlinkCounter, CheatStage, FrameParity,
-                 BlastSoundTimer, RicochetSoundTimer, ShotSoundTimer, PowerUpSoundTimer, RandSeed,
+                 tick, g.Frags, g.Health, g.MaxHealth, g.OwnDamage, g.WeaponDamage, g.WeaponKind, g.ShotSound,
+                 g.FireInterval, g.Vulnerable ? 1 : 0, g.RespawnsUsed, g.ArrivalTimer, g.BlinkCounter, g.CheatStage,
+                 g.FrameParity, g.BlastSoundTimer, g.RicochetSoundTimer, g.ShotSoundTimer, g.PowerUpSoundTimer, RandSeed,
                  engine.SpriteCount);
     for (const SoundCall& call : calls) std::fprintf(out, "%c %d\n", call.IsPlay ? 'P' : 'X', call.Wave);
     for (const auto& child : engine.Children()) WriteSprite(out, *child, images);
