@@ -9,7 +9,7 @@ public:
     explicit TPopadanie1(TSprite* parent);
     void OnStep(std::int32_t lagCount) override;
 
-    std::int32_t Age = 0;  // steps lived; the effect is killed when it reaches 90
+    std::int32_t Age = 0;  // steps lived; the effect is killed at the end of its life
 };
 
 // Where and how a creator places an effect; the positions are already worked out from the creator's.
@@ -19,7 +19,7 @@ struct EffectPlacement {
     std::int32_t Width, Height;
     double FrameSpeed;  // frames per millisecond
     std::int32_t Z;
-    std::int32_t Age = 0;  // starting age: 90 - Age steps to live
+    std::int32_t Age = 0;  // starting age: an older effect has fewer steps left
 };
 
 // Creates an effect under the engine root; it plays its image's patterns once.

@@ -8,9 +8,9 @@
 #include "game/state.hpp"
 #include "platform/text_canvas.hpp"
 
-std::string HudStatusLine(const GameState& game);            // line 1, at (0, 0)
-std::string HudWeaponLine(const std::string& weaponName);    // line 2, at (20, 570)
-inline constexpr const char* kHudCredit = "TALVERINES DM ( By QUORNEL )";  // line 3, at (500, 570)
+std::string HudStatusLine(const GameState& game);  // the first line
+std::string HudWeaponLine(const std::string& weaponName);  // the second line
+inline constexpr const char* kHudCredit = "TALVERINES DM ( By QUORNEL )";  // the third line
 
 inline constexpr platform::TextColor kHudBlue{0, 0, 255};
 inline constexpr platform::TextColor kHudGreen{0, 128, 0};

@@ -73,7 +73,9 @@ public:
     double WorldX() const { return Parent == nullptr ? X : Parent->WorldX() + X; }
     double WorldY() const { return Parent == nullptr ? Y : Parent->WorldY() + Y; }
 
-    // Destroys a sprite that is owned by a parent (detaching it first). Used by FreeDying.
+    // Takes a sprite out of its parent's children, whose slot held the only owning pointer, and
+    // deletes it. A sprite without a parent (an engine root) belongs to whoever made it and is left
+    // alone. FreeDying and ClearChildren free sprites this way.
     static void Destroy(TSprite* sprite);
 
     // Fields, in the order the game declares them.

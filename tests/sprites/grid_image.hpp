@@ -3,16 +3,11 @@
 #pragma once
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "sprites/sprite_image.hpp"
-
-// So that a failed comparison shows the rectangle's four values.
-inline void PrintTo(const TRect& r, std::ostream* os) {
-    *os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
-}
+#include "tests/common/printers.hpp"
 
 class GridImage : public SpriteImage {
 public:

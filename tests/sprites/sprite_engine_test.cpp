@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/sprites/grid_image.hpp"  // for PrintTo(TRect)
+#include "tests/common/printers.hpp"
 
 static_assert(!std::is_copy_constructible_v<TSprite>);
 static_assert(!std::is_copy_assignable_v<TSprite>);

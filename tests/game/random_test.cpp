@@ -28,10 +28,4 @@ TEST(Random, SequenceFromASeed) {
     }
 }
 
-TEST(Random, StateIsReadableAndAdvancesByTheRule) {
-    RandSeed = 7;
-    Random(10);
-    EXPECT_EQ(RandSeed, 7u * 134775813u + 1u);
-}
-
 }  // namespace

@@ -9,7 +9,7 @@
 #include "media/image_list.hpp"
 #include "platform/headless_display.hpp"
 #include "sprites/sprite.hpp"
-#include "tests/media_images/bmp_fixture.hpp"
+#include "tests/media/bmp_fixture.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "assets/assets.hpp"
 #include "media/wave_list.hpp"
-#include "wave_builder.hpp"
+#include "tests/common/wave_builder.hpp"
 
 namespace {
 

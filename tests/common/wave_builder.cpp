@@ -1,5 +1,5 @@
 // Small RIFF WAVE files made in memory for the sound tests.
-#include "wave_builder.hpp"
+#include "tests/common/wave_builder.hpp"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 
 #include "media/wave_list.hpp"
 #include "platform/headless_audio.hpp"
-#include "wave_builder.hpp"
+#include "tests/common/wave_builder.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "media/wave_list.hpp"
 #include "platform/sdl_audio.hpp"
-#include "wave_builder.hpp"
+#include "tests/common/wave_builder.hpp"
 #include "tests/common/allocation_counter.hpp"
 
 namespace {
