@@ -149,7 +149,8 @@ void TImageSprite::DrawRect(TRect& rect) const {
     const std::int32_t imageHeight = Image != nullptr ? Image->Height() : 0;
     const auto shiftX = static_cast<std::int32_t>((std::int64_t{Width} - imageWidth) / 2);
     const auto shiftY = static_cast<std::int32_t>((std::int64_t{Height} - imageHeight) / 2);
-    rect = Bounds(WrapAdd(rect.Left, shiftX), WrapAdd(rect.Top, shiftY), rect.Right - rect.Left, rect.Bottom - rect.Top);
+    // the size is the sprite's own: far out, Right - Left of the wrapped bounds would overflow
+    rect = Bounds(WrapAdd(rect.Left, shiftX), WrapAdd(rect.Top, shiftY), Width, Height);
 }
 
 void TImageSprite::OnPaint() {

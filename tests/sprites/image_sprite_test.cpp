@@ -89,6 +89,39 @@ TEST(ImageSprite, DrawRectCentresThePattern) {
     EXPECT_EQ(drawn.Bottom - drawn.Top, -10);
 }
 
+TEST(ImageSprite, DrawRectAtExtremeCoordinatesKeepsTheSpritesSize) {
+    // the bounds wrap around past the 32-bit ends; the drawn rectangle must still be the
+    // sprite's size, centred the same way, and be worked out without overflowing
+    GridImage pattern(33, 12, std::vector<std::string>(12, std::string(33, 'x')));
+    struct Case { const char* what; double x, y; int width, height; };
+    const Case cases[] = {
+        {"far right: Right wraps below Left", 1e300, 0, 56, 42},
+        {"at the largest integer", 2147483647.0, 2147483647.0, 20, 12},
+        {"far left with a negative height", -1e300, -1e300, 20, -10},
+        {"the centring shift wraps past the smallest integer", -1e300, 0, 1, 1},
+    };
+    const auto wrapped = [](std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        TImageSprite* s = w.Add(&pattern, c.x, c.y, /*pixelHit=*/true);
+        TImageSprite* other = w.Add(&pattern, c.x, c.y, /*pixelHit=*/true);
+        s->Width = other->Width = c.width;
+        s->Height = other->Height = c.height;
+        TRect bounds, drawn;
+        s->GetBounds(bounds);
+        s->DrawRect(drawn);
+        const std::int64_t shiftX = (std::int64_t{c.width} - 33) / 2, shiftY = (std::int64_t{c.height} - 12) / 2;
+        EXPECT_EQ(drawn.Left, wrapped(bounds.Left + shiftX));
+        EXPECT_EQ(drawn.Top, wrapped(bounds.Top + shiftY));
+        EXPECT_EQ(drawn.Right, wrapped(std::int64_t{drawn.Left} + c.width));
+        EXPECT_EQ(drawn.Bottom, wrapped(std::int64_t{drawn.Top} + c.height));
+        // painting and the pixel test take the same rectangle
+        s->OnPaint();
+        s->CheckHits();
+    }
+}
+
 TEST(ImageSprite, WrapBringsASpriteBackAtTheOppositeEdge) {
     struct Case { const char* what; double x, y; int left, top; };
     const Case cases[] = {
