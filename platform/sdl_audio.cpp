@@ -6,6 +6,8 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <atomic>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -25,8 +27,10 @@ public:
     SdlAudio() {
         Mix_AllocateChannels(kWaveSlots);
         Mix_ReserveChannels(kWaveSlots);  // nothing else may take a wave's channel
+        Mix_RegisterEffect(MIX_CHANNEL_POST, &SilenceWhileAway, nullptr, &m_away);
     }
     ~SdlAudio() override {
+        Mix_UnregisterEffect(MIX_CHANNEL_POST, &SilenceWhileAway);
         Mix_HaltChannel(-1);
         for (auto& chunk : m_chunks) chunk.reset();
         Mix_CloseAudio();
@@ -47,7 +51,6 @@ public:
         Mix_Chunk* chunk = m_chunks[Slot(wave)].get();
         if (!chunk) return;  // not loaded: not ready
         Mix_PlayChannel(wave, chunk, -1);  // halts what the channel played, then loops from the first sample
-        if (!m_focused) Mix_Pause(wave);
     }
 
     void Stop(int wave) override {
@@ -55,17 +58,20 @@ public:
         Mix_HaltChannel(wave);
     }
 
-    // The message loop calls this on the window's focus events: the sounds fall silent while another
-    // application has the focus, and go on where they were.
-    void SetFocus(bool focused) override {
-        m_focused = focused;
-        if (focused)
-            Mix_Resume(-1);
-        else
-            Mix_Pause(-1);
-    }
+    // The message loop calls this on the window's focus events. The sounds are only silenced while
+    // another application has the focus: they play on unheard, so on return each is where it would
+    // have been, and a cue started meanwhile is not heard late from its start. The finished mix is
+    // silenced rather than the channels: SDL_mixer holds a channel at volume 0 where it is.
+    void SetFocus(bool focused) override { m_away = !focused; }
 
 private:
+    // On the mixer's thread, once per mixed buffer.
+    static void SDLCALL SilenceWhileAway(int /*channel*/, void* stream, int length, void* away) {
+        // the device mixes signed 16-bit samples (the format is not allowed to change), silent at 0
+        if (static_cast<const std::atomic<bool>*>(away)->load(std::memory_order_relaxed))
+            std::memset(stream, 0, static_cast<std::size_t>(length));
+    }
+
     static std::size_t Slot(int wave) {
         if (wave < 0 || wave >= kWaveSlots)
             throw std::out_of_range("wave " + std::to_string(wave) + ": no such sound (0.." +
@@ -74,7 +80,7 @@ private:
     }
 
     std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kWaveSlots> m_chunks;
-    bool m_focused = true;
+    std::atomic<bool> m_away{false};  // another application has the focus
 };
 
 }  // namespace

@@ -21,15 +21,18 @@ namespace {
 
 constexpr int kRampFrames = 44100;  // one second of a left-channel ramp 1, 2, 3 ...
 
-// Everything the device mixed, left channel only, appended by the mixer thread.
+// Everything the device mixed, by channel, appended by the mixer thread.
 struct Capture {
     std::mutex lock;
-    std::vector<std::int16_t> left;
+    std::vector<std::int16_t> left, right;
     static void SDLCALL PostMix(void* self, Uint8* stream, int len) {
         auto* capture = static_cast<Capture*>(self);
         std::lock_guard<std::mutex> guard(capture->lock);
         const auto* s = reinterpret_cast<const std::int16_t*>(stream);
-        for (int i = 0; i + 1 < len / 2; i += 2) capture->left.push_back(s[i]);
+        for (int i = 0; i + 1 < len / 2; i += 2) {
+            capture->left.push_back(s[i]);
+            capture->right.push_back(s[i + 1]);
+        }
     }
     std::size_t Size() {
         std::lock_guard<std::mutex> guard(lock);
@@ -155,21 +158,65 @@ TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
     EXPECT_GT(loud, 100) << "the music is audible";
 }
 
-TEST_F(SdlAudioTest, FocusLossPausesAndAWaveStartedMeanwhileWaits) {
+// Checks one channel of the capture from `from` on: wherever it is not silent it is the ramp
+// playing on without a break, value - frame staying the same; returns the first audible frame.
+std::size_t RampPlaysOnFrom(const std::vector<std::int16_t>& samples, std::size_t from) {
+    std::size_t first = from;
+    while (first < samples.size() && samples[first] == 0) ++first;
+    if (first == samples.size()) {
+        ADD_FAILURE() << "never audible";
+        return first;
+    }
+    const long offset = long{samples[first]} - static_cast<long>(first);
+    for (std::size_t k = first; k < samples.size(); ++k) {
+        if (samples[k] != 0 && long{samples[k]} - static_cast<long>(k) != offset) {
+            ADD_FAILURE() << "frame " << k << " is " << samples[k] << ", the ramp playing on would be "
+                          << offset + static_cast<long>(k);
+            break;
+        }
+    }
+    return first;
+}
+
+TEST_F(SdlAudioTest, FocusLossMutesTheSoundsWhichPlayOnUnheard) {
     auto audio = platform::OpenSdlAudio();
     ASSERT_NE(audio, nullptr);
+    if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
+    // wave 3 is the ramp on the right channel, so the two can be told apart in the mix
+    std::vector<std::int16_t> rightRamp(2 * 20000);
+    for (std::size_t i = 0; i < 20000; ++i) rightRamp[2 * i + 1] = static_cast<std::int16_t>(i + 1);
+    files[3] = MakeWave(2, 44100, rightRamp);
     const auto spans = Spans();
     TDXWaveList list(audio.get(), spans);
+    Mix_SetPostMix(&Capture::PostMix, &capture);
+
+    const std::size_t start = capture.Size();
     list.Items[1].Play(true);
+    ASSERT_TRUE(capture.WaitFor(start, 2048));
     audio->SetFocus(false);
-    EXPECT_TRUE(Mix_Paused(1));
-    list.Items[3].Play(true);
-    EXPECT_TRUE(Mix_Paused(3));
+    const std::size_t away = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(away, 2048));
+    list.Items[3].Play(true);  // a cue started while another application has the focus
+    const std::size_t cueStarted = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(cueStarted, 4096));
     audio->SetFocus(true);
-    EXPECT_FALSE(Mix_Paused(1));
-    EXPECT_FALSE(Mix_Paused(3));
-    EXPECT_TRUE(Mix_Playing(1));
-    EXPECT_TRUE(Mix_Playing(3));
+    const std::size_t back = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(back, 4096));
+    list.Items[1].Stop();
+    list.Items[3].Stop();
+
+    std::lock_guard<std::mutex> guard(capture.lock);
+    const std::size_t end = capture.left.size();
+    // while away: silence (the mute takes effect within one mixing buffer)
+    std::size_t silent = 0;
+    for (std::size_t k = away; k < back && k < end; ++k) silent += capture.left[k] == 0 && capture.right[k] == 0;
+    EXPECT_GE(silent, 4096u) << "the sounds were not silenced while away";
+    // the music went on meanwhile: after the return it is as far on as if it had been heard
+    RampPlaysOnFrom(capture.left, start);
+    // the cue too: heard on return from where it had got to, not from its first sample
+    const std::size_t cueHeard = RampPlaysOnFrom(capture.right, cueStarted);
+    ASSERT_LT(cueHeard, end);
+    EXPECT_GT(capture.right[cueHeard], 2048) << "the cue waited for the focus instead of playing on unheard";
 }
 
 TEST_F(SdlAudioTest, PlayAndStopAllocateNothing) {
