@@ -107,11 +107,17 @@ void SdlDisplay::SurfacesLostByDevice(bool deviceReset) {
 bool SdlDisplay::RestoreSurfaces() {
     if (!m_device) return false;
     if (m_deviceReset) {
-        // the old renderer's texture is gone with its device: make both anew
+        // the old renderer's texture is gone with its device: make both anew. The old renderer
+        // goes first: SDL gives a window no second one while the first is attached.
         m_device->Texture.reset();
+        m_device->Renderer.reset();
         m_device->Renderer.reset(SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC));
-        if (!m_device->Renderer) return false;
-        SDL_RenderSetLogicalSize(m_device->Renderer.get(), m_surface->Width(), m_surface->Height());
+        if (!m_device->Renderer) {
+            LogSdlReason("no renderer after the device reset");
+            return false;
+        }
+        if (SDL_RenderSetLogicalSize(m_device->Renderer.get(), m_surface->Width(), m_surface->Height()) != 0)
+            return false;
         m_device->Texture.reset(SDL_CreateTexture(m_device->Renderer.get(), SDL_PIXELFORMAT_RGB565,
                                                   SDL_TEXTUREACCESS_STREAMING, m_surface->Width(),
                                                   m_surface->Height()));

@@ -1,6 +1,7 @@
 // The SDL application on SDL's dummy video driver (asked for explicitly, as a user may): the
-// display sets up and presents, a lost render target is restored black with Restored told, and the
-// message loop stops ticking once the quit request is queued, carrying on after a failed tick.
+// display sets up and presents, lost render targets or a lost device come back black with Restored
+// told, and the message loop stops ticking once the quit request is queued, carrying on after a
+// failed tick.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -57,13 +58,18 @@ TEST_F(SdlLoop, NoTickRunsAfterTheQuitRequestAndAFailedTickDoesNotStopTheLoop) {
     EXPECT_EQ(display->SurfaceHeight(), 600);
 }
 
-TEST_F(SdlLoop, ALostRenderTargetIsRestoredBlackAndHandlersHearRestored) {
+// Both ways SDL tells of lost surfaces: the render targets alone, or the whole device (a new
+// renderer and texture must be made for the same window).
+class SdlLostSurfaces : public SdlLoop, public ::testing::WithParamInterface<Uint32> {};
+
+TEST_P(SdlLostSurfaces, AreRestoredBlackAtTheNextTickHandlersHearRestoredAndFramesShowAgain) {
     std::vector<TDXDrawNotifyType> heard;
     int client = 0;
     display->RegisterNotifyEvent(&client, [&](TDXDraw&, TDXDrawNotifyType n) { heard.push_back(n); });
     int ticks = 0;
-    bool readyAfterReset = false;
+    bool readyAfterReset = false, flippedAfterReset = false;
     std::uint32_t pixelAfterReset = 1;
+    std::string flipError;
     app->Run({nullptr, [&](std::int32_t) {
                   ++ticks;
                   if (ticks == 1) {
@@ -71,18 +77,32 @@ TEST_F(SdlLoop, ALostRenderTargetIsRestoredBlackAndHandlersHearRestored) {
                       display->Surface()->Fill(0xFFFF);
                       heard.clear();
                       SDL_Event reset{};
-                      reset.type = SDL_RENDER_TARGETS_RESET;
+                      reset.type = GetParam();
                       SDL_PushEvent(&reset);
                   } else {
                       readyAfterReset = display->IsReady();
-                      pixelAfterReset = display->Surface()->Pixel(10, 10);
+                      if (readyAfterReset) pixelAfterReset = display->Surface()->Pixel(10, 10);
+                      try {
+                          display->Flip();
+                          flippedAfterReset = true;
+                      } catch (const std::exception& e) {
+                          flipError = e.what();
+                      }
                       app->Terminate();
                   }
               }});
-    EXPECT_TRUE(readyAfterReset);
+    EXPECT_TRUE(readyAfterReset) << "the first restore must succeed, no frame lost";
     EXPECT_EQ(pixelAfterReset, 0u);
+    EXPECT_TRUE(flippedAfterReset) << flipError;
     EXPECT_EQ(heard, std::vector<TDXDrawNotifyType>({TDXDrawNotifyType::Restored}));
     display->UnRegisterNotifyEvent(&client);
 }
+
+INSTANTIATE_TEST_SUITE_P(ResetKinds, SdlLostSurfaces,
+                         ::testing::Values(Uint32{SDL_RENDER_TARGETS_RESET}, Uint32{SDL_RENDER_DEVICE_RESET}),
+                         [](const ::testing::TestParamInfo<Uint32>& kind) {
+                             return kind.param == SDL_RENDER_DEVICE_RESET ? std::string("DeviceReset")
+                                                                         : std::string("TargetsReset");
+                         });
 
 }  // namespace
