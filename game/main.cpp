@@ -6,7 +6,6 @@
 #include "game/form.hpp"
 #include "game/random.hpp"
 #include "platform/sdl_app.hpp"
-#include "platform/sdl_error_box.hpp"
 
 #ifdef TALV_MEASURE_STARTUP
 #include <ctime>
@@ -48,8 +47,9 @@ int main() {
         try {
             form = std::make_unique<TForm1>(std::move(platform));
         } catch (const std::exception& e) {
-            // a stored picture or sound that cannot be loaded ends the program at start-up
-            platform::ShowErrorBox(e.what());
+            // a stored sound that cannot be loaded ends the program at start-up (the pictures are
+            // prepared, and any fault reported, when the display is set up)
+            app->ShowError(e.what());
             return 1;
         }
         TForm1* window = form.get();

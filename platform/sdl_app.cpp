@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_display.hpp"
@@ -12,6 +14,7 @@
 #include "platform/sdl_frame_timer.hpp"
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_keymap.hpp"
+#include "platform/sdl_x11_window.hpp"
 
 namespace platform {
 
@@ -36,6 +39,8 @@ struct SdlApplication::Impl {
     SdlDisplay* Display = nullptr;  // owned by the form, which goes before the application
     Audio* Sound = nullptr;         // likewise; null when silent
     DXTimer Timer;
+
+    void ClearWindow();  // to black
 };
 
 SdlApplication::SdlApplication() : m_impl(std::make_unique<Impl>()) {
@@ -88,6 +93,21 @@ std::unique_ptr<Audio> SdlApplication::OpenAudio() {
     return audio;
 }
 
+void SdlApplication::ShowError(const std::string& message) {
+    ShowErrorBox(message, m_impl->Window.get());
+    m_impl->ClearWindow();
+}
+
+void SdlApplication::Impl::ClearWindow() {
+    // a window not shown yet has nothing on it (and a form that failed to load has taken its display with it)
+    if (SDL_GetWindowFlags(Window.get()) & SDL_WINDOW_HIDDEN) return;
+    if (Display && Display->Initialized()) {
+        Display->ClearWindow();
+        return;
+    }
+    ClearWindowToBlack(Window.get());  // no renderer: none could be made
+}
+
 void SdlApplication::StartTimer() {
     m_impl->Timer.Start();
 }
@@ -104,13 +124,17 @@ void SdlApplication::Terminate() {
 
 void SdlApplication::Run(const LoopHandlers& handlers) {
     SDL_ShowWindow(m_impl->Window.get());
+    std::optional<std::string> setUpError;
     if (m_impl->Display) {
         try {
             m_impl->Display->Initialize();
         } catch (const std::exception& e) {
-            ShowErrorBox(e.what());
+            setUpError = e.what();
         }
     }
+    // after the set-up: making an OpenGL renderer makes the X window anew, where SDL first put it
+    CoverDisplayWithoutWindowManager(m_impl->Window.get());
+    if (setUpError) ShowError(*setUpError);
 
     const Uint32 windowId = SDL_GetWindowID(m_impl->Window.get());
     for (;;) {
@@ -126,7 +150,7 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
                         }
                         break;
                     case SDL_WINDOWEVENT:
-                        // the sounds pause while another application has the focus
+                        // the sounds are muted while another application has the focus
                         if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_impl->Sound->SetFocus(true);
                         if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_impl->Sound->SetFocus(false);
                         break;
@@ -140,7 +164,7 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
                         break;
                 }
             } catch (const std::exception& ex) {
-                ShowErrorBox(ex.what());
+                ShowError(ex.what());
             }
         }
 
@@ -150,7 +174,7 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
             const std::int32_t lag = m_impl->Timer.Next();
             if (handlers.Timer) handlers.Timer(lag);
         } catch (const std::exception& ex) {
-            ShowErrorBox(ex.what());
+            ShowError(ex.what());
         }
         if (!m_impl->Display || m_impl->Display->Presents() == presentsBefore) SDL_Delay(kNotReadyIdleMs);
     }

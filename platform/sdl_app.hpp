@@ -43,6 +43,10 @@ public:
     std::unique_ptr<InputDevices> OpenInput();
     std::unique_ptr<Audio> OpenAudio();  // null when there is no sound device: the game runs silent
 
+    // The error box over the game's window; afterwards the window is cleared to black, so no
+    // picture of the box stays where the game has none to draw.
+    void ShowError(const std::string& message);
+
     void StartTimer();   // DXTimer1's first reading
     void HideCursor();
     void Terminate();    // queues the quit request

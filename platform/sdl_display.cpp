@@ -128,6 +128,14 @@ bool SdlDisplay::RestoreSurfaces() {
     return true;
 }
 
+void SdlDisplay::ClearWindow() {
+    if (!m_device) return;
+    SDL_Renderer* renderer = m_device->Renderer.get();
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+}
+
 void SdlDisplay::Present() {
     if (!m_device) return;
     SDL_Renderer* renderer = m_device->Renderer.get();

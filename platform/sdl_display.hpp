@@ -23,6 +23,8 @@ public:
     // IsReady restores them.
     void SurfacesLostByDevice(bool deviceReset);
 
+    void ClearWindow();  // a black frame at once, as after the error box
+
     std::uint64_t Presents() const { return m_presents; }
     std::function<void()> AfterFirstPresent;  // start-up measurement; empty in the game
 

@@ -1,11 +1,52 @@
-// The error box on SDL's simple message box.
+// The error box on SDL's message box. On X, SDL shows it from a child process and blocks the
+// calling thread until that process ends; so the box is shown from a helper thread while this
+// one goes on reading the game's events. Without a window manager the keyboard stays with the
+// game's window, so Return and Escape arrive here; they, and a quit request, end the box's process.
 #include "platform/sdl_error_box.hpp"
 
 #include <SDL.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 namespace platform {
+namespace {
+
+constexpr Uint32 kBoxPollMs = 10;           // how often the box's process is looked for and watched
+constexpr Uint32 kBoxAppearsWithinMs = 3000; // SDL forks at once; after this the box runs in-thread or not at all
+
+pid_t CurrentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// The process a thread has forked, 0 while it has none.
+pid_t ChildOfThread(pid_t tid) {
+    std::ifstream children("/proc/self/task/" + std::to_string(tid) + "/children");
+    pid_t pid = 0;
+    children >> pid;
+    return pid;
+}
+
+// Whether a child has ended, without reaping it: SDL waits for it in the helper thread.
+bool ChildEnded(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;  // reaped
+    return info.si_pid == pid;
+}
+
+bool DismissesTheBox(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    const SDL_Keycode key = e.key.keysym.sym;
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE;
+}
+
+}  // namespace
 
 std::string WithFullStop(std::string message) {
     // compared as unsigned bytes, so any letter of a UTF-8 text (first byte 0x80 or above) counts
@@ -15,11 +56,57 @@ std::string WithFullStop(std::string message) {
     return message;
 }
 
-void ShowErrorBox(const std::string& message) {
+void ShowErrorBox(const std::string& message, SDL_Window* parent) {
     const std::string text = WithFullStop(message);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kApplicationTitle, text.c_str(), nullptr) != 0) {
-        std::fprintf(stderr, "%s: %s\n", kApplicationTitle, text.c_str());
+    SDL_MessageBoxButtonData ok{};
+    ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    ok.buttonid = 0;
+    ok.text = "OK";
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_ERROR;
+    box.window = parent;  // kept above the full-screen window, not lost beneath it
+    box.title = kApplicationTitle;
+    box.message = text.c_str();
+    box.numbuttons = 1;
+    box.buttons = &ok;
+
+    std::atomic<pid_t> helperTid{0};
+    std::atomic<bool> done{false};
+    int shown = -1;
+    std::thread helper([&] {
+        helperTid = CurrentThreadId();
+        int button = -1;
+        shown = SDL_ShowMessageBox(&box, &button);
+        done = true;
+    });
+
+    // Events are read only while the box's process is up: before and after it, SDL's message box
+    // code touches the keyboard and cursor state from the helper thread.
+    pid_t boxProcess = 0;
+    for (Uint32 waited = 0; !done && boxProcess == 0 && waited < kBoxAppearsWithinMs; waited += kBoxPollMs) {
+        if (helperTid != 0) boxProcess = ChildOfThread(helperTid);
+        if (boxProcess == 0) SDL_Delay(kBoxPollMs);
     }
+    bool dismissed = false, quit = false;
+    std::vector<SDL_Event> later;  // window events are the loop's once the box is gone; keys were the box's
+    while (boxProcess != 0 && !dismissed && !ChildEnded(boxProcess)) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, static_cast<int>(kBoxPollMs))) continue;
+        quit = e.type == SDL_QUIT;
+        dismissed = quit || DismissesTheBox(e);
+        if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+            later.push_back(e);
+    }
+    // the box's process keeps SDL's handlers for SIGTERM and SIGINT, which only queue a quit there
+    if (dismissed) kill(boxProcess, SIGKILL);
+    helper.join();
+    for (SDL_Event& e : later) SDL_PushEvent(&e);
+    if (quit) {
+        SDL_Event again{};
+        again.type = SDL_QUIT;
+        SDL_PushEvent(&again);
+    }
+    if (shown != 0 && !dismissed) std::fprintf(stderr, "%s: %s\n", kApplicationTitle, text.c_str());
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct SDL_Window;
+
 namespace platform {
 
 inline constexpr const char* kApplicationTitle = "TALVERINES DM";
@@ -12,6 +14,9 @@ inline constexpr const char* kApplicationTitle = "TALVERINES DM";
 // digit, for instance); a message ending in ".", "!", ")" or a space is left alone.
 std::string WithFullStop(std::string message);
 
-void ShowErrorBox(const std::string& message);
+// Shows the box over `parent` (the game's window, null before there is one) and waits until it is
+// closed: by its button, by Return or Escape, or by a quit request (SIGTERM, SIGINT, the window
+// manager's close). A quit request closes the box at once and stays queued for the message loop.
+void ShowErrorBox(const std::string& message, SDL_Window* parent = nullptr);
 
 }  // namespace platform

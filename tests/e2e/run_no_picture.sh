@@ -1,0 +1,86 @@
+#!/bin/bash
+# The whole program on an X screen where no renderer can be made (8 bits per pixel, no window
+# manager): the error box comes up over the game's window (its transient parent); Return or Escape
+# closes it, the window is black afterwards and the game runs on until Escape; SIGTERM and SIGINT
+# end it at once, box and all, with exit code 0.
+# usage: run_no_picture.sh GAME WORKDIR
+set -u
+GAME=$1
+WORK=$2
+mkdir -p "$WORK"
+XVFB_PID= GAME_PID=
+cleanup() {
+  for pid in $GAME_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 800x600x8 -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+read -r -t 10 -u 3 NUM || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=:$NUM
+
+game_windows() { xwininfo -root -tree 2>/dev/null | grep '"TALVERINES DM"'; }
+wait_for_windows() {  # $1: how many of the game's windows (the game's own and the box)
+  for _ in $(seq 100); do
+    [ "$(game_windows | wc -l)" -eq "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+ended_within_2s() {
+  for _ in $(seq 40); do kill -0 "$GAME_PID" 2>/dev/null || return 0; sleep 0.05; done
+  return 1
+}
+# a job started in the background by a script ignores SIGINT; the game is to hear it as from a terminal
+start_game() {  # $1: a name for the files
+  SDL_AUDIODRIVER=dummy env --default-signal=INT "$GAME" >"$WORK/$1.out" 2>"$WORK/$1.err" &
+  GAME_PID=$!
+  wait_for_windows 2 || fail "$1: no error box over the game's window; stderr: $(tail -3 "$WORK/$1.err")"
+}
+finish() {  # $1: name; waits for the exit code
+  wait "$GAME_PID"; local rc=$?
+  GAME_PID=
+  [ "$rc" -eq 0 ] || fail "$1: exit code $rc"
+}
+
+passed=0
+start_game box-parent
+game=$(game_windows | awk '/\("talverines"/ {print $1}')
+box=$(game_windows | awk -v g="$game" '$1 != g {print $1}')
+parent=$(xprop -id "$box" WM_TRANSIENT_FOR | awk '{print $NF}')
+[ -n "$game" ] && [ "$((parent))" -eq "$((game))" ] || fail "the box's transient parent is '$parent', not the game's window $game"
+echo "ok: the box ($box) belongs to the game's window ($game)"
+passed=$((passed + 1))
+kill -TERM "$GAME_PID"; ended_within_2s || fail "box-parent: still running 2 s after SIGTERM"; finish box-parent
+
+for dismiss in Return Escape; do
+  start_game "$dismiss"
+  xdotool key "$dismiss"
+  wait_for_windows 1 || fail "$dismiss did not close the box"
+  kill -0 "$GAME_PID" 2>/dev/null || fail "$dismiss: the game ended with the box"
+  sleep 0.3
+  import -window root "$WORK/$dismiss.png" 2>/dev/null || fail "$dismiss: no screenshot"
+  lit=$(convert "$WORK/$dismiss.png" -fx "r+g+b>0" -format '%[fx:mean]' info:)
+  awk -v l="$lit" 'BEGIN { exit !(l == 0) }' || fail "$dismiss: the window is not black after the box (lit share $lit, see $WORK/$dismiss.png)"
+  xdotool key Escape
+  ended_within_2s || fail "$dismiss: still running 2 s after Escape without a picture"
+  finish "$dismiss"
+  echo "ok: $dismiss closed the box, the window went black, Escape then quit with 0"
+  passed=$((passed + 1))
+done
+
+for signal in TERM INT; do
+  start_game "sig$signal"
+  start=$(date +%s%N)
+  kill -"$signal" "$GAME_PID"
+  ended_within_2s || fail "SIG$signal: still running 2 s after it, with the box up"
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  finish "sig$signal"
+  wait_for_windows 0 || fail "SIG$signal: the box outlived the game"
+  echo "ok: SIG$signal with the box up ended the game and its box in $ms ms"
+  passed=$((passed + 1))
+done
+echo "$passed passed, 0 failed"
