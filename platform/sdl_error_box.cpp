@@ -77,6 +77,7 @@ void ShowErrorBox(const std::string& message, SDL_Window* parent) {
         helperTid = CurrentThreadId();
         int button = -1;
         shown = SDL_ShowMessageBox(&box, &button);
+        SDL_TLSCleanup();  // SDL's per-thread error text; a thread SDL did not make must free it itself
         done = true;
     });
 
