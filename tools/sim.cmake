@@ -3,6 +3,7 @@ pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 
 add_library(sim_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sim/input_script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sim/printable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/trace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/frames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/sim_platform.cpp)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tools/sim/input_script.hpp"
 
 namespace {
@@ -48,6 +50,14 @@ TEST(InputScript, ErrorsNameTheFileAndLine) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
+}
+
+TEST(InputScript, LinesUpToTheLimitAreRead) {
+    // blanks pad the line to exactly the limit; one byte more is refused
+    const std::string line = "1 2 InputUp";
+    const std::string atLimit = line + std::string(InputScript::kMaxLineBytes - line.size(), ' ');
+    EXPECT_TRUE(InputScript::Parse(atLimit + "\n", "s.txt").StatesAt(2).Contains(InputUp));
+    EXPECT_THROW(InputScript::Parse(atLimit + " \n", "s.txt"), InputScriptError);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "tools/sim/input_script.hpp"
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "tools/sim/printable.hpp"
 
 namespace sim {
 namespace {
@@ -55,8 +59,11 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
         pos = end + 1;
         ++lineNumber;
         const auto fail = [&](const std::string& what) {
-            throw InputScriptError(fileName + ":" + std::to_string(lineNumber) + ": " + what);
+            throw InputScriptError(Printable(fileName) + ":" + std::to_string(lineNumber) + ": " + what);
         };
+        if (line.size() > kMaxLineBytes) fail("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF"))
+            fail("starts with a byte-order mark (\\xef\\xbb\\xbf); the script is plain ASCII text");
         const std::vector<std::string_view> words = SplitWords(line);
         if (words.empty() || words[0].starts_with('#')) {
             if (end == text.size()) break;
@@ -64,12 +71,12 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
         }
         if (words.size() < 3) fail("expected FROM TO NAME [NAME ...]");
         InputSpan span{};
-        if (!ParseTick(words[0], span.From)) fail("FROM is not a tick number: '" + std::string(words[0]) + "'");
-        if (!ParseTick(words[1], span.To)) fail("TO is not a tick number: '" + std::string(words[1]) + "'");
+        if (!ParseTick(words[0], span.From)) fail("FROM is not a tick number: '" + Printable(words[0]) + "'");
+        if (!ParseTick(words[1], span.To)) fail("TO is not a tick number: '" + Printable(words[1]) + "'");
         if (span.To < span.From) fail("TO " + std::string(words[1]) + " lies before FROM " + std::string(words[0]));
         for (std::size_t i = 2; i < words.size(); ++i) {
             TDXInputState state{};
-            if (!InputStateByName(words[i], state)) fail("unknown input state '" + std::string(words[i]) + "'");
+            if (!InputStateByName(words[i], state)) fail("unknown input state '" + Printable(words[i]) + "'");
             span.States.Include(state);
         }
         script.m_spans.push_back(span);
@@ -79,12 +86,23 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
 }
 
 InputScript InputScript::Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw InputScriptError(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) throw InputScriptError(path + ": cannot be read");
-    return Parse(text.str(), path);
+    const auto unreadable = [&](int error) {
+        return InputScriptError(Printable(path) + ": cannot be read: " + std::strerror(error));
+    };
+    // A folder opens like a file and fails only on reading, so the read's error is what names it.
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) throw unreadable(errno);
+    std::string text;
+    char chunk[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        if (text.size() + got > kMaxBytes)
+            throw InputScriptError(Printable(path) + ": larger than " + std::to_string(kMaxBytes >> 20) +
+                                   " MiB, too large for an input script");
+        text.append(chunk, got);
+    }
+    if (std::ferror(file.get())) throw unreadable(errno);
+    return Parse(text, path);
 }
 
 TDXInputStates InputScript::StatesAt(std::int64_t tick) const {

@@ -1,16 +1,28 @@
 // talverines-sim: the real game run headless from a seed and an input script, with its whole
 // state traced after every tick. Only the platform is replaced: a display that is always ready
 // and presents nothing, input states from the script, sound calls recorded instead of played.
+//
+// Other programs script against it, so it fails loudly: exit 2 with a message when the command
+// line or a file it names is wrong (nothing has run, no file was written), exit 1 when the run
+// fails on the way (the trace could not be written whole), 0 only for a complete trace.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "game/form.hpp"
@@ -18,70 +30,205 @@
 #include "game/state.hpp"
 #include "tools/sim/frames.hpp"
 #include "tools/sim/input_script.hpp"
+#include "tools/sim/printable.hpp"
 #include "tools/sim/sim_platform.hpp"
 #include "tools/sim/trace.hpp"
 
 namespace {
 
+constexpr int kRunFailedExit = 1;
 constexpr int kUsageExit = 2;
 
 struct Options {
-    std::optional<std::uint32_t> Seed;
-    std::int64_t Ticks = -1;
+    std::uint32_t Seed = 0;
+    std::int64_t Ticks = 0;
     std::int32_t Lag = 16;
     std::string InputFile;
-    std::string TraceFile;
+    std::string TraceFile;  // "-" for standard output; empty for no trace
     std::string FramesDir;
     std::int64_t FrameEvery = 0;
+    bool Help = false;
 };
 
+// A wrong command line: the message, then the usage.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// A file or folder named on the command line that cannot serve: the message alone, nothing has run.
+class SetupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Quoted(std::string_view text) { return "'" + sim::Printable(text) + "'"; }
+
 template <class T>
-T ParseNumber(std::string_view option, std::string_view text) {
+T ParseNumber(std::string_view option, std::string_view text, T least) {
+    constexpr T most = std::numeric_limits<T>::max();
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        throw UsageError(std::string(option) + " needs a number, got '" + std::string(text) + "'");
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least)
+        throw UsageError(std::string(option) + " needs a whole number from " + std::to_string(least) + " to " +
+                         std::to_string(most) + ", got " + Quoted(text));
     return value;
+}
+
+std::string ParseName(std::string_view option, std::string_view text, std::string_view what) {
+    if (text.empty()) throw UsageError(std::string(option) + " needs " + std::string(what) + ", got an empty one");
+    return std::string(text);
+}
+
+// Every option in one table: the parser, the repeat and required checks and the usage all read it.
+struct OptionRow {
+    std::string_view Name;
+    std::string_view Value;  // the value's name in the usage; empty for an option without one
+    bool Required;
+    std::string_view Help;
+    void (*Set)(Options& options, std::string_view option, std::string_view value);
+};
+
+// --seed is required rather than taken from the clock as the game does: a run is worth tracing
+// because it can be repeated, and a clock seed printed on standard error would be lost by every
+// caller that discards it.
+constexpr OptionRow kOptions[] = {
+    {"--seed", "S", true, "the random source's seed, 0 to 4294967295; the same seed and input give the same run",
+     [](Options& o, std::string_view n, std::string_view v) { o.Seed = ParseNumber<std::uint32_t>(n, v, 0); }},
+    {"--ticks", "N", true, "how many ticks to run, 0 or more",
+     [](Options& o, std::string_view n, std::string_view v) { o.Ticks = ParseNumber<std::int64_t>(n, v, 0); }},
+    {"--lag", "MS", false, "every tick's LagCount in milliseconds, at least 1 (default 16)",
+     [](Options& o, std::string_view n, std::string_view v) { o.Lag = ParseNumber<std::int32_t>(n, v, 1); }},
+    {"--input", "FILE", false, "the input script, lines \"FROM TO NAME [NAME ...]\" (default: no input)",
+     [](Options& o, std::string_view n, std::string_view v) { o.InputFile = ParseName(n, v, "a file name"); }},
+    {"--trace", "FILE|-", false, "write the trace to FILE, or to standard output for - (default: no trace)",
+     [](Options& o, std::string_view n, std::string_view v) { o.TraceFile = ParseName(n, v, "a file name"); }},
+    {"--frames", "DIR", false, "write frame pictures to DIR/frame-NNNNNN.png, making DIR if needed",
+     [](Options& o, std::string_view n, std::string_view v) { o.FramesDir = ParseName(n, v, "a folder name"); }},
+    {"--frame-every", "K", false, "with --frames: the picture of every K-th tick, K at least 1",
+     [](Options& o, std::string_view n, std::string_view v) { o.FrameEvery = ParseNumber<std::int64_t>(n, v, 1); }},
+    {"--help", "", false, "print this text and exit",
+     [](Options& o, std::string_view, std::string_view) { o.Help = true; }},
+};
+
+std::string OptionWithValue(const OptionRow& row) {
+    return row.Value.empty() ? std::string(row.Name) : std::string(row.Name) + " " + std::string(row.Value);
+}
+
+std::string UsageLine() {
+    std::string line = "usage: talverines-sim";
+    const std::size_t indent = line.size();
+    std::size_t lineStart = 0;
+    for (const OptionRow& row : kOptions) {
+        const std::string item = row.Required ? OptionWithValue(row) : "[" + OptionWithValue(row) + "]";
+        if (line.size() - lineStart + 1 + item.size() > 100) {
+            line += "\n" + std::string(indent, ' ');
+            lineStart = line.size() - indent;
+        }
+        line += " " + item;
+    }
+    return line + "\n";
+}
+
+std::string HelpText() {
+    std::string text = UsageLine() +
+                       "Runs the game headless and traces its whole state after every tick.\n"
+                       "Exit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
+                       "2 for a wrong command line or input file (nothing ran).\n";
+    std::size_t width = 0;
+    for (const OptionRow& row : kOptions) width = std::max(width, OptionWithValue(row).size());
+    for (const OptionRow& row : kOptions) {
+        const std::string left = OptionWithValue(row);
+        text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(row.Help) + "\n";
+    }
+    return text;
 }
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
+    std::array<bool, std::size(kOptions)> given{};
     for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        const auto value = [&]() -> std::string_view {
-            if (i + 1 >= argc) throw UsageError(std::string(option) + " needs a value");
-            return argv[++i];
-        };
-        if (option == "--seed") options.Seed = ParseNumber<std::uint32_t>(option, value());
-        else if (option == "--ticks") options.Ticks = ParseNumber<std::int64_t>(option, value());
-        else if (option == "--lag") options.Lag = ParseNumber<std::int32_t>(option, value());
-        else if (option == "--input") options.InputFile = value();
-        else if (option == "--trace") options.TraceFile = value();
-        else if (option == "--frames") options.FramesDir = value();
-        else if (option == "--frame-every") options.FrameEvery = ParseNumber<std::int64_t>(option, value());
-        else throw UsageError("unknown option '" + std::string(option) + "'");
+        const std::string_view name = argv[i];
+        const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                      [&](const OptionRow& r) { return r.Name == name; });
+        if (row == std::end(kOptions)) throw UsageError("unknown option " + Quoted(name));
+        bool& seen = given[static_cast<std::size_t>(row - std::begin(kOptions))];
+        if (seen) throw UsageError(std::string(name) + " is given twice");
+        seen = true;
+        std::string_view value;
+        if (!row->Value.empty()) {
+            if (i + 1 >= argc) throw UsageError(std::string(name) + " needs a value");
+            value = argv[++i];
+        }
+        row->Set(options, name, value);
+        if (options.Help) return options;
     }
-    if (options.Ticks < 0) throw UsageError("--ticks is required");
+    for (std::size_t r = 0; r < std::size(kOptions); ++r)
+        if (kOptions[r].Required && !given[r]) throw UsageError(std::string(kOptions[r].Name) + " is required");
     if (options.FramesDir.empty() != (options.FrameEvery == 0))
         throw UsageError("--frames and --frame-every go together");
-    if (options.FrameEvery < 0) throw UsageError("--frame-every must be positive");
     return options;
 }
 
-void PrintUsage(std::ostream& out) {
-    out << "usage: talverines-sim --seed S --ticks N [--lag MS] [--input FILE] [--trace FILE|-]\n"
-           "                      [--frames DIR --frame-every K]\n";
+// Overwriting the script with its own trace would destroy the only copy of the run's input.
+void CheckTraceIsNotInput(const Options& options) {
+    if (options.InputFile.empty() || options.TraceFile.empty() || options.TraceFile == "-") return;
+    std::error_code error;
+    if (std::filesystem::equivalent(options.InputFile, options.TraceFile, error))
+        throw SetupError("--trace " + Quoted(options.TraceFile) + " is the input script " +
+                         Quoted(options.InputFile) + "; it would be overwritten");
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const {
-        if (file && file != stdout) std::fclose(file);
+void MakeFramesDir(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!error && !std::filesystem::is_directory(dir, error) && !error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error) throw SetupError(sim::Printable(dir) + ": cannot be made a folder for the frames: " + error.message());
+}
+
+// The trace's stream. A failed write sets the stream's error flag and keeps it, so one look after
+// every tick and a checked close catch every lost line.
+class TraceOutput {
+public:
+    explicit TraceOutput(const std::string& name) : m_name(name == "-" ? "standard output" : sim::Printable(name)) {
+        if (name == "-") {
+            // Closed, its descriptor would go to the next file opened, and the trace into it.
+            if (fcntl(STDOUT_FILENO, F_GETFD) == -1) throw SetupError("--trace -: standard output is closed");
+            m_file = stdout;
+        } else {
+            m_file = std::fopen(name.c_str(), "w");
+            if (!m_file) throw SetupError(m_name + ": cannot be written: " + std::strerror(errno));
+        }
     }
+    TraceOutput(const TraceOutput&) = delete;
+    TraceOutput& operator=(const TraceOutput&) = delete;
+    ~TraceOutput() {
+        if (m_file) std::fclose(m_file);  // only on the way out of a failed run; Close reports
+    }
+
+    std::FILE* File() const { return m_file; }
+
+    void CheckWritten() const {
+        if (std::ferror(m_file)) Fail(errno);
+    }
+
+    void Close() {
+        const bool written = !std::ferror(m_file);
+        const int writeError = errno;
+        std::FILE* file = std::exchange(m_file, nullptr);
+        const bool closed = std::fclose(file) == 0;
+        if (!written) Fail(writeError);
+        if (!closed) Fail(errno);
+    }
+
+private:
+    [[noreturn]] void Fail(int error) const {
+        throw std::runtime_error(m_name + ": cannot write the trace: " + std::strerror(error));
+    }
+
+    std::string m_name;
+    std::FILE* m_file = nullptr;
 };
 
 }  // namespace
@@ -89,33 +236,31 @@ struct FileCloser {
 int main(int argc, char** argv) {
     Options options;
     sim::InputScript script;
+    std::unique_ptr<TraceOutput> trace;
     try {
         options = ParseOptions(argc, argv);
+        if (options.Help) {
+            const std::string help = HelpText();
+            return std::fputs(help.c_str(), stdout) >= 0 && std::fclose(stdout) == 0 ? 0 : kRunFailedExit;
+        }
         if (!options.InputFile.empty()) script = sim::InputScript::Load(options.InputFile);
+        CheckTraceIsNotInput(options);
+        // Before the trace is opened, so a folder that cannot be made leaves an existing trace whole.
+        if (!options.FramesDir.empty()) MakeFramesDir(options.FramesDir);
+        if (!options.TraceFile.empty()) trace = std::make_unique<TraceOutput>(options.TraceFile);
     } catch (const UsageError& error) {
+        std::cerr << "talverines-sim: " << error.what() << "\n" << UsageLine();
+        return kUsageExit;
+    } catch (const SetupError& error) {
         std::cerr << "talverines-sim: " << error.what() << "\n";
-        PrintUsage(std::cerr);
         return kUsageExit;
     } catch (const sim::InputScriptError& error) {
         std::cerr << "talverines-sim: " << error.what() << "\n";
         return kUsageExit;
     }
 
-    std::unique_ptr<std::FILE, FileCloser> trace;
-    if (options.TraceFile == "-") {
-        trace.reset(stdout);
-    } else if (!options.TraceFile.empty()) {
-        trace.reset(std::fopen(options.TraceFile.c_str(), "w"));
-        if (!trace) {
-            std::cerr << "talverines-sim: " << options.TraceFile << ": " << std::strerror(errno) << "\n";
-            return kUsageExit;
-        }
-    }
-    if (!options.FramesDir.empty()) std::filesystem::create_directories(options.FramesDir);
-
     try {
-        if (options.Seed) RandSeed = *options.Seed;
-        else Randomize();
+        RandSeed = options.Seed;
 
         sim::SimPlatform platform(!options.FramesDir.empty());
         TForm1 form(platform.MakeFormPlatform());
@@ -127,13 +272,17 @@ int main(int argc, char** argv) {
             // Nothing happens between the sound cues and Flip, so the state after the tick is the
             // state the trace describes.
             const std::vector<sim::SoundCall> calls = platform.TakeSoundCalls();
-            if (trace) WriteTrace(trace.get(), tick, form.DXSpriteEngine1.Engine(), form.DXImageList1.Items, calls);
+            if (trace) {
+                WriteTrace(trace->File(), tick, form.DXSpriteEngine1.Engine(), form.DXImageList1.Items, calls);
+                trace->CheckWritten();
+            }
             if (options.FrameEvery > 0 && tick % options.FrameEvery == 0)
                 sim::WriteFrame(*platform.Display().Surface(), options.FramesDir, tick);
         }
+        if (trace) trace->Close();
     } catch (const std::exception& error) {
         std::cerr << "talverines-sim: " << error.what() << "\n";
-        return 1;
+        return kRunFailedExit;
     }
     return 0;
 }
