@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tools/sim/printable.hpp"
+
 namespace sim {
 
 void WriteFrame(const TDirectDrawSurface& surface, const std::string& dir, std::int64_t tick) {
@@ -19,7 +21,7 @@ void WriteFrame(const TDirectDrawSurface& surface, const std::string& dir, std::
                                            surface.Height(), 16, surface.Pitch(), SDL_PIXELFORMAT_RGB565),
         &SDL_FreeSurface);
     if (!wrapped || IMG_SavePNG(wrapped.get(), path.c_str()) != 0)
-        throw std::runtime_error(path + ": cannot be written: " + SDL_GetError());
+        throw std::runtime_error(Printable(path) + ": cannot be written: " + SDL_GetError());
 }
 
 }  // namespace sim
