@@ -131,17 +131,16 @@ std::string UsageLine() {
 }
 
 std::string HelpText() {
-    std::string text = UsageLine() +
-                       "Runs the game headless and traces its whole state after every tick.\n"
-                       "Exit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
-                       "2 for a wrong command line or input file (nothing ran).\n";
+    std::string text = UsageLine() + "\nRuns the game headless and traces its whole state after every tick.\n\n";
     std::size_t width = 0;
     for (const OptionRow& row : kOptions) width = std::max(width, OptionWithValue(row).size());
     for (const OptionRow& row : kOptions) {
         const std::string left = OptionWithValue(row);
         text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(row.Help) + "\n";
     }
-    return text;
+    return text +
+           "\nExit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
+           "2 for a wrong command line or input file (nothing ran).\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
