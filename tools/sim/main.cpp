@@ -148,8 +148,8 @@ Options ParseOptions(int argc, char** argv) {
     std::array<bool, std::size(kOptions)> given{};
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
-        const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                      [&](const OptionRow& r) { return r.Name == name; });
+        const auto row =
+            std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionRow& r) { return r.Name == name; });
         if (row == std::end(kOptions)) throw UsageError("unknown option " + Quoted(name));
         bool& seen = given[static_cast<std::size_t>(row - std::begin(kOptions))];
         if (seen) throw UsageError(std::string(name) + " is given twice");
@@ -174,8 +174,8 @@ void CheckTraceIsNotInput(const Options& options) {
     if (options.InputFile.empty() || options.TraceFile.empty() || options.TraceFile == "-") return;
     std::error_code error;
     if (std::filesystem::equivalent(options.InputFile, options.TraceFile, error))
-        throw SetupError("--trace " + Quoted(options.TraceFile) + " is the input script " +
-                         Quoted(options.InputFile) + "; it would be overwritten");
+        throw SetupError("--trace " + Quoted(options.TraceFile) + " is the input script " + Quoted(options.InputFile) +
+                         "; it would be overwritten");
 }
 
 void MakeFramesDir(const std::string& dir) {
@@ -263,8 +263,8 @@ int main(int argc, char** argv) {
 
         sim::SimPlatform platform(!options.FramesDir.empty());
         TForm1 form(platform.MakeFormPlatform());
-        platform.Show();                      // the display's set-up, as the window's first showing does
-        (void)platform.TakeSoundCalls();      // the music's start belongs to no tick
+        platform.Show();                  // the display's set-up, as the window's first showing does
+        (void)platform.TakeSoundCalls();  // the music's start belongs to no tick
         for (std::int64_t tick = 1; tick <= options.Ticks; ++tick) {
             platform.SetStates(script.StatesAt(tick));
             form.DXTimer1Timer(options.Lag);
