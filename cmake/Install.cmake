@@ -14,6 +14,8 @@ foreach(_size 64 128 256)
 endforeach()
 install(FILES ${_packaging}/${TALV_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_packaging}/talverines.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# the embedded HUD face may only travel with its licence text
+install(FILES ${PROJECT_SOURCE_DIR}/docs/PT-Sans-License.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME talverines)
 set(CPACK_PACKAGE_VENDOR "TALVERINES DM")

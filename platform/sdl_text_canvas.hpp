@@ -1,4 +1,4 @@
-// The heads-up display's text on the back buffer, drawn with SDL2_ttf from the DejaVu Sans face
+// The heads-up display's text on the back buffer, drawn with SDL2_ttf from the PT Sans Narrow face
 // built into the program.
 #pragma once
 

@@ -19,6 +19,7 @@ id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$source"/packaging/*.metainfo.xml)
 [ -n "$id" ] || fail "no <id> in the metainfo source"
 expected="bin/talverines
 share/applications/talverines.desktop
+share/doc/talverines/PT-Sans-License.txt
 share/icons/hicolor/128x128/apps/talverines.png
 share/icons/hicolor/256x256/apps/talverines.png
 share/icons/hicolor/64x64/apps/talverines.png
@@ -26,7 +27,7 @@ share/man/man6/talverines.6
 share/metainfo/$id.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's:^\./::' | LC_ALL=C sort)
 same_files() { [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] || { diff <(echo "$expected" | LC_ALL=C sort) <(echo "$actual"); return 1; }; }
-check "installed files are exactly the expected seven" same_files
+check "installed files are exactly the expected eight" same_files
 
 check "bin/talverines is executable" test -x "$prefix/bin/talverines"
 no_run_path() { ! readelf -d "$prefix/bin/talverines" | grep -E 'R(UN)?PATH'; }

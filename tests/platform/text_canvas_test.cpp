@@ -95,6 +95,33 @@ TEST(TtfCanvas, CachedLinesDrawTheSamePixels) {
     }
 }
 
+// The status line is the only place the respawns left are shown: at its widest figures it must end
+// inside the 800-pixel screen. Drawn on a wider buffer, so a line that runs over shows its true end.
+TEST(TtfCanvas, StatusLineFitsTheScreenAtItsWidestFigures) {
+    struct Case {
+        const char* What;
+        HudFigures Figures;
+    };
+    const Case cases[] = {
+        {"at the start", {0, 100, 100, 0, 10, 0, "ПЛАЗМОГАН"}},
+        {"two-digit frags, beam gun", {42, 85, 100, 12, 45, 1, "ЛУЧЕМЁТ"}},
+        {"three-digit figures", {100, 100, 100, 100, 100, 0, "x"}},
+        {"every figure at its widest", {9999, -999, 9999, 9999, -300, 0, "x"}},
+    };
+    for (const Case& c : cases) {
+        TDirectDrawSurface wide(1400, 600);
+        wide.Fill(0);
+        auto canvas = platform::MakeTtfCanvas(wide);
+        DrawHud(*canvas, c.Figures);
+        int right = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < wide.Width(); ++x)
+                if (wide.Pixel(x, y) != 0) right = std::max(right, x);
+        EXPECT_GT(right, 400) << c.What << ": the line is drawn";
+        EXPECT_LT(right, 790) << c.What << ": " << HudStatusLine(c.Figures);
+    }
+}
+
 TEST(TtfCanvas, RefusesABufferThatIsNotSixteenBit) {
     TDirectDrawSurface wide(10, 10, 32);
     EXPECT_THROW(platform::MakeTtfCanvas(wide), std::runtime_error);
