@@ -18,3 +18,8 @@ add_custom_target(art-pictures
   ${_talv_icon_commands}
   DEPENDS talverines-art
   COMMENT "Drawing the pictures and the contact sheet")
+# The art checker: prints the figures that say the embedded pictures read as they should in play
+# (enemy contrast, how the effects fade, the flame's flicker and taper) and fails when one does not
+# hold. tools/check-art runs it; so does the test suite.
+add_executable(talverines-check-art ${CMAKE_CURRENT_LIST_DIR}/art/check_art.cpp)
+target_link_libraries(talverines-check-art PRIVATE media)

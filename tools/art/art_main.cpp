@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -245,11 +246,35 @@ Canvas Fighter(double sign) {
     return c;
 }
 
-// Enemies fly nose down: the model is drawn turned half round.
+// Keeps `base`'s silhouette: `detail` is painted only where `base` is already opaque. The enemies'
+// opaque pixels are what the pixel-exact hit tests compare, so new shading must stay inside them.
+void PaintInside(Canvas& base, const Canvas& detail) {
+    for (int y = 0; y < base.Height(); ++y)
+        for (int x = 0; x < base.Width(); ++x)
+            if (base.Opaque(x, y) && detail.Opaque(x, y)) base.Set(x, y, detail.At(x, y));
+}
+
+// A rim light on the silhouette's own edge pixels: lifts the craft off the dark sky without
+// moving its outline.
+void RimLight(Canvas& c, Rgb light, double amount) {
+    Canvas lit = c;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            if (!c.Opaque(x, y)) continue;
+            const bool edge = x == 0 || y == 0 || x == c.Width() - 1 || y == c.Height() - 1 || !c.Opaque(x - 1, y) ||
+                              !c.Opaque(x + 1, y) || !c.Opaque(x, y - 1) || !c.Opaque(x, y + 1);
+            if (edge) lit.Set(x, y, art::Mix(c.At(x, y), light, amount));
+        }
+    c = lit;
+}
+
+// Enemies fly nose down: the models are drawn turned half round, so the model's front (negative y)
+// ends at the bottom of the picture. Guns and dark noses point down the screen; engines glow at the
+// top, where the craft comes from.
 Canvas Enemy150() {  // a red raider with forward-swept wings
     Canvas c(80, 60);
     art::Model m;
-    const Rgb hull{170, 60, 50}, wing{120, 40, 40}, dark{60, 30, 30};
+    const Rgb hull{236, 96, 78}, wing{196, 70, 62}, dark{132, 56, 56};
     m.Add({{0, -26, 1}, {0, -20, 6}, {0, 18, 6}, {-6, 20, 1}, {-7, -12, 1}}, hull);
     m.Add({{0, -26, 1}, {0, -20, 6}, {0, 18, 6}, {6, 20, 1}, {7, -12, 1}}, hull);
     m.Add({{-6, 8, 2}, {-36, -4, 0}, {-38, 2, 0}, {-6, 16, 2}}, wing);
@@ -258,37 +283,56 @@ Canvas Enemy150() {  // a red raider with forward-swept wings
     m.Add({{36, -6, 0}, {39, -6, 0}, {39, 6, 0}, {36, 4, 0}}, dark);
     m.Add({{-6, -16, 2}, {-16, -22, 1}, {-16, -18, 1}, {-6, -9, 2}}, wing);
     m.Add({{6, -16, 2}, {16, -22, 1}, {16, -18, 1}, {6, -9, 2}}, wing);
-    m.Add({{0, 2, 6.5}, {-3, 8, 7}, {0, 14, 6.5}, {3, 8, 7}}, Rgb{250, 210, 60});
-    m.Add({{-4, -27, 2}, {4, -27, 2}, {4, -22, 2}, {-4, -22, 2}}, Rgb{255, 140, 40}, true);
+    m.Add({{0, 2, 6.5}, {-3, 8, 7}, {0, 14, 6.5}, {3, 8, 7}}, Rgb{250, 220, 110});
+    m.Add({{-4, -27, 2}, {4, -27, 2}, {4, -22, 2}, {-4, -22, 2}}, Rgb{92, 96, 110});  // gun-metal nose
     m.Render(c, 40, 30, 0, M_PI);
+    Canvas detail(80, 60);
+    art::Model d;
+    // wing guns pointing along the flight, and the engine's hot nozzle at the tail
+    for (const double x : {-14.0, 14.0}) d.Add({{x - 1, -24, 3}, {x + 1, -24, 3}, {x + 1, -12, 3}, {x - 1, -12, 3}}, Rgb{70, 72, 84}, true);
+    d.Add({{-5, 16, 7}, {5, 16, 7}, {5, 21, 7}, {-5, 21, 7}}, Rgb{255, 214, 120}, true);
+    d.Add({{-3, 18, 7.5}, {3, 18, 7.5}, {3, 21, 7.5}, {-3, 21, 7.5}}, Rgb{255, 250, 220}, true);
+    d.Render(detail, 40, 30, 0, M_PI);
+    PaintInside(c, detail);
+    RimLight(c, Rgb{255, 220, 200}, 0.55);
     return c;
 }
 
 Canvas Enemy300() {  // a heavy gunship: broad armoured hull, four engines, twin turrets
     Canvas c(87, 60);
     art::Model m;
-    const Rgb armour{92, 104, 84}, plate{64, 74, 60}, metal{120, 124, 130}, dark{40, 44, 40};
+    const Rgb armour{150, 170, 136}, plate{122, 140, 112}, metal{176, 180, 190}, turret{196, 200, 210};
     m.Add({{-14, -27, 2}, {14, -27, 2}, {18, -14, 8}, {18, 20, 8}, {12, 28, 2}, {-12, 28, 2}, {-18, 20, 8}, {-18, -14, 8}}, armour);
     m.Add({{-11, -20, 9}, {11, -20, 9}, {11, 16, 9}, {-11, 16, 9}}, plate);
     m.Add({{-18, -8, 4}, {-43, -2, 1}, {-43, 14, 1}, {-18, 18, 4}}, armour);
     m.Add({{18, -8, 4}, {43, -2, 1}, {43, 14, 1}, {18, 18, 4}}, armour);
     for (const double x : {-34.0, -24.0, 24.0, 34.0}) {
         m.Add({{x - 4, -12, 5}, {x + 4, -12, 5}, {x + 4, 14, 5}, {x - 4, 14, 5}}, metal);
-        m.Add({{x - 3, 11, 5.5}, {x + 3, 11, 5.5}, {x + 3, 15, 5.5}, {x - 3, 15, 5.5}}, Rgb{90, 200, 255}, true);  // exhausts at the rear
+        m.Add({{x - 3, 11, 5.5}, {x + 3, 11, 5.5}, {x + 3, 15, 5.5}, {x - 3, 15, 5.5}}, Rgb{150, 225, 255}, true);  // exhausts at the rear
     }
     for (const double x : {-7.0, 7.0}) {
-        m.Add({{x - 4, 2, 10}, {x + 4, 2, 10}, {x + 4, 10, 10}, {x - 4, 10, 10}}, dark);
-        m.Add({{x - 1, 3, 10.5}, {x + 1, 3, 10.5}, {x + 1, -8, 10.5}, {x - 1, -8, 10.5}}, metal);  // barrels point forward
+        m.Add({{x - 4, 2, 10}, {x + 4, 2, 10}, {x + 4, 10, 10}, {x - 4, 10, 10}}, turret);
+        m.Add({{x - 1, 3, 10.5}, {x + 1, 3, 10.5}, {x + 1, -8, 10.5}, {x - 1, -8, 10.5}}, Rgb{60, 62, 70});  // barrels point forward
     }
-    m.Add({{-6, -18, 9.5}, {6, -18, 9.5}, {4, -10, 9.5}, {-4, -10, 9.5}}, Rgb{230, 80, 40});
+    m.Add({{-6, -18, 9.5}, {6, -18, 9.5}, {4, -10, 9.5}, {-4, -10, 9.5}}, plate);
     m.Render(c, 43, 30, 0, M_PI);
+    Canvas detail(87, 60);
+    art::Model d;
+    // armour seams across the hull and a row of plates, so it reads as a heavy hull, not a face
+    for (const double y : {-14.0, -4.0, 12.0}) d.Add({{-17, y, 9.6}, {17, y, 9.6}, {17, y + 1, 9.6}, {-17, y + 1, 9.6}}, Rgb{96, 112, 88}, true);
+    // hot engine bells at the top of the picture
+    for (const double x : {-34.0, -24.0, 24.0, 34.0})
+        d.Add({{x - 2, 12, 6}, {x + 2, 12, 6}, {x + 2, 14.5, 6}, {x - 2, 14.5, 6}}, Rgb{240, 252, 255}, true);
+    d.Render(detail, 43, 30, 0, M_PI);
+    PaintInside(c, detail);
+    RimLight(c, Rgb{230, 255, 220}, 0.5);
     return c;
 }
 
 Canvas Enemy80() {  // a small, light dart: narrow body, thin delta wings
     Canvas c(80, 60);
     art::Model m;
-    const Rgb hull{150, 90, 200}, wing{110, 70, 160};
+    const Rgb hull{176, 116, 226}, wing{140, 96, 196};
     m.Add({{0, -24, 1}, {0, -16, 4}, {0, 12, 4}, {-4, 14, 1}, {-4, -8, 1}}, hull);
     m.Add({{0, -24, 1}, {0, -16, 4}, {0, 12, 4}, {4, 14, 1}, {4, -8, 1}}, hull);
     m.Add({{-3, -6, 1.5}, {-24, 12, 0}, {-20, 14, 0}, {-3, 10, 1.5}}, wing);
@@ -296,8 +340,15 @@ Canvas Enemy80() {  // a small, light dart: narrow body, thin delta wings
     m.Add({{-24, 10, 0}, {-26, 10, 0}, {-26, 16, 0}, {-22, 16, 0}}, Rgb{240, 220, 80});
     m.Add({{24, 10, 0}, {26, 10, 0}, {26, 16, 0}, {22, 16, 0}}, Rgb{240, 220, 80});
     m.Add({{0, -10, 4.5}, {-2, -5, 5}, {0, 2, 4.5}, {2, -5, 5}}, Rgb{240, 220, 80});
-    m.Add({{-2, -25, 1.5}, {2, -25, 1.5}, {2, -22, 1.5}, {-2, -22, 1.5}}, Rgb{120, 255, 220}, true);
+    m.Add({{-2, -25, 1.5}, {2, -25, 1.5}, {2, -22, 1.5}, {-2, -22, 1.5}}, Rgb{84, 80, 100}, true);  // dark needle nose
     m.Render(c, 40, 30, 0, M_PI);
+    Canvas detail(80, 60);
+    art::Model d;
+    d.Add({{-3, 10, 5}, {3, 10, 5}, {3, 14, 5}, {-3, 14, 5}}, Rgb{150, 255, 230}, true);  // engine at the tail
+    d.Add({{-1.5, 11.5, 5.5}, {1.5, 11.5, 5.5}, {1.5, 14, 5.5}, {-1.5, 14, 5.5}}, Rgb{240, 255, 250}, true);
+    d.Render(detail, 40, 30, 0, M_PI);
+    PaintInside(c, detail);
+    RimLight(c, Rgb{240, 220, 255}, 0.5);
     return c;
 }
 
@@ -378,22 +429,27 @@ Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
     return c;
 }
 
-Canvas EngineFlame() {  // 11 frames of 33 x 12: twin jets that flicker
+Canvas EngineFlame() {  // 11 frames of 33 x 12: twin jets, hot at the nozzles, that taper and flicker
     Canvas c(363, 12);
     for (int frame = 0; frame < 11; ++frame) {
         for (int jet = 0; jet < 2; ++jet) {
             const double cx = jet == 0 ? 11.5 : 20.5;
-            const double len = 8.0 + 3.5 * std::sin(frame * 0.57 * 2 + jet * 1.7);
+            // lengths in rows; neighbouring frames always differ, and the two jets are out of step
+            constexpr double kLength[11] = {11, 8, 10, 7, 12, 9, 11.5, 7.5, 10.5, 8.5, 12};
+            const auto h = art::Hash(static_cast<std::uint32_t>(frame * 2 + jet), 313);
+            const double len = kLength[(frame + jet * 5) % 11];
+            const double width = 2.6 + static_cast<double>((h >> 10) % 100) / 100.0 * 0.9;
+            const double heat = 0.85 + static_cast<double>((h >> 17) % 100) / 100.0 * 0.15;
             for (int y = 0; y < 12; ++y) {
+                const double t = (y + 0.5) / len;
+                if (t > 1.0) continue;
+                const double half = width * (1.0 - t) + 0.35;
                 for (int x = 0; x < 33; ++x) {
-                    const double t = y / len;
-                    if (t > 1.0) continue;
-                    const double half = 3.2 * (1.0 - t * 0.8);
                     const double d = std::abs(x - cx);
                     if (d > half) continue;
-                    const double k = std::min(1.0, t * 0.8 + d / half * 0.6);
-                    c.Paint(frame * 33 + x, y, art::Mix(art::Mix(Rgb{230, 245, 255}, Rgb{255, 190, 60}, k * 1.6 > 1 ? 1 : k * 1.6),
-                                                        Rgb{230, 70, 20}, k > 0.6 ? (k - 0.6) * 2.5 : 0));
+                    const double k = std::clamp(t * 0.9 + d / half * 0.45 + (1 - heat), 0.0, 1.0);
+                    const Rgb hot = art::Mix(Rgb{235, 245, 255}, Rgb{255, 205, 80}, k * 2);
+                    c.Paint(frame * 33 + x, y, art::Mix(hot, Rgb{225, 70, 25}, (k - 0.5) * 2));
                 }
             }
         }
@@ -428,14 +484,21 @@ Canvas PowerRocket() {  // grey disc holding a small red-nosed rocket
     return c;
 }
 
-Canvas PowerPlasma() {  // cyan plasma ball on a deep blue disc
+Canvas PowerPlasma() {  // a violet badge with a light rim holding the plasma gun's triple volley
     Canvas c(25, 25);
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
             const double d = std::hypot(x - 12, y - 12);
-            if (d <= 11.6) c.Paint(x, y, Rgb{20, 30, 110});
-            if (d <= 7) c.Paint(x, y, art::Mix(Rgb{220, 255, 255}, Rgb{40, 200, 240}, d / 7));
+            if (d <= 11.6) c.Paint(x, y, d > 10.3 ? Rgb{235, 225, 245} : art::Mix(Rgb{120, 40, 150}, Rgb{70, 20, 95}, d / 10.3));
         }
+    // three plasma orbs in the volley's spread, each with a pink halo
+    for (const auto& [ox, oy] : {std::pair{12.0, 7.0}, std::pair{7.5, 15.0}, std::pair{16.5, 15.0}})
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 25; ++x) {
+                const double d = std::hypot(x - ox, y - oy);
+                if (d <= 1.3) c.Paint(x, y, Rgb{255, 250, 255});
+                else if (d <= 3.0) c.Paint(x, y, art::Mix(Rgb{255, 150, 235}, Rgb{230, 70, 200}, (d - 1.3) / 1.7));
+            }
     return c;
 }
 
@@ -479,14 +542,23 @@ Canvas PowerRate() {  // yellow double chevron on a purple hexagon: faster fire
 }
 
 // 8-bit effects: index 0 is the key (black); every other index is a visible colour.
+// Indices 1..159 run from dark red through orange and yellow to white heat; 160..255 are smoke,
+// from dark to pale grey with a faint warm cast.
+constexpr int kSmokeFirst = 160;
+
 std::vector<Rgb> FirePalette() {
     std::vector<Rgb> p(256);
-    for (int i = 1; i < 256; ++i) {
-        const double t = i / 255.0;
-        const double r = 40 + 215 * std::min(1.0, t * 2.2);
-        const double g = 255 * std::clamp((t - 0.3) * 1.6, 0.0, 1.0) + 8;
-        const double b = 255 * std::clamp((t - 0.75) * 4.0, 0.0, 1.0);
+    for (int i = 1; i < kSmokeFirst; ++i) {
+        const double t = (i - 1) / static_cast<double>(kSmokeFirst - 2);
+        const double r = 90 + 165 * std::min(1.0, t * 1.8);
+        const double g = 20 + 235 * std::clamp((t - 0.2) * 1.5, 0.0, 1.0);
+        const double b = 10 + 245 * std::clamp((t - 0.7) * 3.3, 0.0, 1.0);
         p[static_cast<std::size_t>(i)] = Rgb::From(r, g, b);
+    }
+    for (int i = kSmokeFirst; i < 256; ++i) {
+        const double t = (i - kSmokeFirst) / static_cast<double>(255 - kSmokeFirst);
+        const double v = 46 + 100 * t;
+        p[static_cast<std::size_t>(i)] = Rgb::From(v + 8, v + 3, v);
     }
     return p;
 }
@@ -495,54 +567,72 @@ std::vector<Rgb> SparkPalette() {
     std::vector<Rgb> p(256);
     for (int i = 1; i < 256; ++i) {
         const double t = i / 255.0;
-        p[static_cast<std::size_t>(i)] = Rgb::From(210 + 45 * t, 120 + 135 * t, 40 + 215 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
+        p[static_cast<std::size_t>(i)] = Rgb::From(120 + 135 * std::min(1.0, t * 1.6), 50 + 205 * t, 20 + 235 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
     }
     return p;
 }
 
-// A fireball that swells over the first frames, then thins into smoke and breaks up.
+// An explosion: a white flash, a fireball that swells and cools, then thin grey smoke that drifts
+// apart and thins out to a few wisps.
 std::vector<std::uint8_t> Explosion() {
     constexpr int kS = 128, kFrames = 12;
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
+    auto put = [&](int f, int x, int y, int i) { idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i); };
     for (int f = 0; f < kFrames; ++f) {
-        const double t = f / (kFrames - 1.0);
-        const double radius = 12 + 38 * std::sqrt(t);
-        const double heat = t < 0.25 ? 0.8 + t : std::max(0.0, 1.05 - (t - 0.25) * 1.25);
         for (int y = 0; y < kS; ++y)
             for (int x = 0; x < kS; ++x) {
                 const double dx = x - 63.5, dy = y - 63.5;
                 const double d = std::hypot(dx, dy);
-                const double n = art::PeriodicNoise(x, y, 128, 128, 3, 5 + static_cast<std::uint32_t>(f / 4));
-                const double edge = radius * (0.78 + 0.4 * n);
-                if (d > edge) continue;
-                double v = heat * (1.0 - 0.75 * d / edge) * (0.75 + 0.5 * n);
-                if (t > 0.55 && n < (t - 0.55) * 1.4) continue;  // holes as it burns out
-                v = std::clamp(v, 0.0, 1.0);
-                const int i = 1 + static_cast<int>(v * 254);
-                idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i);
+                const double n = art::PeriodicNoise(x, y, 128, 128, 3, 5 + static_cast<std::uint32_t>(f / 3));
+                if (f == 0) {  // the flash: a small white-hot ball with a glowing rim
+                    const double edge = 20 * (0.85 + 0.3 * n);
+                    if (d <= edge) put(f, x, y, 159 - static_cast<int>(40 * d / edge));
+                } else if (f <= 5) {  // the fireball swells and cools from yellow to deep orange
+                    const double t = (f - 1) / 4.0;
+                    const double edge = (30 + 24 * std::sqrt(t)) * (0.75 + 0.45 * n);
+                    if (d > edge) continue;
+                    const double heat = (0.92 - 0.45 * t) * (1.0 - 0.55 * d / edge) * (0.8 + 0.4 * n);
+                    put(f, x, y, 1 + static_cast<int>(std::clamp(heat, 0.02, 1.0) * 157));
+                } else {  // smoke: a ring that widens while the puffs break apart and thin out
+                    const double t = (f - 6) / 5.0;
+                    const double radius = 50 + 10 * t;
+                    const double edge = radius * (0.7 + 0.5 * n);
+                    if (d > edge) continue;
+                    // the puffs' noise gathers about 0.5: a rising threshold leaves fewer and fewer
+                    const double puff = art::PeriodicNoise(x, y, 128, 128, 4, 91);
+                    if (puff < 0.34 + 0.24 * t) continue;
+                    if (f == 6 && d < 0.45 * edge) {  // the last embers in the heart of the smoke
+                        put(f, x, y, 30 + static_cast<int>(60 * (1 - d / (0.45 * edge))));
+                        continue;
+                    }
+                    const double shade = (1.0 - t * 0.6) * (0.5 + 0.5 * puff);
+                    put(f, x, y, kSmokeFirst + static_cast<int>(std::clamp(shade, 0.0, 1.0) * (255 - kSmokeFirst)));
+                }
             }
     }
     return idx;
 }
 
-// A star of rays that flashes out from the point of impact and fades.
+// A hit spark: a hot flash that bursts into a four-ray star, then shrinks and dims to a last ember,
+// which stays up until the effect ends, so it must be small.
 std::vector<std::uint8_t> Spark() {
     constexpr int kS = 64, kFrames = 12;
+    constexpr double kSize[kFrames] = {0.8, 1.0, 0.9, 0.75, 0.6, 0.48, 0.38, 0.3, 0.23, 0.17, 0.12, 0.08};
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
     for (int f = 0; f < kFrames; ++f) {
-        const double t = f / (kFrames - 1.0);
-        const double len = 10 + 22 * std::sqrt(t);
-        const double bright = t < 0.25 ? 1.0 : 1.0 - (t - 0.25) * 1.05;
+        const double k = kSize[f];
+        const double bright = f < 2 ? 1.0 : 1.0 - 0.6 * (f - 1) / (kFrames - 2.0);
+        const double turn = f * 0.06;
         for (int y = 0; y < kS; ++y)
             for (int x = 0; x < kS; ++x) {
                 const double dx = x - 31.5, dy = y - 31.5;
                 const double d = std::hypot(dx, dy);
-                const double angle = std::atan2(dy, dx);
-                const double ray = std::pow(std::abs(std::cos(angle * 4 + f * 0.2)), 6.0);
-                const double core = std::max(0.0, 1.3 - d / (5 + 7 * (1 - t)));
-                double v = std::max(core, ray * std::max(0.0, 1.0 - d / len));
+                const double angle = std::atan2(dy, dx) + turn;
+                const double ray = std::pow(std::abs(std::cos(angle * 2)), 14.0) + 0.55 * std::pow(std::abs(std::sin(angle * 2)), 20.0);
+                const double core = std::max(0.0, 1.25 - d / (10.0 * k));
+                double v = std::max(core, std::min(1.0, ray) * std::max(0.0, 1.0 - d / (30.0 * k)));
+                if (v < 0.12) continue;
                 v *= bright;
-                if (v < 0.08) continue;
                 idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(1 + std::min(254.0, v * 254));
             }
     }
