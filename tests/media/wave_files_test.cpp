@@ -52,16 +52,71 @@ TEST(StoredSounds, PlainHeaderAndSizesOfTheCatalogue) {
     }
 }
 
-TEST(StoredSounds, LoudWithoutClipping) {
+// Levels set for the mix: the music well below full scale, every cue above it, and all with enough
+// headroom that a shot, a hit and an explosion over the music do not reach full scale.
+TEST(StoredSounds, PeakLevelsLeaveHeadroomForTheMix) {
+    constexpr double kPeakDb[6] = {-11, -12, -10, -11, -10, -10};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE("wave " + std::to_string(i));
         int peak = 0;
         for (std::int16_t s : Samples(assets::Sound(i))) peak = std::max(peak, std::abs(static_cast<int>(s)));
-        const double peakDb = 20.0 * std::log10(peak / 32768.0);
-        EXPECT_LT(peak, 32767) << "clipped";
-        EXPECT_GT(peakDb, -2.0);
-        EXPECT_LT(peakDb, -0.5);
+        EXPECT_NEAR(20.0 * std::log10(peak / 32768.0), kPeakDb[i], 0.5);
     }
+}
+
+// A DC offset shifts the whole mix towards one rail and thumps when a cue starts or stops.
+TEST(StoredSounds, NoDcOffset) {
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE("wave " + std::to_string(i));
+        const auto s = Samples(assets::Sound(i));
+        const int channels = kCatalogue[i].channels;
+        for (int c = 0; c < channels; ++c) {
+            double sum = 0.0;
+            for (std::size_t k = static_cast<std::size_t>(c); k < s.size(); k += static_cast<std::size_t>(channels)) sum += s[k];
+            const double mean = sum / static_cast<double>(s.size() / static_cast<std::size_t>(channels));
+            EXPECT_LT(std::abs(mean) / 32768.0, 0.001) << "channel " << c;
+        }
+    }
+}
+
+// Each cue loops until the tick stops it a fixed number of ticks (at 60 a second) after its start. A
+// cue that still sounds then is cut with a click, and a cue shorter than that repeats: near the stop,
+// give or take three ticks of timing, the looped wave must be silent.
+TEST(StoredSounds, CuesAreSilentWhenTheTickStopsThem) {
+    struct Cue { int Wave, StopTicks; };
+    constexpr Cue kCues[] = {{0, 30}, {2, 90}, {3, 90}, {4, 20}, {5, 30}};
+    for (const Cue& cue : kCues) {
+        SCOPED_TRACE("wave " + std::to_string(cue.Wave));
+        const auto s = Samples(assets::Sound(cue.Wave));
+        const int rate = kCatalogue[cue.Wave].rateHz;
+        int loudest = 0;
+        for (int tick = cue.StopTicks - 3; tick <= cue.StopTicks + 3; ++tick) {
+            const auto at = static_cast<std::size_t>(static_cast<long>(tick) * rate / 60) % s.size();
+            loudest = std::max(loudest, std::abs(static_cast<int>(s[at])));
+        }
+        EXPECT_LE(loudest, 64);
+    }
+}
+
+// The explosion's body must lie where small speakers play: little of its energy below 60 Hz. The
+// share comes from a plain DFT of the bins below 60 Hz against the total (Parseval).
+TEST(StoredSounds, ExplosionBodyLiesAboveSixtyHertz) {
+    const auto s = Samples(assets::Sound(2));
+    const double n = static_cast<double>(s.size());
+    double total = 0.0;
+    for (std::int16_t v : s) total += static_cast<double>(v) * v;
+    const int rate = kCatalogue[2].rateHz;
+    double low = 0.0;
+    for (int k = 1; k * rate < 60 * static_cast<int>(s.size()); ++k) {
+        double re = 0.0, im = 0.0;
+        const double w = 2.0 * 3.14159265358979323846 * k / n;
+        for (std::size_t j = 0; j < s.size(); ++j) {
+            re += s[j] * std::cos(w * static_cast<double>(j));
+            im -= s[j] * std::sin(w * static_cast<double>(j));
+        }
+        low += 2.0 * (re * re + im * im) / n;  // the bin and its mirror
+    }
+    EXPECT_LT(low / total, 0.05);
 }
 
 // Every wave loops, so its last sample meets its first: a cue must start and end on silence, and

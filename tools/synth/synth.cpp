@@ -13,7 +13,16 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kPeakFullScale = 0.891;  // -1 dBFS: loud, with room left for the mixer
+
+// Peak levels in dBFS, set so that the game's mix (music plus the cues that can sound together:
+// a shot, a hit and an explosion) stays below full scale: the music sits low, the cues above it
+// and short enough that their loudest moments rarely meet.
+constexpr double kMusicPeakDb = -12.0;
+constexpr double kShotPeakDb = -11.0;
+constexpr double kExplosionPeakDb = -10.0;
+constexpr double kHitPeakDb = -11.0;
+constexpr double kPowerUpPeakDb = -10.0;
+constexpr double kRocketPeakDb = -10.0;
 
 // The catalogue's formats: each sound's sample data size is fixed to the byte.
 struct WaveFormat {
@@ -86,24 +95,37 @@ void FadeEnds(std::vector<double>& s, int rateHz, double inMs, double outMs) {
         s[s.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fadeOut));
 }
 
-void WriteWave(const std::string& path, const WaveFormat& format, const std::vector<double>& interleaved) {
+// Removes any DC offset per channel, then scales the sound to its peak level. The offset is taken
+// out in the shape of a periodic Hann window, which is 0 at both ends: a cue still starts and ends on
+// silence, and the music's loop seam stays smooth.
+void WriteWave(const std::string& path, const WaveFormat& format, std::vector<double> interleaved, double peakDb) {
+    const auto channels = static_cast<std::size_t>(format.channels);
+    const std::size_t frames = interleaved.size() / channels;
+    for (std::size_t ch = 0; ch < channels; ++ch) {
+        double sum = 0.0;
+        for (std::size_t i = ch; i < interleaved.size(); i += channels) sum += interleaved[i];
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double hann = 1.0 - std::cos(2.0 * kPi * static_cast<double>(f) / static_cast<double>(frames));  // sums to frames
+            interleaved[f * channels + ch] -= sum / static_cast<double>(frames) * hann;
+        }
+    }
     double peak = 0.0;
     for (double v : interleaved) peak = std::max(peak, std::abs(v));
     if (peak <= 0.0) throw std::runtime_error(path + ": the sound is silent");
     if (interleaved.size() * 2 != format.dataBytes)
         throw std::runtime_error(path + ": " + std::to_string(interleaved.size() * 2) + " data bytes, want " +
                                  std::to_string(format.dataBytes));
-    const double gain = kPeakFullScale * 32767.0 / peak;
+    const double gain = std::pow(10.0, peakDb / 20.0) * 32767.0 / peak;
 
     std::vector<std::uint8_t> bytes;
     auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
     auto put16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
     auto putTag = [&](const char* tag) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(tag[i])); };
-    const auto channels = static_cast<std::uint16_t>(format.channels);
+    const auto channelCount = static_cast<std::uint16_t>(format.channels);
     const auto rate = static_cast<std::uint32_t>(format.rateHz);
     putTag("RIFF"); put32(36 + format.dataBytes); putTag("WAVE");
-    putTag("fmt "); put32(16); put16(1); put16(channels); put32(rate);
-    put32(rate * channels * 2u); put16(static_cast<std::uint16_t>(channels * 2u)); put16(16);
+    putTag("fmt "); put32(16); put16(1); put16(channelCount); put32(rate);
+    put32(rate * channelCount * 2u); put16(static_cast<std::uint16_t>(channelCount * 2u)); put16(16);
     putTag("data"); put32(format.dataBytes);
     for (double v : interleaved) {
         const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(v * gain, -32767.0, 32767.0)));
@@ -136,72 +158,81 @@ std::vector<double> Laser() {
     return s;
 }
 
-// Wave 2: an explosion: a noise blast whose brightness falls away into a low, sinking rumble.
+// Wave 2: an explosion: a noise blast whose brightness falls away into a rumble, over a boom that
+// sinks from 150 to 65 Hz. Everything is high-passed at 70 Hz, where small speakers still play it,
+// and it dies away before the tick stops it at 90 ticks (1.5 s), so the stop cuts nothing.
 std::vector<double> Explosion() {
     const WaveFormat f = kExplosion;
     std::vector<double> s(f.Frames(), 0.0);
     Noise noise(0xb00e);
-    Svf blast, rumbleFilter;
+    Svf blast, rumbleFilter, highPass1, highPass2;
     double rumblePhase = 0.0, brown = 0.0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / f.rateHz;
         const double n = noise.Next();
-        const double cutoff = 150.0 + 3500.0 * std::exp(-t / 0.18);
-        const double crack = blast.Step(n, cutoff, 0.9, f.rateHz).low * std::exp(-t / 0.45);
-        brown = 0.995 * brown + 0.05 * n;
-        const double rumble = rumbleFilter.Step(brown, 180.0, 1.2, f.rateHz).low * std::exp(-t / 0.7);
-        const double toneHz = 28.0 + 60.0 * std::exp(-t / 0.35);
+        const double cutoff = 250.0 + 3500.0 * std::exp(-t / 0.18);
+        const double crack = blast.Step(n, cutoff, 0.9, f.rateHz).low * std::exp(-t / 0.3);
+        brown = 0.99 * brown + 0.1 * n;
+        const double rumble = rumbleFilter.Step(brown, 320.0, 1.0, f.rateHz).band * std::exp(-t / 0.35);
+        const double toneHz = 65.0 + 85.0 * std::exp(-t / 0.12);
         rumblePhase += toneHz / f.rateHz;
-        const double boom = std::sin(2.0 * kPi * rumblePhase) * std::exp(-t / 0.4);
-        s[i] = 1.0 * crack + 1.6 * rumble + 0.55 * boom;
+        const double boom = std::sin(2.0 * kPi * rumblePhase) * std::exp(-t / 0.22);
+        const double tail = t < 1.1 ? 1.0 : std::max(0.0, 1.0 - (t - 1.1) / 0.25);  // silent from 1.35 s
+        const double x = (1.0 * crack + 1.4 * rumble + 0.6 * boom) * tail;
+        s[i] = highPass2.Step(highPass1.Step(x, 70.0, 0.7071, f.rateHz).high, 70.0, 0.7071, f.rateHz).high;
     }
-    FadeEnds(s, f.rateHz, 3.0, 120.0);
+    FadeEnds(s, f.rateHz, 3.0, 10.0);
     return s;
 }
 
-// Wave 3: a ricochet: a sharp tick, then a ringing metallic whine gliding down (inharmonic partials
-// give the metal). It is shorter than its 90 ticks, so in game it pings once more after 1.09 s; the
-// ring decays fast enough that the tick's stop 0.41 s into that second ping cuts only a faint tail.
+// Wave 3: a hit: a sharp tick and a short metallic ring gliding down (inharmonic partials give the
+// metal), and at half the wave's length a softer echo of it. The cue loops it for 90 ticks (1.5 s)
+// while the wave is 1.09 s long, so a hit sounds as ping, echo, ping at an even 0.545-s step, and
+// the tick's stop 0.41 s into the second pass falls in the silence before the echo: no click.
 std::vector<double> Ricochet() {
     const WaveFormat f = kRicochet;
     std::vector<double> s(f.Frames(), 0.0);
-    Noise noise(0x21c0);
-    Svf tick;
     constexpr double kPartials[] = {1.0, 2.76, 5.40, 8.93};
     constexpr double kPartialLevels[] = {1.0, 0.55, 0.3, 0.15};
-    constexpr double kPartialDecayS[] = {0.18, 0.12, 0.07, 0.04};
-    double phase = 0.0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const double t = static_cast<double>(i) / f.rateHz;
-        const double glide = 1150.0 + 1700.0 * std::exp(-t / 0.22);
-        const double flutter = 1.0 + 0.012 * std::sin(2.0 * kPi * 23.0 * t);
-        phase += glide * flutter / f.rateHz;
-        double ring = 0.0;
-        for (int p = 0; p < 4; ++p) {
-            // a partial fades in over the last 2 kHz below the ceiling as the glide brings it down: a
-            // partial switched on at once would click
-            const double headroomHz = f.rateHz * 0.45 - glide * kPartials[p];
-            const double weight = std::clamp(headroomHz / 2000.0, 0.0, 1.0);
-            ring += weight * kPartialLevels[p] * std::sin(2.0 * kPi * phase * kPartials[p]) * std::exp(-t / kPartialDecayS[p]);
+    constexpr double kPartialDecayS[] = {0.07, 0.05, 0.035, 0.02};
+    constexpr double kRingS = 0.26;  // every ping is over by then
+    auto ping = [&](std::size_t first, double level, std::uint32_t seed) {
+        Noise noise(seed);
+        Svf tick;
+        double phase = 0.0;
+        const auto count = static_cast<std::size_t>(kRingS * f.rateHz);
+        for (std::size_t j = 0; j < count && first + j < s.size(); ++j) {
+            const double t = static_cast<double>(j) / f.rateHz;
+            const double glide = 1300.0 + 1700.0 * std::exp(-t / 0.08);
+            phase += glide / f.rateHz;
+            double ring = 0.0;
+            for (int p = 0; p < 4; ++p) {
+                // a partial fades in below the ceiling as the glide brings it down: switched on at once it would click
+                const double headroomHz = f.rateHz * 0.45 - glide * kPartials[p];
+                const double weight = std::clamp(headroomHz / 2000.0, 0.0, 1.0);
+                ring += weight * kPartialLevels[p] * std::sin(2.0 * kPi * phase * kPartials[p]) * std::exp(-t / kPartialDecayS[p]);
+            }
+            const double hit = tick.Step(noise.Next(), 4500.0, 1.5, f.rateHz).band * std::exp(-t / 0.005);
+            const double end = std::min(1.0, (kRingS - t) / 0.03);  // the ring's last 30 ms fade out
+            s[first + j] += level * (ring * std::min(1.0, t / 0.003) + 0.5 * hit) * end;
         }
-        const double hit = tick.Step(noise.Next(), 4500.0, 1.5, f.rateHz).band * std::exp(-t / 0.006);
-        const double gate = t < 0.85 ? 1.0 : std::max(0.0, 1.0 - (t - 0.85) / 0.15);
-        s[i] = (ring * std::min(1.0, t / 0.004) + 1.2 * hit) * gate;
-    }
-    FadeEnds(s, f.rateHz, 1.5, 20.0);
+    };
+    ping(0, 1.0, 0x21c0);
+    ping(s.size() / 2, 0.45, 0x21c1);
+    FadeEnds(s, f.rateHz, 1.5, 5.0);
     return s;
 }
 
-// Wave 4: a power-up: a quick rising major arpeggio ending on a shimmering high note, all within the
-// 20 ticks (0.33 s) the tick lets it play.
+// Wave 4: a power-up: a quick rising major arpeggio ending on a shimmering high note, all over by
+// 0.28 s, inside the 20 ticks (0.33 s) the tick lets it play.
 std::vector<double> PowerUp() {
     const WaveFormat f = kPowerUp;
     std::vector<double> s(f.Frames(), 0.0);
     constexpr double kNotes[] = {72, 76, 79, 84, 88};  // C5 E5 G5 C6 E6
-    constexpr double kStepS = 0.04;
+    constexpr double kStepS = 0.035;
     for (int n = 0; n < 5; ++n) {
         const double start = n * kStepS;
-        const double lengthS = n == 4 ? 0.16 : 0.1;
+        const double lengthS = n == 4 ? 0.14 : 0.09;
         const double hz = MidiHz(kNotes[n]);
         const auto first = static_cast<std::size_t>(start * f.rateHz);
         const auto count = static_cast<std::size_t>(lengthS * f.rateHz);
@@ -221,25 +252,28 @@ std::vector<double> PowerUp() {
 }
 
 // Wave 5: a rocket launch: an ignition thump, then a hissing whoosh whose pitch climbs as it leaves,
-// over a roar that fades. Most of it falls within the 30 ticks (0.5 s) the tick lets it play.
+// over a roar. The tick stops it after 30 ticks (0.5 s), so it is shaped to that: it has faded out by
+// 0.45 s, and the rest of the wave is silence.
 std::vector<double> Rocket() {
     const WaveFormat f = kRocket;
     std::vector<double> s(f.Frames(), 0.0);
     Noise noise(0x50c7);
-    Svf whoosh, roar;
+    Svf whoosh, roar, highPass;
     double thumpPhase = 0.0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / f.rateHz;
+        if (t > 0.45) break;
         const double n = noise.Next();
-        const double centre = 300.0 + 2700.0 * (1.0 - std::exp(-t / 0.12));
-        const double swell = std::min(1.0, t / 0.04) * std::exp(-t / 0.16);
+        const double centre = 300.0 + 2700.0 * (1.0 - std::exp(-t / 0.1));
+        const double swell = std::min(1.0, t / 0.03) * std::exp(-t / 0.12);
         const double hiss = whoosh.Step(n, centre, 2.2, f.rateHz).band * swell;
-        const double low = roar.Step(n, 220.0, 0.8, f.rateHz).low * std::min(1.0, t / 0.01) * std::exp(-t / 0.2);
-        thumpPhase += (55.0 + 90.0 * std::exp(-t / 0.03)) / f.rateHz;
-        const double thump = std::sin(2.0 * kPi * thumpPhase) * std::exp(-t / 0.06);
-        s[i] = 1.4 * hiss + 1.1 * low + 0.5 * thump;
+        const double low = roar.Step(n, 260.0, 0.8, f.rateHz).low * std::min(1.0, t / 0.01) * std::exp(-t / 0.12);
+        thumpPhase += (70.0 + 90.0 * std::exp(-t / 0.03)) / f.rateHz;
+        const double thump = std::sin(2.0 * kPi * thumpPhase) * std::exp(-t / 0.05);
+        const double end = std::min(1.0, (0.45 - t) / 0.12);  // a smooth fade over the last 120 ms
+        s[i] = highPass.Step((1.4 * hiss + 1.1 * low + 0.3 * thump) * end, 50.0, 0.7071, f.rateHz).high;
     }
-    FadeEnds(s, f.rateHz, 2.0, 150.0);
+    FadeEnds(s, f.rateHz, 2.0, 10.0);
     return s;
 }
 
@@ -391,12 +425,12 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     try {
-        WriteWave(dir + "/0.wav", kLaser, Laser());
-        WriteWave(dir + "/1.wav", kMusic, MusicLoop().Render());
-        WriteWave(dir + "/2.wav", kExplosion, Explosion());
-        WriteWave(dir + "/3.wav", kRicochet, Ricochet());
-        WriteWave(dir + "/4.wav", kPowerUp, PowerUp());
-        WriteWave(dir + "/5.wav", kRocket, Rocket());
+        WriteWave(dir + "/0.wav", kLaser, Laser(), kShotPeakDb);
+        WriteWave(dir + "/1.wav", kMusic, MusicLoop().Render(), kMusicPeakDb);
+        WriteWave(dir + "/2.wav", kExplosion, Explosion(), kExplosionPeakDb);
+        WriteWave(dir + "/3.wav", kRicochet, Ricochet(), kHitPeakDb);
+        WriteWave(dir + "/4.wav", kPowerUp, PowerUp(), kPowerUpPeakDb);
+        WriteWave(dir + "/5.wav", kRocket, Rocket(), kRocketPeakDb);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "talverines-synth: %s\n", e.what());
         return 1;
