@@ -52,10 +52,10 @@ TEST(StoredSounds, PlainHeaderAndSizesOfTheCatalogue) {
     }
 }
 
-// Levels set for the mix: the music well below full scale, every cue above it, and all with enough
+// Levels set for the mix: the music well below full scale, the cues no lower, and all with enough
 // headroom that a shot, a hit and an explosion over the music do not reach full scale.
 TEST(StoredSounds, PeakLevelsLeaveHeadroomForTheMix) {
-    constexpr double kPeakDb[6] = {-11, -12, -10, -11, -10, -10};
+    constexpr double kPeakDb[6] = {-12, -12, -11, -12, -11, -11};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE("wave " + std::to_string(i));
         int peak = 0;

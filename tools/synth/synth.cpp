@@ -15,14 +15,15 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // Peak levels in dBFS, set so that the game's mix (music plus the cues that can sound together:
-// a shot, a hit and an explosion) stays below full scale: the music sits low, the cues above it
-// and short enough that their loudest moments rarely meet.
+// a shot, a hit and an explosion) stays below full scale. The music's peak sits 12 dB down; the
+// cues peak no lower, and being dense and short they are 1 to 5 dB louder than the music (RMS over
+// their first 150 ms against the music's), so they cut through while their peaks rarely meet.
 constexpr double kMusicPeakDb = -12.0;
-constexpr double kShotPeakDb = -11.0;
-constexpr double kExplosionPeakDb = -10.0;
-constexpr double kHitPeakDb = -11.0;
-constexpr double kPowerUpPeakDb = -10.0;
-constexpr double kRocketPeakDb = -10.0;
+constexpr double kShotPeakDb = -12.0;
+constexpr double kExplosionPeakDb = -11.0;
+constexpr double kHitPeakDb = -12.0;
+constexpr double kPowerUpPeakDb = -11.0;
+constexpr double kRocketPeakDb = -11.0;
 
 // The catalogue's formats: each sound's sample data size is fixed to the byte.
 struct WaveFormat {
