@@ -301,7 +301,7 @@ Canvas Enemy150() {  // a red raider with forward-swept wings
 Canvas Enemy300() {  // a heavy gunship: broad armoured hull, four engines, twin turrets
     Canvas c(87, 60);
     art::Model m;
-    const Rgb armour{150, 170, 136}, plate{122, 140, 112}, metal{176, 180, 190}, turret{196, 200, 210};
+    const Rgb armour{150, 170, 136}, plate{122, 140, 112}, metal{176, 180, 190}, turret{150, 160, 150};
     m.Add({{-14, -27, 2}, {14, -27, 2}, {18, -14, 8}, {18, 20, 8}, {12, 28, 2}, {-12, 28, 2}, {-18, 20, 8}, {-18, -14, 8}}, armour);
     m.Add({{-11, -20, 9}, {11, -20, 9}, {11, 16, 9}, {-11, 16, 9}}, plate);
     m.Add({{-18, -8, 4}, {-43, -2, 1}, {-43, 14, 1}, {-18, 18, 4}}, armour);
@@ -314,6 +314,9 @@ Canvas Enemy300() {  // a heavy gunship: broad armoured hull, four engines, twin
         m.Add({{x - 4, 2, 10}, {x + 4, 2, 10}, {x + 4, 10, 10}, {x - 4, 10, 10}}, turret);
         m.Add({{x - 1, 3, 10.5}, {x + 1, 3, 10.5}, {x + 1, -8, 10.5}, {x - 1, -8, 10.5}}, Rgb{60, 62, 70});  // barrels point forward
     }
+    // long cannon barrels run from the turrets to the bow, so the guns read as guns, not as eyes
+    for (const double x : {-7.0, 7.0})
+        m.Add({{x - 1, -8, 10.5}, {x + 1, -8, 10.5}, {x + 1, -24, 10.5}, {x - 1, -24, 10.5}}, Rgb{60, 62, 70});
     m.Add({{-6, -18, 9.5}, {6, -18, 9.5}, {4, -10, 9.5}, {-4, -10, 9.5}}, plate);
     m.Render(c, 43, 30, 0, M_PI);
     Canvas detail(87, 60);
