@@ -100,25 +100,33 @@ TEST(TtfCanvas, CachedLinesDrawTheSamePixels) {
 TEST(TtfCanvas, StatusLineFitsTheScreenAtItsWidestFigures) {
     struct Case {
         const char* What;
-        HudFigures Figures;
+        std::int32_t Frags, Health, MaxHealth, OwnDamage, WeaponDamage;
+        std::uint8_t RespawnsUsed;
     };
     const Case cases[] = {
-        {"at the start", {0, 100, 100, 0, 10, 0, "ПЛАЗМОГАН"}},
-        {"two-digit frags, beam gun", {42, 85, 100, 12, 45, 1, "ЛУЧЕМЁТ"}},
-        {"three-digit figures", {100, 100, 100, 100, 100, 0, "x"}},
-        {"every figure at its widest", {9999, -999, 9999, 9999, -300, 0, "x"}},
+        {"at the start", 0, 100, 100, 0, 10, 0},
+        {"two-digit frags", 42, 85, 100, 12, 45, 1},
+        {"three-digit figures", 100, 100, 100, 100, 100, 0},
+        {"every figure at its widest", 9999, -999, 9999, 9999, -300, 0},
     };
     for (const Case& c : cases) {
+        GameState game;
+        game.Frags = c.Frags;
+        game.Health = c.Health;
+        game.MaxHealth = c.MaxHealth;
+        game.OwnDamage = c.OwnDamage;
+        game.WeaponDamage = c.WeaponDamage;
+        game.RespawnsUsed = c.RespawnsUsed;
         TDirectDrawSurface wide(1400, 600);
         wide.Fill(0);
         auto canvas = platform::MakeTtfCanvas(wide);
-        DrawHud(*canvas, c.Figures);
+        DrawHud(*canvas, game);
         int right = -1;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < wide.Width(); ++x)
                 if (wide.Pixel(x, y) != 0) right = std::max(right, x);
         EXPECT_GT(right, 400) << c.What << ": the line is drawn";
-        EXPECT_LT(right, 790) << c.What << ": " << HudStatusLine(c.Figures);
+        EXPECT_LT(right, 790) << c.What << ": " << HudStatusLine(game);
     }
 }
 

@@ -73,7 +73,7 @@ struct Picture {
     }
 };
 
-Picture Load(int index) {
+Picture Load(GameImage index) {
     const PictureEntry& entry = GameCatalogue()[static_cast<std::size_t>(index)];
     const platform::DecodedPicture decoded = DecodeCataloguePicture(entry, "image " + std::to_string(index));
     Picture p;
@@ -123,8 +123,9 @@ int Largest(const Picture& p) {
 }
 
 void CheckEnemies(double skyLuminance) {
-    const struct { int Index; const char* Name; bool Required; } kActors[] = {
-        {5, "red raider", true}, {6, "gunship", true}, {7, "dart", true}, {3, "player's ship (for comparison)", false}};
+    const struct { GameImage Index; const char* Name; bool Required; } kActors[] = {
+        {kImageEnemyCommon, "red raider", true}, {kImageEnemyHeavy, "gunship", true}, {kImageEnemyFast, "dart", true},
+        {kImageShip, "player's ship (for comparison)", false}};
     for (const auto& a : kActors) {
         const Picture p = Load(a.Index);
         const double lum = p.MeanLuminance(0);
@@ -135,7 +136,7 @@ void CheckEnemies(double skyLuminance) {
 }
 
 void CheckSpark() {
-    const Picture p = Load(18);
+    const Picture p = Load(kImageSpark);
     const int largest = Largest(p), n = p.Patterns();
     std::printf("image 18, hit spark:\n");
     PrintCounts(p, largest);
@@ -152,7 +153,7 @@ void CheckSpark() {
 }
 
 void CheckExplosion() {
-    const Picture p = Load(8);
+    const Picture p = Load(kImageExplosion);
     const int largest = Largest(p), n = p.Patterns();
     std::printf("image 8, explosion:\n");
     PrintCounts(p, largest);
@@ -174,7 +175,7 @@ void CheckExplosion() {
 
 // Widths of the flame's rows, split into the left and right jet at the pattern's middle column.
 void CheckFlame() {
-    const Picture p = Load(4);
+    const Picture p = Load(kImageFlame);
     const int n = p.Patterns();
     std::printf("image 4, engine flame:\n");
     PrintCounts(p, Largest(p));
@@ -200,11 +201,11 @@ void CheckFlame() {
 }
 
 void CheckPlasma() {
-    const Picture plasma = Load(13);
+    const Picture plasma = Load(kImagePowerUpPlasma);
     const Rgb c = plasma.MeanColour(0);
     std::printf("image 13, plasma power-up: mean colour %.0f, %.0f, %.0f\n", c.R, c.G, c.B);
     double nearest = 1e9;
-    for (const int shot : {2, 14, 15, 20}) {
+    for (const GameImage shot : {kImagePlasmaShot, kImageRocketShot, kImageBeamShot, kImageElectroShot}) {
         const Rgb s = Load(shot).MeanColour(0);
         const double d = std::hypot(c.R - s.R, c.G - s.G, c.B - s.B);
         std::printf("  against the shot of image %d (mean colour %.0f, %.0f, %.0f): colour distance %.0f\n", shot, s.R, s.G, s.B, d);
@@ -217,7 +218,7 @@ void CheckPlasma() {
 
 int main() {
     try {
-        const Picture sky = Load(0);
+        const Picture sky = Load(kImageSky);
         const double skyLuminance = sky.MeanLuminance(0, false);
         std::printf("image 0, sky: mean luminance %.4f\n", skyLuminance);
         CheckEnemies(skyLuminance);
