@@ -43,8 +43,12 @@ struct Picture {
     std::vector<bool> Opaque;
 
     int Patterns() const { return Width / PatternWidth; }
-    bool OpaqueAt(int pattern, int x, int y) const { return Opaque[static_cast<std::size_t>(y * Width + pattern * PatternWidth + x)]; }
-    const Rgb& At(int pattern, int x, int y) const { return Colours[static_cast<std::size_t>(y * Width + pattern * PatternWidth + x)]; }
+    bool OpaqueAt(int pattern, int x, int y) const {
+        return Opaque[static_cast<std::size_t>(y * Width + pattern * PatternWidth + x)];
+    }
+    const Rgb& At(int pattern, int x, int y) const {
+        return Colours[static_cast<std::size_t>(y * Width + pattern * PatternWidth + x)];
+    }
 
     int OpaqueCount(int pattern) const {
         int n = 0;
@@ -123,14 +127,20 @@ int Largest(const Picture& p) {
 }
 
 void CheckEnemies(double skyLuminance) {
-    const struct { GameImage Index; const char* Name; bool Required; } kActors[] = {
-        {kImageEnemyCommon, "red raider", true}, {kImageEnemyHeavy, "gunship", true}, {kImageEnemyFast, "dart", true},
-        {kImageShip, "player's ship (for comparison)", false}};
+    const struct {
+        GameImage Index;
+        const char* Name;
+        bool Required;
+    } kActors[] = {{kImageEnemyCommon, "red raider", true},
+                   {kImageEnemyHeavy, "gunship", true},
+                   {kImageEnemyFast, "dart", true},
+                   {kImageShip, "player's ship (for comparison)", false}};
     for (const auto& a : kActors) {
         const Picture p = Load(a.Index);
         const double lum = p.MeanLuminance(0);
         const double ratio = Contrast(lum, skyLuminance);
-        std::printf("image %d, %s: mean luminance %.4f, contrast against the sky %.2f : 1\n", a.Index, a.Name, lum, ratio);
+        std::printf("image %d, %s: mean luminance %.4f, contrast against the sky %.2f : 1\n", a.Index, a.Name, lum,
+                    ratio);
         if (a.Required) Verdict(ratio >= 3.0, "at least 3 : 1");
     }
 }
@@ -147,9 +157,11 @@ void CheckSpark() {
     for (int f = n - 3; f < n; ++f) lastThree = std::max(lastThree, p.OpaqueCount(f));
     Verdict(peak < n / 3, Fmt("largest frame %.0f lies in the first third (the flash)", peak));
     Verdict(lastThree * 5 <= largest, Fmt("last three frames at most %.0f of %.0f (a fifth)", lastThree, largest));
-    Verdict(p.OpaqueCount(n - 1) * 10 <= largest, Fmt("last frame %.0f of %.0f (at most a tenth)", p.OpaqueCount(n - 1), largest));
+    Verdict(p.OpaqueCount(n - 1) * 10 <= largest,
+            Fmt("last frame %.0f of %.0f (at most a tenth)", p.OpaqueCount(n - 1), largest));
     Verdict(p.MeanLuminance(n - 1) < p.MeanLuminance(0),
-            Fmt("last frame dimmer than the first (luminance %.3f against %.3f)", p.MeanLuminance(n - 1), p.MeanLuminance(0)));
+            Fmt("last frame dimmer than the first (luminance %.3f against %.3f)", p.MeanLuminance(n - 1),
+                p.MeanLuminance(0)));
 }
 
 void CheckExplosion() {
@@ -169,7 +181,8 @@ void CheckExplosion() {
     std::printf("\n  last frame's mean colour %.0f, %.0f, %.0f", smoke.R, smoke.G, smoke.B);
     std::printf(" (saturation %.2f)\n", saturation);
     Verdict(brightest == 0, Fmt("opens with its brightest frame (brightest is frame %.0f)", brightest));
-    Verdict(p.OpaqueCount(n - 1) * 4 <= largest, Fmt("last frame %.0f of %.0f (at most a quarter)", p.OpaqueCount(n - 1), largest));
+    Verdict(p.OpaqueCount(n - 1) * 4 <= largest,
+            Fmt("last frame %.0f of %.0f (at most a quarter)", p.OpaqueCount(n - 1), largest));
     Verdict(saturation < 0.5, "ends grey like smoke, not as glowing chunks (saturation below 0.5)");
 }
 
@@ -190,7 +203,8 @@ void CheckFlame() {
             int previous = p.PatternWidth;
             for (int y = 0; y < p.Height; ++y) {
                 int w = 0;
-                for (int x = half * p.PatternWidth / 2; x < (half + 1) * p.PatternWidth / 2; ++x) w += p.OpaqueAt(f, x, y);
+                for (int x = half * p.PatternWidth / 2; x < (half + 1) * p.PatternWidth / 2; ++x)
+                    w += p.OpaqueAt(f, x, y);
                 if (w > previous) ++widening;
                 previous = w;
             }
@@ -208,7 +222,8 @@ void CheckPlasma() {
     for (const GameImage shot : {kImagePlasmaShot, kImageRocketShot, kImageBeamShot, kImageElectroShot}) {
         const Rgb s = Load(shot).MeanColour(0);
         const double d = std::hypot(c.R - s.R, c.G - s.G, c.B - s.B);
-        std::printf("  against the shot of image %d (mean colour %.0f, %.0f, %.0f): colour distance %.0f\n", shot, s.R, s.G, s.B, d);
+        std::printf("  against the shot of image %d (mean colour %.0f, %.0f, %.0f): colour distance %.0f\n", shot, s.R,
+                    s.G, s.B, d);
         nearest = std::min(nearest, d);
     }
     Verdict(nearest >= 80, Fmt("nearest shot at least 80 away in RGB (it is %.0f)", nearest));
