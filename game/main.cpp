@@ -10,6 +10,9 @@
 #ifdef TALV_MEASURE_STARTUP
 #include <ctime>
 #endif
+#ifdef TALV_MEASURE_LATENCY
+#include "tools/latency/latency_probe.hpp"
+#endif
 
 int main() {
     Randomize();
@@ -53,8 +56,15 @@ int main() {
             return 1;
         }
         TForm1* window = form.get();
-        sdl->Run({[window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); },
-                  [window](std::int32_t lagCount) { window->DXTimer1Timer(lagCount); }});
+        platform::LoopHandlers handlers{
+            [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); },
+            [window](std::int32_t lagCount) { window->DXTimer1Timer(lagCount); }};
+#ifdef TALV_MEASURE_LATENCY
+        // the measuring build watches keypad 5, whose state changes nothing in the game
+        LatencyProbe probe(*sdl, [window] { return window->DXInput1.InputStates.Contains(InputButton8); });
+        handlers.Timer = probe.Wrap(handlers.Timer);
+#endif
+        sdl->Run(handlers);
     }  // the form goes first: the display is released before the sprites are freed
     app.reset();
     return 0;

@@ -79,6 +79,9 @@ std::unique_ptr<TDXDraw> SdlApplication::MakeDisplay() {
     display->AfterFirstPresent = [this] {
         if (AfterFirstPresent) AfterFirstPresent();
     };
+    display->AfterPresent = [this](const FrameTimes& times) {
+        if (AfterPresent) AfterPresent(times);
+    };
     m_impl->Display = display.get();
     return display;
 }
@@ -138,6 +141,7 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
 
     const Uint32 windowId = SDL_GetWindowID(m_impl->Window.get());
     for (;;) {
+        if (m_impl->Display) m_impl->Display->BeginFrameWork();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return;

@@ -11,6 +11,7 @@
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "platform/input_devices.hpp"
+#include "platform/sdl_frame_timer.hpp"
 
 namespace platform {
 
@@ -58,6 +59,7 @@ public:
     void Run(const LoopHandlers& handlers);
 
     std::function<void()> AfterFirstPresent;  // start-up measurement; empty in the game
+    std::function<void(const FrameTimes&)> AfterPresent;  // latency measurement; empty in the game
 
 private:
     struct Impl;

@@ -136,6 +136,10 @@ void SdlDisplay::ClearWindow() {
     SDL_RenderPresent(renderer);
 }
 
+void SdlDisplay::BeginFrameWork() {
+    m_workStart = SDL_GetPerformanceCounter();
+}
+
 void SdlDisplay::Present() {
     if (!m_device) return;
     SDL_Renderer* renderer = m_device->Renderer.get();
@@ -145,8 +149,16 @@ void SdlDisplay::Present() {
         SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0) {
         throw std::runtime_error(std::string("DXDraw1: cannot present the frame: ") + SDL_GetError());
     }
-    WaitUntil(m_device->Pacer.NextDeadline(SDL_GetPerformanceCounter()));
+    FrameTimes times;
+    times.WorkStart = m_workStart;
+    times.Ready = SDL_GetPerformanceCounter();
+    WaitUntil(m_device->Pacer.NextDeadline(times.Ready));
+    times.PresentStart = SDL_GetPerformanceCounter();
     SDL_RenderPresent(renderer);
+    if (AfterPresent) {
+        times.PresentEnd = SDL_GetPerformanceCounter();
+        AfterPresent(times);
+    }
     if (++m_presents == 1 && AfterFirstPresent) AfterFirstPresent();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/display.hpp"
+#include "platform/sdl_frame_timer.hpp"
 
 struct SDL_Window;
 
@@ -27,6 +28,10 @@ public:
 
     std::uint64_t Presents() const { return m_presents; }
     std::function<void()> AfterFirstPresent;  // start-up measurement; empty in the game
+    std::function<void(const FrameTimes&)> AfterPresent;  // latency measurement; empty in the game
+
+    // The message loop's idle pass begins: what follows up to the present is this frame's work.
+    void BeginFrameWork();
 
 protected:
     void DoInitialize() override;
@@ -43,6 +48,7 @@ private:
     bool m_lost = false;
     bool m_deviceReset = false;
     std::uint64_t m_presents = 0;
+    std::uint64_t m_workStart = 0;
 };
 
 }  // namespace platform

@@ -37,6 +37,14 @@ private:
     bool m_started = false;
 };
 
+// Performance-counter readings of one presented frame, handed to measuring tools.
+struct FrameTimes {
+    std::uint64_t WorkStart = 0;     // the idle pass began: messages, the tick, the upload
+    std::uint64_t Ready = 0;         // uploaded, about to wait for the deadline
+    std::uint64_t PresentStart = 0;  // the wait is over
+    std::uint64_t PresentEnd = 0;    // the present returned
+};
+
 // Sleeps the whole milliseconds to the deadline, then yields until it has passed.
 void WaitUntil(std::uint64_t deadline);
 
