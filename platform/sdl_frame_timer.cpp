@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace platform {
 
 std::int32_t LagCount(std::uint32_t previousMs, std::uint32_t nowMs) {
@@ -23,10 +25,9 @@ std::int32_t DXTimer::Next() {
 }
 
 std::uint64_t FramePacer::NextDeadline(std::uint64_t now) {
-    const std::uint64_t maxBehind = m_counterHz / 4;
     std::uint64_t deadline = m_anchor + m_frame * m_counterHz / kFramesPerSecond;
-    if (!m_started || (now > deadline && now - deadline > maxBehind)) {
-        // the first frame, or one so late that catching up would race: this frame goes now
+    if (!m_started || now > deadline) {
+        // the first frame, or a late one: it goes now and the next is a whole frame after it
         m_started = true;
         m_anchor = now;
         m_frame = 0;
@@ -34,6 +35,27 @@ std::uint64_t FramePacer::NextDeadline(std::uint64_t now) {
     }
     ++m_frame;
     return deadline;
+}
+
+std::optional<std::uint64_t> FramePacer::UpcomingDeadline() const {
+    if (!m_started) return std::nullopt;
+    return m_anchor + m_frame * m_counterHz / kFramesPerSecond;
+}
+
+WorkLead::WorkLead(std::uint64_t counterHz)
+    : m_frameCounts(counterHz / FramePacer::kFramesPerSecond), m_marginCounts(counterHz * kMarginUs / 1'000'000) {}
+
+void WorkLead::Add(std::uint64_t workCounts) {
+    m_recent[m_next] = workCounts;
+    m_next = (m_next + 1) % m_recent.size();
+    m_any = true;
+}
+
+std::uint64_t WorkLead::Lead() const {
+    if (!m_any) return m_frameCounts;  // nothing measured yet: work right after the previous frame
+    std::uint64_t longest = 0;
+    for (std::uint64_t w : m_recent) longest = std::max(longest, w);
+    return std::min(longest + m_marginCounts, m_frameCounts);
 }
 
 void WaitUntil(std::uint64_t deadline) {
