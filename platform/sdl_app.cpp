@@ -141,7 +141,9 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
 
     const Uint32 windowId = SDL_GetWindowID(m_impl->Window.get());
     for (;;) {
-        if (m_impl->Display) m_impl->Display->BeginFrameWork();
+        // the wait for the frame comes first: the messages and the tick's Sample then see every key
+        // pressed until the last moment that still lets the frame make its deadline
+        if (m_impl->Display) m_impl->Display->WaitForFrameWork();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return;
@@ -173,14 +175,14 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
         }
 
         // idle processing: the frame timer runs the tick
-        const std::uint64_t presentsBefore = m_impl->Display ? m_impl->Display->Presents() : 0;
+        const std::uint64_t framesBefore = m_impl->Display ? m_impl->Display->Frames() : 0;
         try {
             const std::int32_t lag = m_impl->Timer.Next();
             if (handlers.Timer) handlers.Timer(lag);
         } catch (const std::exception& ex) {
             ShowError(ex.what());
         }
-        if (!m_impl->Display || m_impl->Display->Presents() == presentsBefore) SDL_Delay(kNotReadyIdleMs);
+        if (!m_impl->Display || m_impl->Display->Frames() == framesBefore) SDL_Delay(kNotReadyIdleMs);
     }
 }
 

@@ -22,6 +22,7 @@ struct SdlDisplay::Device {
     std::unique_ptr<SDL_Renderer, RendererDeleter> Renderer;
     std::unique_ptr<SDL_Texture, TextureDeleter> Texture;  // the screen surface
     FramePacer Pacer{SDL_GetPerformanceFrequency()};
+    WorkLead Lead{SDL_GetPerformanceFrequency()};
 };
 
 namespace {
@@ -136,23 +137,45 @@ void SdlDisplay::ClearWindow() {
     SDL_RenderPresent(renderer);
 }
 
-void SdlDisplay::BeginFrameWork() {
+void SdlDisplay::WaitForFrameWork() {
+    m_workDue = 0;
+    if (m_device && !m_lost) {
+        if (const std::optional<std::uint64_t> deadline = m_device->Pacer.UpcomingDeadline()) {
+            const std::uint64_t lead = m_device->Lead.Lead();
+            if (*deadline > lead) {
+                m_workDue = *deadline - lead;
+                WaitUntil(m_workDue);
+            }
+        }
+    }
     m_workStart = SDL_GetPerformanceCounter();
+}
+
+bool SdlDisplay::WindowVisible() const {
+    return (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
 void SdlDisplay::Present() {
     if (!m_device) return;
     SDL_Renderer* renderer = m_device->Renderer.get();
     SDL_Texture* texture = m_device->Texture.get();
-    if (SDL_UpdateTexture(texture, nullptr, m_surface->Bits(), m_surface->Pitch()) != 0 ||
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer) != 0 ||
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0) {
+    // Hidden or minimised, nobody sees the frame: the ticks go on at 60 Hz without its cost.
+    const bool visible = WindowVisible();
+    if (visible && (SDL_UpdateTexture(texture, nullptr, m_surface->Bits(), m_surface->Pitch()) != 0 ||
+                    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer) != 0 ||
+                    SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0)) {
         throw std::runtime_error(std::string("DXDraw1: cannot present the frame: ") + SDL_GetError());
     }
     FrameTimes times;
+    times.WorkDue = m_workDue;
     times.WorkStart = m_workStart;
     times.Ready = SDL_GetPerformanceCounter();
-    WaitUntil(m_device->Pacer.NextDeadline(times.Ready));
+    if (m_workStart != 0) m_device->Lead.Add(times.Ready - m_workStart);
+    m_workStart = 0;
+    times.Deadline = m_device->Pacer.NextDeadline(times.Ready);
+    WaitUntil(times.Deadline);
+    ++m_frames;
+    if (!visible) return;
     times.PresentStart = SDL_GetPerformanceCounter();
     SDL_RenderPresent(renderer);
     if (AfterPresent) {

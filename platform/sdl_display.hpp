@@ -26,12 +26,15 @@ public:
 
     void ClearWindow();  // a black frame at once, as after the error box
 
-    std::uint64_t Presents() const { return m_presents; }
+    std::uint64_t Presents() const { return m_presents; }  // frames shown on the screen
+    std::uint64_t Frames() const { return m_frames; }      // frames paced, shown or not (hidden window)
     std::function<void()> AfterFirstPresent;  // start-up measurement; empty in the game
     std::function<void(const FrameTimes&)> AfterPresent;  // latency measurement; empty in the game
 
-    // The message loop's idle pass begins: what follows up to the present is this frame's work.
-    void BeginFrameWork();
+    // The start of the message loop's idle pass. Sleeps until the next frame's work has to begin
+    // (its deadline less the expected work), so that the messages and the input are taken as late
+    // as the frame allows; returns at once when no frame is paced yet or the display is not set up.
+    void WaitForFrameWork();
 
 protected:
     void DoInitialize() override;
@@ -41,6 +44,8 @@ protected:
     void Present() override;
 
 private:
+    bool WindowVisible() const;  // neither hidden (unmapped) nor minimised
+
     struct Device;
     SDL_Window* m_window;
     std::unique_ptr<Device> m_device;
@@ -48,7 +53,9 @@ private:
     bool m_lost = false;
     bool m_deviceReset = false;
     std::uint64_t m_presents = 0;
-    std::uint64_t m_workStart = 0;
+    std::uint64_t m_frames = 0;
+    std::uint64_t m_workDue = 0;
+    std::uint64_t m_workStart = 0;  // when this pass's work began; 0 once a frame has used it
 };
 
 }  // namespace platform

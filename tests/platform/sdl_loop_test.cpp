@@ -1,17 +1,21 @@
 // The SDL application on SDL's dummy video driver (asked for explicitly, as a user may): the
 // display sets up and presents, lost render targets or a lost device come back black with Restored
-// told, and the message loop stops ticking once the quit request is queued, carrying on after a
-// failed tick.
+// told, the message loop stops ticking once the quit request is queued, carrying on after a failed
+// tick, the tick runs late in its frame, and a hidden window ticks on at 60 Hz without presenting.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/sdl_app.hpp"
+#include "platform/sdl_error_box.hpp"
+#include "platform/sdl_display.hpp"
 
 namespace {
 
@@ -104,5 +108,63 @@ INSTANTIATE_TEST_SUITE_P(ResetKinds, SdlLostSurfaces,
                              return kind.param == SDL_RENDER_DEVICE_RESET ? std::string("DeviceReset")
                                                                          : std::string("TargetsReset");
                          });
+
+TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows) {
+    std::vector<std::uint64_t> tickStarts;
+    std::vector<platform::FrameTimes> frames;
+    app->AfterPresent = [&](const platform::FrameTimes& t) { frames.push_back(t); };
+    app->Run({nullptr, [&](std::int32_t) {
+                  tickStarts.push_back(SDL_GetPerformanceCounter());  // where the game samples its input
+                  if (display->IsReady()) display->Flip();
+                  if (tickStarts.size() == 30) app->Terminate();
+              }});
+    ASSERT_EQ(frames.size(), 30u);
+    const std::uint64_t hz = SDL_GetPerformanceFrequency();
+    const std::uint64_t frame = hz / 60, margin = hz * platform::WorkLead::kMarginUs / 1'000'000;
+    std::vector<std::uint64_t> work;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const platform::FrameTimes& f = frames[i];
+        EXPECT_GE(f.PresentStart, f.Deadline);
+        EXPECT_LE(f.WorkStart, tickStarts[i]);
+        if (i > 0) {
+            // whatever the machine's load: the work began once due, and it was due no earlier than
+            // the longest of the recent frames' work (and a margin) before the deadline
+            ASSERT_NE(f.WorkDue, 0u) << "every frame after the first waits before its work";
+            EXPECT_GE(f.WorkStart, f.WorkDue);
+            if (f.Deadline != f.Ready) {  // on time (a late frame's deadline moves to when it came)
+                const std::uint64_t longest = *std::max_element(work.begin(), work.end());
+                EXPECT_LE(f.Deadline - f.WorkDue, std::min(longest + margin, frame));
+                EXPECT_GE(f.Deadline - f.WorkDue, std::min(longest, frame));
+            }
+        }
+        work.push_back(f.Ready - f.WorkStart);
+    }
+}
+
+TEST_F(SdlLoop, AHiddenWindowTicksOnAtSixtyHertzWithoutPresenting) {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_STREQ(SDL_GetWindowTitle(window), platform::kApplicationTitle);
+    auto* sdlDisplay = dynamic_cast<platform::SdlDisplay*>(display.get());
+    ASSERT_NE(sdlDisplay, nullptr);
+    std::vector<std::uint64_t> presents, frames, flipEnds;
+    app->Run({nullptr, [&](std::int32_t) {
+                  if (display->IsReady()) display->Flip();
+                  presents.push_back(sdlDisplay->Presents());
+                  frames.push_back(sdlDisplay->Frames());
+                  flipEnds.push_back(SDL_GetPerformanceCounter());
+                  if (presents.size() == 5) SDL_HideWindow(window);
+                  if (presents.size() == 35) SDL_ShowWindow(window);
+                  if (presents.size() == 40) app->Terminate();
+              }});
+    ASSERT_EQ(presents.size(), 40u);
+    EXPECT_EQ(presents[4], 5u) << "shown: every tick presents";
+    EXPECT_EQ(presents[34], 5u) << "hidden: no tick presents";
+    EXPECT_EQ(presents[39], 10u) << "shown again: every tick presents";
+    EXPECT_EQ(frames[39], 40u) << "every tick was paced, hidden or not";
+    const std::uint64_t frame = SDL_GetPerformanceFrequency() / 60;
+    EXPECT_GE(flipEnds[34] - flipEnds[5], 29 * (frame - 1)) << "the hidden ticks kept to 60 Hz";
+}
 
 }  // namespace
