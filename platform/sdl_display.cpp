@@ -170,7 +170,12 @@ void SdlDisplay::Present() {
     times.WorkDue = m_workDue;
     times.WorkStart = m_workStart;
     times.Ready = SDL_GetPerformanceCounter();
-    if (m_workStart != 0) m_device->Lead.Add(times.Ready - m_workStart);
+    const std::optional<std::uint64_t> due = m_device->Pacer.UpcomingDeadline();
+    if (due && times.Ready > *due) {
+        m_device->Lead.Late();
+    } else if (m_workStart != 0) {
+        m_device->Lead.Add(times.Ready - m_workStart);
+    }
     m_workStart = 0;
     times.Deadline = m_device->Pacer.NextDeadline(times.Ready);
     WaitUntil(times.Deadline);

@@ -51,6 +51,10 @@ void WorkLead::Add(std::uint64_t workCounts) {
     m_any = true;
 }
 
+void WorkLead::Late() {
+    Add(m_frameCounts);
+}
+
 std::uint64_t WorkLead::Lead() const {
     if (!m_any) return m_frameCounts;  // nothing measured yet: work right after the previous frame
     std::uint64_t longest = 0;

@@ -46,14 +46,17 @@ private:
 
 // How long before its deadline a frame's work should begin, so that the input is sampled as late
 // as the frame allows: the longest work (messages, tick, upload) of the recent frames plus a
-// margin for the wake-up and the scheduler, never more than a whole frame.
+// margin for the wake-up and the scheduler, never more than a whole frame. A frame that still came
+// late counts as a whole frame's work, so after a miss the work starts right after the previous
+// frame again until the recent frames have all been on time.
 class WorkLead {
 public:
     explicit WorkLead(std::uint64_t counterHz);
     void Add(std::uint64_t workCounts);  // one frame's work, from the end of its wait to its upload
+    void Late();                         // the frame missed its deadline
     std::uint64_t Lead() const;
 
-    static constexpr std::size_t kFramesRemembered = 60;  // a stall stops counting after a second
+    static constexpr std::size_t kFramesRemembered = 120;  // a stall stops counting after two seconds
     static constexpr std::uint64_t kMarginUs = 1000;
 
 private:

@@ -100,11 +100,18 @@ TEST(WorkLead, LongestRecentWorkPlusMarginAtMostAFrame) {
         {"a spike is kept for the whole window", spikeThenCalm, 9000 + margin},
         {"and forgotten after it", spikeForgotten, 2500 + margin},
         {"work longer than a frame: no earlier than right after the previous frame", {40'000}, frame},
+        {"a late frame (marked 0 here) counts as a whole frame", {2000, 0, 2000}, frame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::WorkLead lead(hz);
-        for (std::uint64_t w : c.work) lead.Add(w);
+        for (std::uint64_t w : c.work) {
+            if (w == 0) {
+                lead.Late();
+            } else {
+                lead.Add(w);
+            }
+        }
         EXPECT_EQ(lead.Lead(), c.expected);
     }
 }

@@ -129,16 +129,18 @@ TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows)
         EXPECT_LE(f.WorkStart, tickStarts[i]);
         if (i > 0) {
             // whatever the machine's load: the work began once due, and it was due no earlier than
-            // the longest of the recent frames' work (and a margin) before the deadline
+            // the longest of the recent frames' work (and a margin) before the deadline, a late
+            // frame counting as a whole frame's work
             ASSERT_NE(f.WorkDue, 0u) << "every frame after the first waits before its work";
             EXPECT_GE(f.WorkStart, f.WorkDue);
-            if (f.Deadline != f.Ready) {  // on time (a late frame's deadline moves to when it came)
+            if (f.Deadline != f.Ready) {  // on time
                 const std::uint64_t longest = *std::max_element(work.begin(), work.end());
                 EXPECT_LE(f.Deadline - f.WorkDue, std::min(longest + margin, frame));
                 EXPECT_GE(f.Deadline - f.WorkDue, std::min(longest, frame));
             }
         }
-        work.push_back(f.Ready - f.WorkStart);
+        const bool late = i > 0 && f.Deadline == f.Ready;  // a late frame's deadline moves to when it came
+        work.push_back(late ? frame : f.Ready - f.WorkStart);
     }
 }
 
