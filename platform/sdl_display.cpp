@@ -139,9 +139,11 @@ void SdlDisplay::ClearWindow() {
 
 void SdlDisplay::WaitForFrameWork() {
     m_workDue = 0;
+    m_leadUsed = 0;
     if (m_device && !m_lost) {
         if (const std::optional<std::uint64_t> deadline = m_device->Pacer.UpcomingDeadline()) {
             const std::uint64_t lead = m_device->Lead.Lead();
+            m_leadUsed = lead;
             if (*deadline > lead) {
                 m_workDue = *deadline - lead;
                 WaitUntil(m_workDue);
@@ -170,11 +172,16 @@ void SdlDisplay::Present() {
     times.WorkDue = m_workDue;
     times.WorkStart = m_workStart;
     times.Ready = SDL_GetPerformanceCounter();
-    const std::optional<std::uint64_t> due = m_device->Pacer.UpcomingDeadline();
-    if (due && times.Ready > *due) {
-        m_device->Lead.Late();
-    } else if (m_workStart != 0) {
-        m_device->Lead.Add(times.Ready - m_workStart);
+    if (m_workStart != 0) {
+        // Late because the work outgrew its lead: back off. Late though the work fitted: the wake-up
+        // came late, which would have delayed a present waited for after the work just the same.
+        const std::uint64_t work = times.Ready - m_workStart;
+        const std::optional<std::uint64_t> due = m_device->Pacer.UpcomingDeadline();
+        if (due && times.Ready > *due && work > m_leadUsed) {
+            m_device->Lead.Late();
+        } else {
+            m_device->Lead.Add(work);
+        }
     }
     m_workStart = 0;
     times.Deadline = m_device->Pacer.NextDeadline(times.Ready);

@@ -55,6 +55,7 @@ private:
     std::uint64_t m_presents = 0;
     std::uint64_t m_frames = 0;
     std::uint64_t m_workDue = 0;
+    std::uint64_t m_leadUsed = 0;   // how long before the deadline this pass's work was due
     std::uint64_t m_workStart = 0;  // when this pass's work began; 0 once a frame has used it
 };
 

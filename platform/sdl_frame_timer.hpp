@@ -46,14 +46,14 @@ private:
 
 // How long before its deadline a frame's work should begin, so that the input is sampled as late
 // as the frame allows: the longest work (messages, tick, upload) of the recent frames plus a
-// margin for the wake-up and the scheduler, never more than a whole frame. A frame that still came
-// late counts as a whole frame's work, so after a miss the work starts right after the previous
-// frame again until the recent frames have all been on time.
+// margin for the wake-up and the scheduler, never more than a whole frame. A frame whose work
+// outgrew its lead and came late counts as a whole frame's work, so after such a miss the work
+// starts right after the previous frame again until the recent frames have all been on time.
 class WorkLead {
 public:
     explicit WorkLead(std::uint64_t counterHz);
     void Add(std::uint64_t workCounts);  // one frame's work, from the end of its wait to its upload
-    void Late();                         // the frame missed its deadline
+    void Late();                         // the frame's work outgrew its lead and missed the deadline
     std::uint64_t Lead() const;
 
     static constexpr std::size_t kFramesRemembered = 120;  // a stall stops counting after two seconds

@@ -122,6 +122,7 @@ TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows)
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
     const std::uint64_t frame = hz / 60, margin = hz * platform::WorkLead::kMarginUs / 1'000'000;
     std::vector<std::uint64_t> work;
+    bool anyLate = false;  // after a late frame the lead may be a whole frame
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         const platform::FrameTimes& f = frames[i];
@@ -129,18 +130,17 @@ TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows)
         EXPECT_LE(f.WorkStart, tickStarts[i]);
         if (i > 0) {
             // whatever the machine's load: the work began once due, and it was due no earlier than
-            // the longest of the recent frames' work (and a margin) before the deadline, a late
-            // frame counting as a whole frame's work
+            // the longest of the recent frames' work (and a margin) before the deadline
             ASSERT_NE(f.WorkDue, 0u) << "every frame after the first waits before its work";
             EXPECT_GE(f.WorkStart, f.WorkDue);
             if (f.Deadline != f.Ready) {  // on time
                 const std::uint64_t longest = *std::max_element(work.begin(), work.end());
-                EXPECT_LE(f.Deadline - f.WorkDue, std::min(longest + margin, frame));
+                EXPECT_LE(f.Deadline - f.WorkDue, anyLate ? frame : std::min(longest + margin, frame));
                 EXPECT_GE(f.Deadline - f.WorkDue, std::min(longest, frame));
             }
         }
-        const bool late = i > 0 && f.Deadline == f.Ready;  // a late frame's deadline moves to when it came
-        work.push_back(late ? frame : f.Ready - f.WorkStart);
+        work.push_back(f.Ready - f.WorkStart);
+        anyLate = anyLate || (i > 0 && f.Deadline == f.Ready);  // a late frame's deadline moves to when it came
     }
 }
 
