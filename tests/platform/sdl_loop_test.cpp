@@ -166,7 +166,8 @@ TEST_F(SdlLoop, AHiddenWindowTicksOnAtSixtyHertzWithoutPresenting) {
     EXPECT_EQ(presents[39], 10u) << "shown again: every tick presents";
     EXPECT_EQ(frames[39], 40u) << "every tick was paced, hidden or not";
     const std::uint64_t frame = SDL_GetPerformanceFrequency() / 60;
-    EXPECT_GE(flipEnds[34] - flipEnds[5], 29 * (frame - 1)) << "the hidden ticks kept to 60 Hz";
+    // tick 7's deadline comes after tick 6 ended, and each later one at least a frame after the one before
+    EXPECT_GE(flipEnds[34] - flipEnds[5], 28 * (frame - 1)) << "the hidden ticks kept to 60 Hz";
 }
 
 }  // namespace
