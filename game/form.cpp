@@ -55,7 +55,10 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() {
     PlayWave(kWaveMusic);  // looped: the music plays until the program ends
     if (m_platform.HideCursor) m_platform.HideCursor();
+    CreateStartSprites();
+}
 
+void TForm1::CreateStartSprites() {
     TSpriteEngine& engine = DXSpriteEngine1.Engine();
     TPlayer1* ship = NewSprite<TPlayer1>(&engine);
     ship->PixelHit = true;

@@ -47,6 +47,13 @@ public:
 
     bool QuitRequested() const { return m_quitRequested; }
 
+    // Once the ship is gone, the player may start again: every sprite is freed, the game state
+    // takes its starting values and FormCreate's sprites are made anew. The music plays on and
+    // the random source goes on from where it is.
+    bool ShipGone() const;
+    void NewGame();
+    void PauseSound(bool paused);  // music and cues hold where they are while the player pauses
+
 private:
     // Clears Form1 when the form goes, also when its constructor throws after setting it.
     class Form1Registration {
@@ -70,6 +77,8 @@ private:
     void StopSoundCues();
     void Present();
     friend struct TickStages;
+
+    void CreateStartSprites();  // the ship and the two skies, ArrivalTimer as at start-up
 
     Form1Registration m_registration;  // first, so it is cleared last
     FormPlatform m_platform;

@@ -5,6 +5,7 @@ namespace {
 constexpr int kStatusXPx = 0, kStatusYPx = 0;
 constexpr int kWeaponXPx = 20, kWeaponYPx = 570;
 constexpr int kCreditXPx = 500, kCreditYPx = 570;
+constexpr int kNewGameXPx = 20, kNewGameYPx = 540;  // just above the weapon line, clear of all three
 }  // namespace
 
 std::string HudStatusLine(const GameState& f) {
@@ -26,6 +27,7 @@ void DrawHud(platform::TextCanvas& canvas, const GameState& game) {
     canvas.SetSizePt(kHudSizePt);
     canvas.TextOut(kStatusXPx, kStatusYPx, HudStatusLine(game));
     canvas.TextOut(kWeaponXPx, kWeaponYPx, HudWeaponLine(game.WeaponName));
+    if (game.RespawnsUsed >= kRespawns) canvas.TextOut(kNewGameXPx, kNewGameYPx, kHudNewGame);
     canvas.SetColor(kHudGreen);
     canvas.TextOut(kCreditXPx, kCreditYPx, kHudCredit);
     canvas.Release();

@@ -1,10 +1,15 @@
-// Program entry: seed the random source, start SDL, create Form1 with its components, run the
-// message loop until Escape, release everything and exit with 0.
+// Program entry: read the command line, seed the random source, start SDL, create Form1 with its
+// components, run the message loop until Escape, release everything and exit with 0.
 #include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "game/command_line.hpp"
 #include "game/form.hpp"
 #include "game/random.hpp"
+#include "game/replay_file.hpp"
+#include "game/session.hpp"
+#include "platform/headless_input.hpp"
 #include "platform/sdl_app.hpp"
 
 #ifdef TALV_MEASURE_STARTUP
@@ -14,12 +19,45 @@
 #include "tools/latency/latency_probe.hpp"
 #endif
 
-int main() {
-    Randomize();
+int main(int argc, char** argv) {
+    CommandLine line;
+    std::optional<Replay> replay;
+    std::unique_ptr<ReplayWriter> recorder;
+    try {
+        line = ParseCommandLine(argc, argv);
+        if (line.Help) {
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        }
+        if (line.Version) {
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        }
+        if (!line.ReplayFile.empty()) replay = Replay::Load(line.ReplayFile);
+    } catch (const CommandLineError& e) {
+        std::fprintf(stderr, "talverines: %s\nTry 'talverines --help' for more information.\n", e.what());
+        return kUsageExitCode;
+    } catch (const ReplayError& e) {
+        std::fprintf(stderr, "talverines: %s\n", e.what());
+        return kUsageExitCode;
+    }
+
+    if (replay) RandSeed = replay->Seed;
+    else if (line.Seed) RandSeed = *line.Seed;
+    else Randomize();
+    if (!line.RecordFile.empty()) {
+        try {
+            recorder = std::make_unique<ReplayWriter>(line.RecordFile, RandSeed);
+        } catch (const ReplayError& e) {
+            std::fprintf(stderr, "talverines: %s\n", e.what());
+            return kUsageExitCode;
+        }
+    }
 
     std::unique_ptr<platform::SdlApplication> app;
     try {
-        app = std::make_unique<platform::SdlApplication>();
+        app = std::make_unique<platform::SdlApplication>(line.Mode == WindowMode::Window ? platform::ScreenMode::Window
+                                                                                           : platform::ScreenMode::FullScreen);
     } catch (const platform::NoDisplayError& e) {
         std::fprintf(stderr, "DirectDraw cannot be initialized. %s\n", e.what());
         return 1;
@@ -38,13 +76,30 @@ int main() {
 
     FormPlatform platform;
     platform.Display = app->MakeDisplay();
-    platform.Audio = app->OpenAudio();
-    platform.Input = app->OpenInput();
+    PlaySession::Recording recording{recorder.get(), nullptr};
+    PlaySession::Playback playback{replay ? &*replay : nullptr, nullptr};
+    if (recorder || replay) {
+        // the digests hash the tick's sound calls, as the simulator lists them
+        auto sounds = std::make_unique<SoundCallLog>(app->OpenAudio());
+        recording.Sounds = sounds.get();
+        platform.Audio = std::move(sounds);
+    } else {
+        platform.Audio = app->OpenAudio();
+    }
+    if (replay) {
+        // the recorded states drive the ship; the keyboard only pauses and quits
+        auto input = std::make_unique<platform::HeadlessInput>();
+        playback.Input = input.get();
+        platform.Input = std::move(input);
+    } else {
+        platform.Input = app->OpenInput();
+    }
     platform::SdlApplication* sdl = app.get();
     platform.Terminate = [sdl] { sdl->Terminate(); };
     platform.StartTimer = [sdl] { sdl->StartTimer(); };
     platform.HideCursor = [sdl] { sdl->HideCursor(); };
 
+    int exitCode = 0;
     {
         std::unique_ptr<TForm1> form;
         try {
@@ -56,16 +111,29 @@ int main() {
             return 1;
         }
         TForm1* window = form.get();
+        PlaySession session(*window, recording, playback);
         platform::LoopHandlers handlers{
             [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); },
-            [window](std::int32_t lagCount) { window->DXTimer1Timer(lagCount); }};
+            [&session](std::int32_t lagCount) { session.Idle(lagCount); },
+            [&session](std::uint16_t key) { session.KeyPressed(key); }};
 #ifdef TALV_MEASURE_LATENCY
         // the measuring build watches keypad 5, whose state changes nothing in the game
         LatencyProbe probe(*sdl, [window] { return window->DXInput1.InputStates.Contains(InputButton8); });
         handlers.Timer = probe.Wrap(handlers.Timer);
 #endif
         sdl->Run(handlers);
+        if (recorder) {
+            try {
+                recorder->Close();
+            } catch (const ReplayError& e) {
+                std::fprintf(stderr, "talverines: %s\n", e.what());
+                exitCode = 1;
+            }
+        }
+        if (const std::optional<std::int64_t> tick = session.Divergence())
+            std::fprintf(stderr, "talverines: %s: the game went its own way at tick %lld (talverines-sim --replay tells more)\n",
+                         line.ReplayFile.c_str(), static_cast<long long>(*tick));
     }  // the form goes first: the display is released before the sprites are freed
     app.reset();
-    return 0;
+    return exitCode;
 }

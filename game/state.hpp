@@ -1,6 +1,6 @@
 // The game state: everything more than one actor reads or writes, each value with its type and
-// starting value here and nowhere else. There is no new game: the one Game carries on from start to
-// exit; tests and the simulator start each run from a fresh one (Game = {}).
+// starting value here and nowhere else. A new game, the tests and the simulator start from a fresh
+// one (Game = {}).
 #pragma once
 
 #include <cstdint>

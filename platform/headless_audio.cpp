@@ -32,6 +32,8 @@ void RecordingAudio::Stop(int wave) {
 
 void RecordingAudio::SetFocus(bool focused) { Calls.push_back({AudioCallKind::Focus, focused ? 1 : 0}); }
 
+void RecordingAudio::SetPaused(bool paused) { Calls.push_back({AudioCallKind::Pause, paused ? 1 : 0}); }
+
 bool RecordingAudio::Playing(int wave) const { return m_playing[Slot(wave)]; }
 
 }  // namespace platform

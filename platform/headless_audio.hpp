@@ -9,7 +9,7 @@
 
 namespace platform {
 
-enum class AudioCallKind { Load, Play, Stop, Focus };
+enum class AudioCallKind { Load, Play, Stop, Focus, Pause };
 
 struct AudioCall {
     AudioCallKind Kind;
@@ -23,6 +23,7 @@ public:
     void Play(int wave) override;
     void Stop(int wave) override;
     void SetFocus(bool focused) override;
+    void SetPaused(bool paused) override;
 
     bool Playing(int wave) const;  // started and not stopped since
     std::vector<AudioCall> Calls;

@@ -22,6 +22,11 @@ namespace {
 constexpr Uint32 kNotReadyIdleMs = 5;  // no picture to pace by: don't spin a core meanwhile
 constexpr int kWindowWidthPx = 800, kWindowHeightPx = 600;
 
+bool IsScreenSwitch(SDL_Scancode key, Uint16 mod) {
+    const bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
+    return key == SDL_SCANCODE_F11 || (enter && (mod & KMOD_ALT) != 0);
+}
+
 std::uint32_t ShiftStateOf(Uint16 mod) {
     std::uint32_t shift = 0;
     if (mod & KMOD_SHIFT) shift |= kShiftShift;
@@ -43,7 +48,7 @@ struct SdlApplication::Impl {
     void ClearWindow();  // to black
 };
 
-SdlApplication::SdlApplication() : m_impl(std::make_unique<Impl>()) {
+SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>()) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw NoDisplayError(std::string("SDL video cannot start: ") + SDL_GetError());
     }
@@ -59,9 +64,10 @@ SdlApplication::SdlApplication() : m_impl(std::make_unique<Impl>()) {
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 
+    const Uint32 modeFlags = mode == ScreenMode::Window ? SDL_WINDOW_RESIZABLE
+                                                        : SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_impl->Window.reset(SDL_CreateWindow(kApplicationTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kWindowWidthPx, kWindowHeightPx,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP));
+                                          kWindowWidthPx, kWindowHeightPx, SDL_WINDOW_HIDDEN | modeFlags));
     if (!m_impl->Window) {
         const std::string reason = SDL_GetError();
         SDL_Quit();
@@ -125,6 +131,26 @@ void SdlApplication::Terminate() {
     SDL_PushEvent(&quit);
 }
 
+ScreenMode SdlApplication::CurrentScreenMode() const {
+    return (SDL_GetWindowFlags(m_impl->Window.get()) & SDL_WINDOW_FULLSCREEN) != 0 ? ScreenMode::FullScreen
+                                                                                  : ScreenMode::Window;
+}
+
+void SdlApplication::SwitchScreenMode() {
+    SDL_Window* window = m_impl->Window.get();
+    if (CurrentScreenMode() == ScreenMode::FullScreen) {
+        if (SDL_SetWindowFullscreen(window, 0) != 0) throw std::runtime_error(std::string("cannot leave full screen: ") + SDL_GetError());
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowResizable(window, SDL_TRUE);
+        SDL_SetWindowSize(window, kWindowWidthPx, kWindowHeightPx);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            throw std::runtime_error(std::string("cannot go full screen: ") + SDL_GetError());
+    }
+}
+
 void SdlApplication::Run(const LoopHandlers& handlers) {
     SDL_ShowWindow(m_impl->Window.get());
     std::optional<std::string> setUpError;
@@ -149,12 +175,18 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
             if (e.type == SDL_QUIT) return;
             try {
                 switch (e.type) {
-                    case SDL_KEYDOWN:
-                        if (e.key.windowID == windowId && handlers.KeyDown) {
-                            const std::uint16_t vk = VirtualKeyOfScancode(e.key.keysym.scancode);
-                            if (vk != 0) handlers.KeyDown(vk, ShiftStateOf(e.key.keysym.mod));
+                    case SDL_KEYDOWN: {
+                        if (e.key.windowID != windowId) break;
+                        const std::uint16_t vk = VirtualKeyOfScancode(e.key.keysym.scancode);
+                        // the screen switch is the window's business, not the game's: no key handler sees it
+                        if (IsScreenSwitch(e.key.keysym.scancode, e.key.keysym.mod)) {
+                            if (!e.key.repeat) SwitchScreenMode();
+                            break;
                         }
+                        if (vk != 0 && handlers.KeyDown) handlers.KeyDown(vk, ShiftStateOf(e.key.keysym.mod));
+                        if (vk != 0 && !e.key.repeat && handlers.KeyPressed) handlers.KeyPressed(vk);
                         break;
+                    }
                     case SDL_WINDOWEVENT:
                         // the sounds are muted while another application has the focus
                         if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_impl->Sound->SetFocus(true);

@@ -24,16 +24,22 @@ public:
 struct LoopHandlers {
     std::function<void(std::uint16_t key, std::uint32_t shift)> KeyDown;  // Windows virtual-key code
     std::function<void(std::int32_t lagCount)> Timer;                     // DXTimer1's OnTimer
+    std::function<void(std::uint16_t key)> KeyPressed;                    // a key down that is no auto-repeat
 };
+
+// Full screen (the default) or an 800 x 600 window with a title bar that can be resized; Alt+Enter
+// and F11 switch between the two while the game runs. Both show the picture letterboxed at 4:3.
+enum class ScreenMode { FullScreen, Window };
 
 // Shift-state bits as the key handler receives them.
 enum : std::uint32_t { kShiftShift = 1, kShiftAlt = 2, kShiftCtrl = 4 };
 
 class SdlApplication {
 public:
-    // Starts SDL (video, events, audio, joystick) and makes the hidden borderless full-screen
-    // window. Throws NoDisplayError with SDL's reason when there is no display to show it on.
-    SdlApplication();
+    // Starts SDL (video, events, audio, joystick) and makes the hidden window: borderless full
+    // screen, or a normal window. Throws NoDisplayError with SDL's reason when there is no
+    // display to show it on.
+    explicit SdlApplication(ScreenMode mode = ScreenMode::FullScreen);
     ~SdlApplication();
     SdlApplication(const SdlApplication&) = delete;
     SdlApplication& operator=(const SdlApplication&) = delete;
@@ -51,6 +57,8 @@ public:
     void StartTimer();   // DXTimer1's first reading
     void HideCursor();
     void Terminate();    // queues the quit request
+    void SwitchScreenMode();  // full screen to window or back; the display keeps its surfaces
+    ScreenMode CurrentScreenMode() const;
 
     // Shows the window, which sets up the display (a failure is reported in the error box and
     // the game goes on without a picture), then handles messages until the quit request;

@@ -51,6 +51,7 @@ public:
         Mix_Chunk* chunk = m_chunks[Slot(wave)].get();
         if (!chunk) return;  // not loaded: not ready
         Mix_PlayChannel(wave, chunk, -1);  // halts what the channel played, then loops from the first sample
+        if (m_paused) Mix_Pause(wave);  // held with the rest until the player goes on
     }
 
     void Stop(int wave) override {
@@ -63,6 +64,15 @@ public:
     // have been, and a cue started meanwhile is not heard late from its start. The finished mix is
     // silenced rather than the channels: SDL_mixer holds a channel at volume 0 where it is.
     void SetFocus(bool focused) override { m_away = !focused; }
+
+    // The player's pause holds every channel where it is, the music and the cues alike.
+    void SetPaused(bool paused) override {
+        m_paused = paused;
+        if (paused)
+            Mix_Pause(-1);
+        else
+            Mix_Resume(-1);
+    }
 
 private:
     // On the mixer's thread, once per mixed buffer.
@@ -81,6 +91,7 @@ private:
 
     std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kWaveSlots> m_chunks;
     std::atomic<bool> m_away{false};  // another application has the focus
+    bool m_paused = false;  // by the player
 };
 
 }  // namespace

@@ -63,6 +63,13 @@ public:
         }
     }
 
+    TextExtent TextSize(std::string_view utf8) override {
+        int width = 0, height = 0;
+        if (TTF_SizeUTF8(Font(), std::string(utf8).c_str(), &width, &height) != 0)
+            throw std::runtime_error(std::string("text canvas: cannot measure text: ") + TTF_GetError());
+        return {width, height};
+    }
+
     void Release() override {}  // we draw straight into the buffer's pixels: nothing is held
 
 private:

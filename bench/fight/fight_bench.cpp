@@ -14,7 +14,9 @@
 #include "actors/power_up.hpp"
 #include "game/form.hpp"
 #include "game/random.hpp"
+#include "game/replay_file.hpp"
 #include "game/state.hpp"
+#include "game/trace_digest.hpp"
 #include "tests/common/tick_stages.hpp"
 #include "tools/sim/sim_platform.hpp"
 
@@ -146,6 +148,35 @@ void BM_BusyTick(benchmark::State& state) {
     RunOnBusyScene(state, [](TForm1& form) { form.DXTimer1Timer(kLagMs); });
 }
 BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond);
+
+// The same tick while the game is recorded, as --record does it: the tick's lag and states go to
+// the buffered file, and every 60th tick a digest of the state is written too. Compare with
+// BM_BusyTick: the difference is what recording costs a tick.
+void BM_BusyTickRecorded(benchmark::State& state) {
+    ReplayWriter writer("/dev/null", kSceneSeed);
+    TraceDigest digest;
+    const std::vector<sim::SoundCall> noCalls;
+    RunOnBusyScene(state, [&](TForm1& form) {
+        form.DXTimer1Timer(kLagMs);
+        writer.Tick(kLagMs, form.DXInput1.InputStates);
+        if (writer.Ticks() % kDigestEveryTicks == 0)
+            writer.Digest(digest.Of(writer.Ticks(), form.DXSpriteEngine1.Engine(), form.DXImageList1.Items, noCalls));
+    });
+}
+BENCHMARK(BM_BusyTickRecorded)->Unit(benchmark::kMicrosecond);
+
+// One digest of the busy scene's state (after a tick, as the recording takes it every 60 ticks).
+void BM_BusyStateDigest(benchmark::State& state) {
+    TraceDigest digest;
+    const std::vector<sim::SoundCall> noCalls;
+    RunOnBusyScene(
+        state,
+        [&](TForm1& form) {
+            benchmark::DoNotOptimize(digest.Of(1, form.DXSpriteEngine1.Engine(), form.DXImageList1.Items, noCalls));
+        },
+        [](TForm1& form) { form.DXTimer1Timer(kLagMs); });
+}
+BENCHMARK(BM_BusyStateDigest)->Unit(benchmark::kMicrosecond);
 
 // The tick's steps in its order without the paint (Fill and DrawSprites); the HUD is still written.
 void BM_BusyTickWithoutPaint(benchmark::State& state) {

@@ -28,11 +28,12 @@
 #include "game/form.hpp"
 #include "game/random.hpp"
 #include "game/state.hpp"
+#include "game/trace.hpp"
 #include "tools/sim/frames.hpp"
 #include "tools/sim/input_script.hpp"
 #include "tools/sim/printable.hpp"
+#include "tools/sim/replay_run.hpp"
 #include "tools/sim/sim_platform.hpp"
-#include "tools/sim/trace.hpp"
 
 namespace {
 
@@ -127,7 +128,7 @@ std::string UsageLine() {
         }
         line += " " + item;
     }
-    return line + "\n";
+    return line + "\n       talverines-sim --replay FILE\n";
 }
 
 std::string HelpText() {
@@ -140,7 +141,10 @@ std::string HelpText() {
     }
     return text +
            "\nExit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
-           "2 for a wrong command line or input file (nothing ran).\n";
+           "2 for a wrong command line or input file (nothing ran).\n"
+           "\nWith --replay FILE it re-runs a game recorded by talverines --record and checks every\n"
+           "digest: \"replay verified: N ticks\" and 0, or the first tick whose digest differs with\n"
+           "both values and 1, or 2 for a file that is not a whole recording (nothing ran).\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -233,6 +237,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--replay") return sim::ReplayCommand(argc, argv, std::cout, std::cerr);
     Options options;
     sim::InputScript script;
     std::unique_ptr<TraceOutput> trace;

@@ -1,5 +1,6 @@
 #include "tools/sim/sim_platform.hpp"
 
+#include "game/session.hpp"
 #include "platform/sdl_text_canvas.hpp"
 
 namespace sim {
@@ -26,14 +27,7 @@ FormPlatform SimPlatform::MakeFormPlatform() {
 
 void SimPlatform::Show() { m_display->Initialize(); }
 
-void SimPlatform::SetStates(const TDXInputStates& states) {
-    for (int state = InputUp; state <= InputRight; ++state)
-        m_input->SetKey(m_assigns[static_cast<std::size_t>(state)][0], states.Contains(static_cast<TDXInputState>(state)));
-    std::uint32_t buttons = 0;
-    for (int button = 1; button <= 32; ++button)
-        if (states.Contains(static_cast<TDXInputState>(InputButton1 + button - 1))) buttons |= 1u << (button - 1);
-    m_input->Joystick.Buttons = buttons;
-}
+void SimPlatform::SetStates(const TDXInputStates& states) { HoldInputStates(*m_input, m_assigns, states); }
 
 std::vector<SoundCall> SimPlatform::TakeSoundCalls() {
     std::vector<SoundCall> calls;

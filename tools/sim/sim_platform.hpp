@@ -11,7 +11,7 @@
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
-#include "tools/sim/trace.hpp"
+#include "game/trace.hpp"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "tools/sim/trace.hpp"
+#include "game/trace.hpp"
 
 #include <cinttypes>
 

@@ -1,6 +1,6 @@
 // The simulator's trace: after the sound cues of every tick, one state line, the tick's sound
 // calls, and one line per sprite under the engine root in creation order. Other programs read it,
-// so its format is fixed to the character.
+// and recorded games carry hashes of it, so its format is fixed to the character.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,133 @@
+#include "game/command_line.hpp"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#ifndef TALV_VERSION
+#error "TALV_VERSION is set by the build from the project's version"
+#endif
+
+namespace {
+
+enum OptionId : int { kWindow = 1, kFullScreen, kSeed, kRecord, kReplay, kHelp, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"window", no_argument, nullptr, kWindow},
+    {"fullscreen", no_argument, nullptr, kFullScreen},
+    {"seed", required_argument, nullptr, kSeed},
+    {"record", required_argument, nullptr, kRecord},
+    {"replay", required_argument, nullptr, kReplay},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string NameOf(int id) {
+    for (const option& o : kLongOptions)
+        if (o.val == id) return std::string("--") + o.name;
+    return "?";
+}
+
+// How many long options start with what was typed (up to any "=value").
+int PrefixMatches(std::string_view typed) {
+    typed.remove_prefix(2);
+    typed = typed.substr(0, typed.find('='));
+    int matches = 0;
+    for (const option& o : kLongOptions)
+        if (o.name && std::string_view(o.name).starts_with(typed)) ++matches;
+    return matches;
+}
+
+std::uint32_t ParseSeed(std::string_view text) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range)
+        throw CommandLineError("--seed: '" + std::string(text) + "' is larger than 4294967295");
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw CommandLineError("--seed: '" + std::string(text) + "' is not a whole number from 0 to 4294967295");
+    return value;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    // getopt_long permutes argv unless told not to; "+" keeps it in order, ":" reports a
+    // missing value apart from an unknown option. Its messages stay off: ours name the option.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));  // getopt's API only
+    args.push_back(nullptr);
+    optind = 0;  // a full re-initialisation, so the parser can be used more than once
+    opterr = 0;
+
+    CommandLine line;
+    std::vector<int> seen;
+    const auto once = [&](int id) {
+        for (int s : seen)
+            if (s == id) throw CommandLineError(NameOf(id) + " is given twice");
+        seen.push_back(id);
+    };
+    const auto given = [&](int id) {
+        for (int s : seen)
+            if (s == id) return true;
+        return false;
+    };
+    for (;;) {
+        int index = -1;
+        const int id = getopt_long(argc, args.data(), "+:", kLongOptions, &index);
+        if (id == -1) break;
+        const char* current = args[static_cast<std::size_t>(optind - 1)];
+        switch (id) {
+            case kHelp: line.Help = true; return line;
+            case kVersion: line.Version = true; return line;
+            case kWindow: once(id); line.Mode = WindowMode::Window; break;
+            case kFullScreen: once(id); line.Mode = WindowMode::FullScreen; break;
+            case kSeed: once(id); line.Seed = ParseSeed(optarg); break;
+            case kRecord: once(id); line.RecordFile = optarg; break;
+            case kReplay: once(id); line.ReplayFile = optarg; break;
+            case ':': throw CommandLineError(std::string("option '") + current + "' needs a value");
+            default: {
+                const std::string_view text = current;
+                if (optopt >= kWindow && optopt <= kVersion)
+                    throw CommandLineError("option '" + NameOf(optopt) + "' takes no value");
+                if (!text.starts_with("--")) {  // a short option: there are none
+                    const char shown[] = {'-', static_cast<char>(optopt), '\0'};
+                    throw CommandLineError(std::string("unknown option '") + (optopt ? shown : current) + "'");
+                }
+                throw CommandLineError(std::string(PrefixMatches(text) > 1 ? "ambiguous" : "unknown") +
+                                       " option '" + std::string(text) + "'");
+            }
+        }
+    }
+    if (optind < argc) throw CommandLineError(std::string("unexpected argument '") + argv[optind] + "'");
+    if (given(kRecord) && line.RecordFile.empty())
+        throw CommandLineError("--record needs a file name");
+    if (given(kReplay) && line.ReplayFile.empty()) throw CommandLineError("--replay needs a file name");
+    if (given(kWindow) && given(kFullScreen)) throw CommandLineError("--window and --fullscreen exclude each other");
+    if (given(kRecord) && given(kReplay)) throw CommandLineError("--record and --replay exclude each other");
+    if (given(kSeed) && given(kReplay))
+        throw CommandLineError("--seed and --replay exclude each other (a recording carries its seed)");
+    return line;
+}
+
+std::string UsageText() {
+    return "Usage: talverines [--window | --fullscreen] [--seed N] [--record FILE | --replay FILE]\n"
+           "       talverines --help | --version\n"
+           "A full-screen arcade shoot-'em-up.\n"
+           "\n"
+           "  --window         play in an 800 x 600 window that can be resized\n"
+           "  --fullscreen     play on the whole screen (the default)\n"
+           "  --seed N         seed the random source with N (0 to 4294967295) instead of the clock\n"
+           "  --record FILE    write the game to FILE as it is played\n"
+           "  --replay FILE    play a recorded game back; only Escape, P and Pause are read\n"
+           "  --help           print this help and exit\n"
+           "  --version        print the version and exit\n"
+           "\n"
+           "Keys: arrows fly, Space fires, P or Pause pauses, Alt+Enter or F11 switches between\n"
+           "the window and full screen, Enter starts a new game once the ship is gone, Escape quits.\n"
+           "talverines-sim --replay FILE checks a recorded game tick by tick without a window.\n";
+}
+
+std::string VersionText() { return "talverines " TALV_VERSION "\n"; }

@@ -1,0 +1,34 @@
+// The game's command line, read the GNU way: long options, "--name=value" or "--name value",
+// unambiguous abbreviations, "--" ending the options. A bad command line opens no window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// What was wrong with the command line, as one line without the program's name.
+class CommandLineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class WindowMode { FullScreen, Window };
+
+struct CommandLine {
+    WindowMode Mode = WindowMode::FullScreen;  // --window / --fullscreen
+    std::optional<std::uint32_t> Seed;         // --seed N; the clock seeds the game without it
+    std::string RecordFile;                    // --record FILE; empty: nothing is written
+    std::string ReplayFile;                    // --replay FILE
+    bool Help = false;                         // --help: print the usage, run nothing
+    bool Version = false;                      // --version: print the version, run nothing
+};
+
+// Reads argv[1..argc-1]. --help and --version take effect where they stand, as in the GNU tools:
+// what follows them is not read. Throws CommandLineError for an unknown option, a missing or
+// malformed value, an option given twice, options that exclude each other, or a stray argument.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+std::string UsageText();    // for --help, ends with a newline
+std::string VersionText();  // for --version, ends with a newline
+inline constexpr int kUsageExitCode = 2;

@@ -1,0 +1,311 @@
+#include "game/replay_file.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cinttypes>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "media/input_names.hpp"
+
+#ifndef TALV_VERSION
+#error "TALV_VERSION is set by the build from the project's version"
+#endif
+
+namespace {
+
+constexpr std::string_view kMagic = "talverines-replay";
+constexpr std::int64_t kRunsFlushTicks = 30;  // half a second at 60 ticks a second
+constexpr std::size_t kWriteBufferBytes = 64 * 1024;
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+template <class T>
+bool ParseDecimal(std::string_view word, T& value) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return !word.empty() && error == std::errc() && end == word.data() + word.size();
+}
+
+std::string Quoted(std::string_view word) {
+    constexpr std::size_t kShown = 40;  // a runaway word is cut, so the message stays one line
+    std::string shown(word.substr(0, kShown));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return "'" + shown + (word.size() > kShown ? "...'" : "'");
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::string& fileName) : m_text(text), m_file(fileName) {}
+
+    Replay Run() {
+        Replay replay;
+        std::string_view line;
+        std::vector<std::string_view> words;
+        const auto header = [&](std::string_view what) {
+            do {
+                if (!NextLine(line)) FailAfterLast("ends in its header, before the " + std::string(what) + " line");
+                words = SplitWords(line);
+            } while (words.empty() || words[0].starts_with('#'));
+        };
+
+        header("format");
+        if (words.size() != 2 || words[0] != kMagic) Fail("not a recorded game (it must begin 'talverines-replay 1')");
+        int version = 0;
+        if (!ParseDecimal(words[1], version)) Fail("format version " + Quoted(words[1]) + " is not a number");
+        if (version != kReplayFormatVersion)
+            Fail("format version " + std::to_string(version) + " is unknown (this program reads version " +
+                 std::to_string(kReplayFormatVersion) + ")");
+        header("program");
+        if (words.size() < 2 || words[0] != "program") Fail("expected 'program NAME VERSION'");
+        replay.Program = std::string(line.substr(static_cast<std::size_t>(words[1].data() - line.data())));
+        while (!replay.Program.empty() && (replay.Program.back() == ' ' || replay.Program.back() == '\r'))
+            replay.Program.pop_back();
+        header("seed");
+        if (words.size() != 2 || words[0] != "seed") Fail("expected 'seed N'");
+        if (!ParseDecimal(words[1], replay.Seed)) Fail("seed " + Quoted(words[1]) + " is not a number from 0 to 4294967295");
+
+        bool ended = false;
+        while (NextLine(line)) {
+            words = SplitWords(line);
+            if (words.empty() || words[0].starts_with('#')) continue;
+            if (ended) Fail("text after the 'end' line");
+            if (words[0] == "lag") ReadLag(words, replay);
+            else if (words[0] == "newgame") ReadNewGame(words, replay);
+            else if (words[0] == "digest") ReadDigest(words, replay);
+            else if (words[0] == "end") {
+                ReadEnd(words, replay);
+                ended = true;
+            } else ReadInput(words, replay);
+        }
+        if (!ended) FailAfterLast("ends without its 'end' line: the recording was cut short");
+        return replay;
+    }
+
+private:
+    bool NextLine(std::string_view& line) {
+        if (m_pos >= m_text.size()) return false;
+        const std::size_t end = m_text.find('\n', m_pos);
+        ++m_line;
+        if (end == std::string_view::npos) {
+            line = m_text.substr(m_pos);
+            m_pos = m_text.size();
+            Fail("the last line is cut short (no end of line)");
+        }
+        line = m_text.substr(m_pos, end - m_pos);
+        m_pos = end + 1;
+        if (line.find('\0') != std::string_view::npos) Fail("a NUL byte in the line");
+        return true;
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw ReplayError(m_file + ":" + std::to_string(m_line) + ": " + what);
+    }
+    [[noreturn]] void FailAfterLast(const std::string& what) const {  // where the missing line would be
+        throw ReplayError(m_file + ":" + std::to_string(m_line + 1) + ": " + what);
+    }
+
+    std::int64_t Tick(std::string_view word, const char* what) const {
+        std::int64_t tick = 0;
+        if (!ParseDecimal(word, tick) || tick < 1 || tick > kMaxReplayTicks)
+            Fail(std::string(what) + " " + Quoted(word) + " is not a tick from 1 to " + std::to_string(kMaxReplayTicks));
+        return tick;
+    }
+
+    void ReadLag(const std::vector<std::string_view>& words, Replay& replay) {
+        if (words.size() != 4) Fail("expected 'lag FROM TO MS'");
+        const std::int64_t from = Tick(words[1], "FROM"), to = Tick(words[2], "TO");
+        std::int32_t lag = 0;
+        if (!ParseDecimal(words[3], lag) || lag < 1) Fail("lag " + Quoted(words[3]) + " is not a whole number of milliseconds from 1");
+        const std::int64_t expected = replay.Lags.empty() ? 1 : replay.Lags.back().To + 1;
+        if (from != expected) Fail("lags must go on from tick " + std::to_string(expected) + ", not " + std::to_string(from));
+        if (to < from) Fail("TO " + std::to_string(to) + " lies before FROM " + std::to_string(from));
+        replay.Lags.push_back({from, to, lag});
+    }
+
+    void ReadInput(const std::vector<std::string_view>& words, Replay& replay) {
+        if (words.size() < 3) Fail("unknown line " + Quoted(words[0]) + " (expected lag, FROM TO NAME..., newgame, digest or end)");
+        Replay::InputSpan span{Tick(words[0], "FROM"), Tick(words[1], "TO"), {}};
+        if (span.To < span.From) Fail("TO " + std::to_string(span.To) + " lies before FROM " + std::to_string(span.From));
+        if (!replay.Inputs.empty() && span.From <= replay.Inputs.back().To)
+            Fail("input spans must follow one another; this one begins at tick " + std::to_string(span.From) +
+                 ", inside or before the previous one");
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            TDXInputState state{};
+            if (!InputStateFromName(words[i], state)) Fail("unknown input state " + Quoted(words[i]));
+            span.States.Include(state);
+        }
+        replay.Inputs.push_back(span);
+    }
+
+    void ReadNewGame(const std::vector<std::string_view>& words, Replay& replay) {
+        if (words.size() != 2) Fail("expected 'newgame TICK'");
+        const std::int64_t tick = Tick(words[1], "TICK");
+        if (!replay.NewGames.empty() && tick <= replay.NewGames.back())
+            Fail("new games must come in tick order; " + std::to_string(tick) + " does not follow " +
+                 std::to_string(replay.NewGames.back()));
+        replay.NewGames.push_back(tick);
+    }
+
+    void ReadDigest(const std::vector<std::string_view>& words, Replay& replay) {
+        if (words.size() != 3) Fail("expected 'digest TICK HEX'");
+        const std::int64_t tick = Tick(words[1], "TICK");
+        const std::int64_t expected = (static_cast<std::int64_t>(replay.Digests.size()) + 1) * kDigestEveryTicks;
+        if (tick != expected) Fail("expected the digest of tick " + std::to_string(expected) + ", not " + std::to_string(tick));
+        std::uint64_t value = 0;
+        const std::string_view hex = words[2];
+        const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+        if (hex.size() != 16 || error != std::errc() || end != hex.data() + hex.size())
+            Fail("digest " + Quoted(hex) + " is not 16 hexadecimal digits");
+        replay.Digests.push_back({tick, value});
+    }
+
+    void ReadEnd(const std::vector<std::string_view>& words, Replay& replay) {
+        if (words.size() != 2) Fail("expected 'end TICKS'");
+        std::int64_t ticks = 0;
+        if (!ParseDecimal(words[1], ticks) || ticks < 0 || ticks > kMaxReplayTicks)
+            Fail("TICKS " + Quoted(words[1]) + " is not a count from 0 to " + std::to_string(kMaxReplayTicks));
+        const std::int64_t lagged = replay.Lags.empty() ? 0 : replay.Lags.back().To;
+        if (lagged != ticks) Fail("the lags cover " + std::to_string(lagged) + " ticks, the end line says " + std::to_string(ticks));
+        if (!replay.Inputs.empty() && replay.Inputs.back().To > ticks)
+            Fail("an input span reaches tick " + std::to_string(replay.Inputs.back().To) + ", after the end");
+        if (!replay.NewGames.empty() && replay.NewGames.back() > ticks)
+            Fail("a new game before tick " + std::to_string(replay.NewGames.back()) + ", after the end");
+        const std::int64_t digests = ticks / kDigestEveryTicks;
+        const auto have = static_cast<std::int64_t>(replay.Digests.size());
+        if (have < digests) Fail("the digest of tick " + std::to_string((have + 1) * kDigestEveryTicks) + " is missing");
+        if (have > digests) Fail("the digest of tick " + std::to_string((digests + 1) * kDigestEveryTicks) + " lies after the end");
+        replay.Ticks = ticks;
+    }
+
+    std::string_view m_text;
+    const std::string& m_file;
+    std::size_t m_pos = 0;
+    std::size_t m_line = 0;
+};
+
+}  // namespace
+
+Replay Replay::Parse(std::string_view text, const std::string& fileName) { return Parser(text, fileName).Run(); }
+
+Replay Replay::Load(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw ReplayError(path + ": cannot be read: " + error.message());
+    if (size > kMaxReplayBytes)
+        throw ReplayError(path + ": " + std::to_string(size) + " bytes is more than a recording can hold (" +
+                          std::to_string(kMaxReplayBytes) + ")");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw ReplayError(path + ": cannot be read: " + std::strerror(errno));
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) throw ReplayError(path + ": cannot be read");
+    return Parse(text.str(), path);
+}
+
+void ReplayCursor::Advance() {
+    ++m_tick;
+    const Replay& r = *m_replay;
+    while (m_lagAt < r.Lags.size() && r.Lags[m_lagAt].To < m_tick) ++m_lagAt;
+    m_lag = m_lagAt < r.Lags.size() ? r.Lags[m_lagAt].Lag : 0;
+    while (m_inputAt < r.Inputs.size() && r.Inputs[m_inputAt].To < m_tick) ++m_inputAt;
+    m_states = m_inputAt < r.Inputs.size() && r.Inputs[m_inputAt].From <= m_tick ? r.Inputs[m_inputAt].States
+                                                                                  : TDXInputStates{};
+    m_newGame = m_newGameAt < r.NewGames.size() && r.NewGames[m_newGameAt] == m_tick;
+    if (m_newGame) ++m_newGameAt;
+    m_digest = m_digestAt < r.Digests.size() && r.Digests[m_digestAt].Tick == m_tick ? &r.Digests[m_digestAt++] : nullptr;
+}
+
+ReplayWriter::ReplayWriter(const std::string& path, std::uint32_t seed)
+    : m_path(path), m_buffer(std::make_unique<char[]>(kWriteBufferBytes)) {
+    m_file = std::fopen(path.c_str(), "w");
+    if (!m_file) throw ReplayError(path + ": cannot be written: " + std::strerror(errno));
+    std::setvbuf(m_file, m_buffer.get(), _IOFBF, kWriteBufferBytes);
+    std::fprintf(m_file, "%.*s %d\nprogram talverines %s\nseed %" PRIu32 "\n", static_cast<int>(kMagic.size()),
+                 kMagic.data(), kReplayFormatVersion, TALV_VERSION, seed);
+    Check();
+}
+
+ReplayWriter::~ReplayWriter() {
+    if (!m_file) return;
+    try {
+        Close();
+    } catch (const ReplayError&) {
+        // a destructor cannot report it; Close is called on every ordinary way out
+    }
+}
+
+void ReplayWriter::NewGame() { m_newGamePending = true; }
+
+void ReplayWriter::Tick(std::int32_t lag, const TDXInputStates& states) {
+    ++m_ticks;
+    if (m_newGamePending) {
+        std::fprintf(m_file, "newgame %" PRId64 "\n", m_ticks);
+        m_newGamePending = false;
+    }
+    // a run open since an earlier tick ends when this tick differs
+    if (m_ticks > m_lagFrom && lag != m_lag) WriteLagRun(m_ticks - 1);
+    if (m_ticks > m_inputFrom && !(states == m_states)) WriteInputRun(m_ticks - 1);
+    m_lag = lag;
+    m_states = states;
+    if (m_ticks % kRunsFlushTicks == 0) {
+        WriteRuns();
+        std::fflush(m_file);
+        Check();
+    }
+}
+
+void ReplayWriter::WriteLagRun(std::int64_t to) {
+    std::fprintf(m_file, "lag %" PRId64 " %" PRId64 " %" PRId32 "\n", m_lagFrom, to, m_lag);
+    m_lagFrom = to + 1;
+}
+
+void ReplayWriter::WriteInputRun(std::int64_t to) {
+    if (!m_states.Empty()) {  // ticks outside every span hold nothing, as in an input script
+        std::fprintf(m_file, "%" PRId64 " %" PRId64, m_inputFrom, to);
+        for (int s = 0; s < kInputStateCount; ++s) {
+            const auto state = static_cast<TDXInputState>(s);
+            if (m_states.Contains(state)) std::fprintf(m_file, " %s", InputStateName(state));
+        }
+        std::fputc('\n', m_file);
+    }
+    m_inputFrom = to + 1;
+}
+
+void ReplayWriter::WriteRuns() {
+    if (m_ticks >= m_lagFrom) WriteLagRun(m_ticks);
+    if (m_ticks >= m_inputFrom) WriteInputRun(m_ticks);
+}
+
+void ReplayWriter::Digest(std::uint64_t value) {
+    std::fprintf(m_file, "digest %" PRId64 " %016" PRIx64 "\n", m_ticks, value);
+}
+
+void ReplayWriter::Check() {
+    if (!m_failed && std::ferror(m_file)) {
+        m_failed = true;
+        throw ReplayError(m_path + ": cannot be written: " + std::strerror(errno));
+    }
+}
+
+void ReplayWriter::Close() {
+    if (!m_file) return;
+    WriteRuns();
+    std::fprintf(m_file, "end %" PRId64 "\n", m_ticks);
+    const bool bad = std::ferror(m_file) != 0 || m_failed;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (bad || !closed) throw ReplayError(m_path + ": the recording could not be written completely");
+}

@@ -1,0 +1,135 @@
+// A recorded game as plain text: a header, then for every tick its LagCount and its input states,
+// run-length coded (the input spans are lines of an input script), the new games with the tick
+// they came before, and every 60 ticks a digest of the game's state.
+//
+//   talverines-replay 1
+//   program talverines 1.0.0
+//   seed 3735928559
+//   lag 1 2 17                    ticks 1..2 ran with LagCount 17
+//   1 40 InputButton5             input states held in ticks 1..40, as in an input script
+//   newgame 4130                  Enter started a new game just before tick 4130
+//   digest 60 8c1f0e7d5a3b2c19    FNV-1a 64 of tick 60's trace lines, in hexadecimal
+//   end 4200                      the game was closed after tick 4200
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/input.hpp"
+
+inline constexpr int kReplayFormatVersion = 1;
+inline constexpr std::int64_t kDigestEveryTicks = 60;
+inline constexpr std::int64_t kMaxReplayTicks = 60LL * 60 * 60 * 24;  // a day's play at 60 ticks a second
+inline constexpr std::uintmax_t kMaxReplayBytes = 64u << 20;         // far above a day's recording
+
+// "<file>:<line>: <what is wrong>", or "<file>: <what>" for the file as a whole.
+class ReplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Replay {
+    struct LagSpan {
+        std::int64_t From, To;
+        std::int32_t Lag;
+    };
+    struct InputSpan {
+        std::int64_t From, To;
+        TDXInputStates States;
+    };
+    struct Digest {
+        std::int64_t Tick;
+        std::uint64_t Value;
+    };
+    std::string Program;  // the program and version that recorded it
+    std::uint32_t Seed = 0;
+    std::int64_t Ticks = 0;
+    std::vector<LagSpan> Lags;          // cover 1..Ticks in order, without gaps
+    std::vector<InputSpan> Inputs;      // in order, not overlapping; ticks outside hold nothing
+    std::vector<std::int64_t> NewGames; // ascending
+    std::vector<Digest> Digests;        // at every 60th tick up to Ticks
+
+    // Throws ReplayError for anything but a complete recording in the known format.
+    static Replay Parse(std::string_view text, const std::string& fileName);
+    static Replay Load(const std::string& path);  // also throws for an unreadable or oversized file
+};
+
+// Walks a replay tick by tick, in order, without searching.
+class ReplayCursor {
+public:
+    explicit ReplayCursor(const Replay& replay) : m_replay(&replay) {}
+    bool Done() const { return m_tick >= m_replay->Ticks; }
+    // Moves to the next tick (the first call gives tick 1) and reads what drives it.
+    void Advance();
+    std::int64_t Tick() const { return m_tick; }
+    std::int32_t Lag() const { return m_lag; }
+    const TDXInputStates& States() const { return m_states; }
+    bool NewGameBefore() const { return m_newGame; }
+    const Replay::Digest* DigestAfter() const { return m_digest; }  // null when this tick has none
+
+private:
+    const Replay* m_replay;
+    std::int64_t m_tick = 0;
+    std::size_t m_lagAt = 0, m_inputAt = 0, m_newGameAt = 0, m_digestAt = 0;
+    std::int32_t m_lag = 0;
+    TDXInputStates m_states;
+    bool m_newGame = false;
+    const Replay::Digest* m_digest = nullptr;
+};
+
+// Writes a recording as the game goes: buffered, with the open runs written out and the file
+// flushed every half second of ticks, so a crash loses little. Nothing is allocated per tick.
+class ReplayWriter {
+public:
+    // Creates (or empties) the file and writes the header; throws ReplayError naming the file.
+    ReplayWriter(const std::string& path, std::uint32_t seed);
+    ~ReplayWriter();  // closes the file as Close does, if that has not happened
+    ReplayWriter(const ReplayWriter&) = delete;
+    ReplayWriter& operator=(const ReplayWriter&) = delete;
+
+    void NewGame();  // before the next tick
+    void Tick(std::int32_t lag, const TDXInputStates& states);
+    void Digest(std::uint64_t value);  // of the tick just written
+    std::int64_t Ticks() const { return m_ticks; }
+    // Writes the open runs and the end line and closes the file; throws ReplayError when the
+    // file could not be written completely.
+    void Close();
+
+private:
+    void WriteLagRun(std::int64_t to);    // the open lag run, up to tick to
+    void WriteInputRun(std::int64_t to);  // the open input run, up to tick to
+    void WriteRuns();                     // both, up to the last tick
+    void Check();
+
+    std::string m_path;
+    std::FILE* m_file = nullptr;
+    std::unique_ptr<char[]> m_buffer;
+    std::int64_t m_ticks = 0;
+    bool m_newGamePending = false;
+    std::int64_t m_lagFrom = 1;
+    std::int32_t m_lag = 0;
+    std::int64_t m_inputFrom = 1;
+    TDXInputStates m_states;
+    bool m_failed = false;
+};
+
+// A 64-bit FNV-1a hash, fed piece by piece.
+class Fnv1a64 {
+public:
+    void Add(const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            m_value ^= static_cast<unsigned char>(data[i]);
+            m_value *= 1099511628211ULL;
+        }
+    }
+    std::uint64_t Value() const { return m_value; }
+    void Reset() { m_value = 14695981039346656037ULL; }
+
+private:
+    std::uint64_t m_value = 14695981039346656037ULL;
+};

@@ -1,0 +1,90 @@
+// What the player does around the game itself: pausing, starting a new game once the ship is
+// gone, and recording or replaying a game. It stands between the message loop and Form1.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "game/form.hpp"
+#include "game/replay_file.hpp"
+#include "game/trace.hpp"
+#include "game/trace_digest.hpp"
+#include "media/key_bindings.hpp"
+#include "platform/audio.hpp"
+#include "platform/headless_input.hpp"
+
+// The sound device with its Play and Stop calls noted, as the simulator's trace lists them, so a
+// recorded game's digests match the simulator's. The device itself may be absent (silent).
+class SoundCallLog final : public platform::Audio {
+public:
+    explicit SoundCallLog(std::unique_ptr<platform::Audio> device) : m_device(std::move(device)) {}
+    void Load(int wave, std::span<const std::uint8_t> riffWave) override {
+        if (m_device) m_device->Load(wave, riffWave);
+    }
+    void Play(int wave) override;
+    void Stop(int wave) override;
+    void SetFocus(bool focused) override {
+        if (m_device) m_device->SetFocus(focused);
+    }
+    void SetPaused(bool paused) override {
+        if (m_device) m_device->SetPaused(paused);
+    }
+    std::vector<sim::SoundCall> Calls;  // since the last clear; the capacity stays, so no tick allocates
+
+private:
+    std::unique_ptr<platform::Audio> m_device;
+};
+
+// Holds the given input states through the keys bound to the directions and the joystick's
+// buttons, so the real Sample reads exactly these states.
+void HoldInputStates(platform::HeadlessInput& input, const KeyAssigns& assigns, const TDXInputStates& states);
+
+struct SessionRecording {
+    ReplayWriter* Writer = nullptr;  // null: nothing is recorded
+    SoundCallLog* Sounds = nullptr;  // the form's sound device, needed while recording or replaying
+};
+struct SessionPlayback {
+    const Replay* Game = nullptr;              // null: the player plays
+    platform::HeadlessInput* Input = nullptr;  // the form's input devices while replaying
+};
+
+class PlaySession {
+public:
+    using Recording = SessionRecording;
+    using Playback = SessionPlayback;
+    PlaySession(TForm1& form, Recording recording = {}, Playback playback = {});
+
+    // A key went down (not an auto-repeat): P or Pause pauses and resumes; Enter or keypad Enter
+    // starts a new game once the ship is gone, unless paused or replaying.
+    void KeyPressed(std::uint16_t virtualKey);
+    // An idle pass of the message loop: one tick of the game, or the held frame while paused
+    // (and after a replay's last tick).
+    void Idle(std::int32_t lagCount);
+
+    bool Paused() const { return m_paused; }
+    std::int64_t Ticks() const { return m_ticks; }  // ticks that ran (the display was ready)
+    bool PlaybackDone() const;
+    // The first tick whose digest did not match the replayed game's, if any.
+    std::optional<std::int64_t> Divergence() const { return m_divergence; }
+
+    static constexpr std::int32_t kLagBeforeFirstTick = 16;  // a 60 Hz frame, for a pause before any tick
+
+private:
+    void ShowHeldFrame(const char* text);
+    void Tick(std::int32_t lagCount);
+
+    TForm1& m_form;
+    Recording m_recording;
+    Playback m_playback;
+    std::optional<ReplayCursor> m_cursor;
+    std::unique_ptr<TraceDigest> m_digest;
+    KeyAssigns m_assigns;
+    bool m_paused = false;
+    bool m_resumed = false;                     // the next tick gets the lag of the last one before the pause
+    std::int32_t m_lastLag = kLagBeforeFirstTick;
+    std::int64_t m_ticks = 0;
+    std::optional<std::int64_t> m_divergence;
+    std::vector<std::uint8_t> m_heldFrame;      // the back buffer as the pause found it
+};

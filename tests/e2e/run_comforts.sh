@@ -1,0 +1,123 @@
+#!/bin/bash
+# The player's comforts in the real program under a window manager (openbox) on a 1024 x 768
+# screen: --window opens an 800 x 600 window with a title bar and the HUD in it; Alt+Enter goes
+# full screen and back, F11 too, the HUD on screen each time; P pauses (two screenshots a second
+# apart are identical, "ПАУЗА" in blue in the middle) and resumes; a game recorded with --record
+# while keys are pressed, closed with Escape, is verified tick by tick by talverines-sim --replay.
+# usage: run_comforts.sh GAME SIM WORKDIR
+set -u
+GAME=$1
+SIM=$2
+WORK=$3
+mkdir -p "$WORK"
+rm -f "$WORK"/*.png "$WORK/game.rec"
+XVFB_PID= WM_PID= GAME_PID=
+cleanup() {
+  for pid in $GAME_PID $WM_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+command -v openbox >/dev/null || { echo "openbox is not installed: skipped"; exit 77; }
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+read -r -t 10 -u 3 NUM || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=:$NUM
+openbox >"$WORK/openbox.log" 2>&1 &
+WM_PID=$!
+sleep 1
+
+SDL_AUDIODRIVER=dummy "$GAME" --window --seed 12345 --record "$WORK/game.rec" >"$WORK/game.out" 2>"$WORK/game.err" &
+GAME_PID=$!
+alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"; }
+
+WID=
+for _ in $(seq 100); do
+  WID=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1)
+  [ -n "$WID" ] && xwininfo -id "$WID" 2>/dev/null | grep -q IsViewable && break
+  alive
+  sleep 0.1
+done
+[ -n "$WID" ] || fail "no window appeared"
+
+geometry() { xwininfo -id "$WID" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# the window's picture in screen coordinates, as ImageMagick's crop geometry
+region() { xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'; }
+shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot"; }
+# the share of a region's pixels that match an ImageMagick test
+share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]' info:; }
+# the HUD's blue status line: the top 4 % of the picture, scaled like it
+hud_blue() {
+  local g=$(region) w h x y
+  IFS='x+' read -r w h x y <<<"$g"
+  share "$1" "${w}x$((h * 4 / 100))+$x+$y" "b>0.8 && r<0.2 && g<0.2"
+}
+wait_for() {  # $1: expected geometry, $2: name of the screenshot; waits for the HUD too
+  local ok=
+  for _ in $(seq 40); do
+    sleep 0.25
+    alive
+    [ "$(geometry)" = "$1" ] || continue
+    shot "$2"
+    awk -v h="$(hud_blue "$2")" 'BEGIN { exit !(h > 0.01) }' && { ok=1; break; }
+  done
+  [ -n "$ok" ] || fail "$2: no $1 picture with its HUD (now $(geometry), HUD share $(hud_blue "$2"); see $WORK/$2.png)"
+  echo "ok: $2 is $1 with the HUD on screen (blue share $(hud_blue "$2"))"
+}
+
+wait_for 800x600 window
+extents=$(xprop -id "$WID" _NET_FRAME_EXTENTS | sed 's/.*= //')
+top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
+[ -n "$top" ] && [ "$top" -gt 0 ] || fail "the window has no title bar (frame extents: $extents)"
+echo "ok: the window has a title bar ($top px)"
+
+xdotool keydown space; sleep 1.5; xdotool keydown Left; sleep 0.5; xdotool keyup Left; xdotool keyup space
+xdotool key g o d; sleep 0.5; xdotool key m F9
+
+xdotool key alt+Return
+wait_for 1024x768 fullscreen
+xdotool key alt+Return
+wait_for 800x600 window-again
+xdotool key F11
+wait_for 1024x768 fullscreen-f11
+xdotool key F11
+wait_for 800x600 window-after-f11
+
+xdotool key p
+sleep 0.5
+shot paused-1; sleep 1; shot paused-2
+crop=$(region)
+a=$(convert "$WORK/paused-1.png" -crop "$crop" +repage rgb:- | md5sum)
+b=$(convert "$WORK/paused-2.png" -crop "$crop" +repage rgb:- | md5sum)
+[ "$a" = "$b" ] || fail "the picture changed while paused (see $WORK/paused-1.png, paused-2.png)"
+IFS='x+' read -r w h x y <<<"$crop"
+middle=$(share paused-1 "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 / 100))" "b>0.8 && r<0.2 && g<0.2")
+awk -v m="$middle" 'BEGIN { exit !(m > 0.02) }' || fail "no blue ПАУЗА in the middle (share $middle; see $WORK/paused-1.png)"
+echo "ok: paused: two screenshots a second apart are identical, blue text in the middle (share $middle)"
+xdotool key p
+sleep 0.5
+shot running-1; sleep 0.5; shot running-2
+a=$(convert "$WORK/running-1.png" -crop "$crop" +repage rgb:- | md5sum)
+b=$(convert "$WORK/running-2.png" -crop "$crop" +repage rgb:- | md5sum)
+[ "$a" != "$b" ] || fail "the picture stands still after P resumed"
+echo "ok: P resumed the game"
+
+xdotool keydown space; sleep 1; xdotool keyup space
+xdotool key Escape
+for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "still running 3 s after Escape"
+wait "$GAME_PID"; rc=$?
+GAME_PID=
+[ "$rc" -eq 0 ] || fail "exit code $rc after Escape; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"
+tail -1 "$WORK/game.rec" | grep -q '^end [0-9]*$' || fail "the recording was not closed (last line: $(tail -1 "$WORK/game.rec"))"
+grep -q 'InputButton5' "$WORK/game.rec" || fail "the held fire key is not in the recording"
+grep -q 'InputUp' "$WORK/game.rec" || fail "the hidden G key is not in the recording"
+echo "ok: Escape quit with 0 and closed the recording ($(tail -1 "$WORK/game.rec"))"
+
+verdict=$("$SIM" --replay "$WORK/game.rec" 2>&1); rc=$?
+echo "$verdict"
+[ "$rc" -eq 0 ] || fail "talverines-sim --replay exit code $rc"
+echo "$verdict" | grep -q "^replay verified: [0-9]* ticks$" || fail "no verdict from the simulator"
+echo "7 passed, 0 failed"

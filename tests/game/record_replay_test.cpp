@@ -1,0 +1,144 @@
+// A game recorded by the play session is verified tick by tick by the simulator's replay: with
+// changing lags, a pause, the hidden keys, a death run to the ship being gone and a new game;
+// and a recording altered anywhere is caught at the first digest after the change.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/game/session_rig.hpp"
+#include "tools/sim/replay_run.hpp"
+
+namespace {
+
+using testrig::Rig;
+using testrig::TempFile;
+
+constexpr std::uint32_t kSeed = 192;
+constexpr std::uint16_t kP = 0x50, kReturn = 0x0D, kSpace = 0x20, kUpArrow = 0x26;
+constexpr int kTicksAfterNewGame = 150;
+constexpr int kMostTicksToLoseTheShip = 20000;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Verdict {
+    int Code;
+    std::string Out, Err;
+};
+
+Verdict Verify(const std::string& path) {
+    std::ostringstream out, err;
+    const int code = sim::RunReplay(path, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// Plays a recorded game: a stretch of play with fire and the hidden keys, a pause, then the ship
+// left to the enemies until it is gone, then a new game. Returns the ticks played.
+std::int64_t RecordGame(const std::string& path) {
+    Rig rig(kSeed);
+    ReplayWriter writer(path, kSeed);
+    PlaySession session(*rig.Form, {&writer, rig.Sounds});
+    auto lagOf = [](std::int64_t t) { return t % 3 == 0 ? 17 : t % 97 == 0 ? 140 : 16; };
+    for (std::int64_t t = 1; t <= 300; ++t) {
+        rig.Input->SetKey(kSpace, t % 120 < 80);
+        rig.Input->SetKey(kUpArrow, t > 50 && t < 70);
+        rig.Input->SetKey('G', t == 100);  // the hidden invulnerability sequence, then M to end it
+        rig.Input->SetKey('O', t == 101);
+        rig.Input->SetKey('D', t == 102);
+        rig.Input->SetKey('M', t == 200);
+        rig.Input->SetKey(0x78, t > 210 && t < 215);  // F9
+        if (t == 150) session.KeyPressed(kP);
+        if (t == 151) session.KeyPressed(kP);
+        session.Idle(lagOf(t));
+    }
+    rig.Input->Keys.fill(false);
+    while (!rig.Form->ShipGone() && session.Ticks() < kMostTicksToLoseTheShip) session.Idle(lagOf(session.Ticks() + 1));
+    EXPECT_TRUE(rig.Form->ShipGone()) << "the ship outlived " << kMostTicksToLoseTheShip << " ticks";
+    for (int i = 0; i < 30; ++i) session.Idle(16);
+    session.KeyPressed(kReturn);
+    EXPECT_FALSE(rig.Form->ShipGone());
+    for (int i = 0; i < kTicksAfterNewGame; ++i) {
+        rig.Input->SetKey(kSpace, i > 20);
+        session.Idle(lagOf(session.Ticks() + 1));
+    }
+    writer.Close();
+    return session.Ticks();
+}
+
+class RecordReplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_file = new TempFile("record_replay_test.rec");
+        s_ticks = RecordGame(s_file->Path);
+        s_text = ReadFile(s_file->Path);
+    }
+    static void TearDownTestSuite() { delete s_file; }
+    static TempFile* s_file;
+    static std::int64_t s_ticks;
+    static std::string s_text;
+};
+TempFile* RecordReplay::s_file = nullptr;
+std::int64_t RecordReplay::s_ticks = 0;
+std::string RecordReplay::s_text;
+
+TEST_F(RecordReplay, TheSimulatorVerifiesTheRecordedGame) {
+    ASSERT_NE(s_text.find("\nnewgame "), std::string::npos) << "the recording holds the new game";
+    ASSERT_NE(s_text.find(" InputUp"), std::string::npos) << "and the hidden keys";
+    ASSERT_NE(s_text.find(" 140\n"), std::string::npos) << "and the long frames";
+    const Verdict v = Verify(s_file->Path);
+    EXPECT_EQ(v.Err, "");
+    EXPECT_EQ(v.Out, "replay verified: " + std::to_string(s_ticks) + " ticks\n");
+    EXPECT_EQ(v.Code, 0);
+}
+
+TEST_F(RecordReplay, AnAlteredRecordingIsCaughtAtTheFirstDigestAfterTheChange) {
+    std::smatch newGame;
+    ASSERT_TRUE(std::regex_search(s_text, newGame, std::regex("\nnewgame ([0-9]+)\n")));
+    const std::int64_t newGameTick = std::stoll(newGame[1]);
+    struct Case {
+        const char* what;
+        std::string find, replace;
+        std::int64_t tick;  // where the simulator must say it went wrong
+    };
+    const Case cases[] = {
+        {"a digest changed", "digest 180 ", "digest 180 ", 180},
+        {"a lag changed", "\nlag 61 62 16\n", "\nlag 61 62 17\n", 120},
+        {"the fire key swapped for F9", "\n1 30 InputButton5\n", "\n1 30 InputButton6\n", 60},
+        {"the new game a tick late", newGame.str(), "\nnewgame " + std::to_string(newGameTick + 1) + "\n",
+         (newGameTick + 59) / 60 * 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t at = s_text.find(c.find);
+        ASSERT_NE(at, std::string::npos) << "the recording has no " << c.find;
+        std::string altered = s_text;
+        altered.replace(at, c.find.size(), c.replace);
+        if (c.find == c.replace) {  // one digit of the value changed
+            char& digit = altered[at + c.find.size()];
+            digit = digit == '0' ? '1' : '0';
+        }
+        TempFile file("record_replay_test_altered.rec");
+        std::ofstream(file.Path, std::ios::binary) << altered;
+        const Verdict v = Verify(file.Path);
+        EXPECT_EQ(v.Code, 1);
+        EXPECT_EQ(v.Out, "");
+        EXPECT_TRUE(std::regex_search(v.Err, std::regex(": tick " + std::to_string(c.tick) +
+                                                        ": the state digest differs: recorded [0-9a-f]{16}, replayed [0-9a-f]{16}\n")))
+            << v.Err;
+    }
+}
+
+TEST(RecordReplayFile, AFileThatCannotBeReadIsRefusedWithExitCode2) {
+    const Verdict v = Verify("/nonexistent/game.rec");
+    EXPECT_EQ(v.Code, 2);
+    EXPECT_EQ(v.Err.rfind("talverines-sim: /nonexistent/game.rec: cannot be read", 0), 0u) << v.Err;
+}
+
+}  // namespace

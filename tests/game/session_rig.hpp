@@ -1,0 +1,75 @@
+// Form1 on the headless twins with its sound calls noted as a recording game notes them, for
+// the session's and the record-and-replay tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/form.hpp"
+#include "game/random.hpp"
+#include "game/session.hpp"
+#include "game/state.hpp"
+#include "game/trace_digest.hpp"
+#include "platform/headless_audio.hpp"
+#include "platform/headless_display.hpp"
+#include "platform/headless_input.hpp"
+
+namespace testrig {
+
+struct Rig {
+    platform::HeadlessDisplay* Display = nullptr;
+    platform::RecordingAudio* Audio = nullptr;
+    platform::HeadlessInput* Input = nullptr;
+    SoundCallLog* Sounds = nullptr;
+    std::unique_ptr<TForm1> Form;
+
+    explicit Rig(std::uint32_t seed) {
+        Game = {};
+        RandSeed = seed;
+        FormPlatform p;
+        auto display = std::make_unique<platform::HeadlessDisplay>();
+        Display = display.get();
+        auto audio = std::make_unique<platform::RecordingAudio>();
+        Audio = audio.get();
+        auto sounds = std::make_unique<SoundCallLog>(std::move(audio));
+        Sounds = sounds.get();
+        auto input = std::make_unique<platform::HeadlessInput>();
+        Input = input.get();
+        p.Display = std::move(display);
+        p.Audio = std::move(sounds);
+        p.Input = std::move(input);
+        Form = std::make_unique<TForm1>(std::move(p));
+        Display->Initialize();
+    }
+    ~Rig() {
+        Form.reset();
+        Game = {};
+    }
+    std::uint64_t Digest(std::int64_t tick) {
+        static TraceDigest digest;
+        return digest.Of(tick, Form->DXSpriteEngine1.Engine(), Form->DXImageList1.Items, {});
+    }
+    std::vector<std::uint8_t> Picture() {
+        const TDirectDrawSurface& s = *Form->DXDraw1.Surface();
+        return {s.Bits(), s.Bits() + static_cast<std::size_t>(s.Pitch()) * static_cast<std::size_t>(s.Height())};
+    }
+    bool Wrote(std::string_view text) const {
+        for (const platform::CanvasCall& call : Display->Recording()->LastFrame())
+            if (call.What == platform::CanvasCall::Kind::Text && call.Text == text) return true;
+        return false;
+    }
+};
+
+class TempFile {
+public:
+    explicit TempFile(const char* name = "session_test.rec")
+        : Path((std::filesystem::path(::testing::TempDir()) / name).string()) {}
+    ~TempFile() { std::filesystem::remove(Path); }
+    std::string Path;
+};
+
+}  // namespace testrig

@@ -1,0 +1,160 @@
+// The play session on the headless platform: pause holds everything and shows the frame with
+// "ПАУЗА", the tick after it gets a normal frame's lag, a new game only once the ship is gone, and
+// a recorded game replayed in the session follows the recording to the last digest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "actors/player_ship.hpp"
+#include "actors/sky.hpp"
+#include "game/form.hpp"
+#include "game/hud.hpp"
+#include "game/random.hpp"
+#include "game/session.hpp"
+#include "game/state.hpp"
+#include "game/trace_digest.hpp"
+#include "platform/headless_audio.hpp"
+#include "platform/headless_display.hpp"
+#include "platform/headless_input.hpp"
+#include "tests/game/session_rig.hpp"
+
+namespace {
+
+using testrig::Rig;
+using testrig::TempFile;
+constexpr std::uint16_t kP = 0x50, kPause = 0x13, kReturn = 0x0D, kSpace = 0x20, kLeftArrow = 0x25;
+
+TEST(Session, PauseHoldsTheGameAndTheFrameUntilResumed) {
+    TempFile file;
+    Rig rig(7);
+    ReplayWriter writer(file.Path, 7);
+    PlaySession session(*rig.Form, {&writer, rig.Sounds});
+    rig.Input->SetKey(kSpace, true);  // fire held: the fire clock counts the lags
+    for (int i = 0; i < 40; ++i) session.Idle(16);
+    rig.Audio->Calls.clear();
+    const std::uint64_t before = rig.Digest(40);
+    const std::vector<std::uint8_t> picture = rig.Picture();
+    const std::uint64_t presents = rig.Display->Presents();
+
+    session.KeyPressed(kP);
+    ASSERT_TRUE(session.Paused());
+    for (int i = 0; i < 30; ++i) session.Idle(16 + i * 100);  // the clock runs on meanwhile
+    EXPECT_EQ(session.Ticks(), 40) << "no tick while paused";
+    EXPECT_EQ(rig.Digest(40), before) << "nothing moved and no timer advanced";
+    EXPECT_EQ(rig.Display->Presents(), presents + 30) << "the held frame is shown at the display's pace";
+    EXPECT_EQ(rig.Picture(), picture) << "the last frame stays on screen";
+    ASSERT_TRUE(rig.Wrote("ПАУЗА"));
+    for (const platform::CanvasCall& call : rig.Display->Recording()->LastFrame())
+        if (call.What == platform::CanvasCall::Kind::Color) {
+            EXPECT_EQ(call.Color.B, kHudBlue.B);
+            EXPECT_EQ(call.Color.R, kHudBlue.R);
+        }
+    ASSERT_EQ(rig.Audio->Calls.size(), 1u);
+    EXPECT_EQ(rig.Audio->Calls[0].Kind, platform::AudioCallKind::Pause);
+    EXPECT_EQ(rig.Audio->Calls[0].Wave, 1) << "music and cues pause";
+
+    session.KeyPressed(kReturn);  // no new game while paused (and the ship is alive anyway)
+    session.KeyPressed(kPause);   // the Pause key resumes as P does
+    EXPECT_FALSE(session.Paused());
+    EXPECT_EQ(rig.Audio->Calls.back().Kind, platform::AudioCallKind::Pause);
+    EXPECT_EQ(rig.Audio->Calls.back().Wave, 0);
+    session.Idle(3016);  // the paused time, had it been passed on
+    session.Idle(17);
+    EXPECT_FALSE(rig.Wrote("ПАУЗА"));
+    writer.Close();
+
+    const Replay replay = Replay::Load(file.Path);
+    ReplayCursor cursor(replay);
+    std::vector<std::int32_t> lags;
+    while (!cursor.Done()) {
+        cursor.Advance();
+        lags.push_back(cursor.Lag());
+    }
+    ASSERT_EQ(lags.size(), 42u);
+    EXPECT_EQ(lags[40], 16) << "the first tick after the pause gets a normal frame's lag";
+    EXPECT_EQ(lags[41], 17);
+}
+
+TEST(Session, NewGameOnlyOnceTheShipIsGone) {
+    Rig rig(11);
+    PlaySession session(*rig.Form);
+    for (int i = 0; i < 5; ++i) session.Idle(16);
+    session.KeyPressed(kReturn);
+    EXPECT_EQ(session.Ticks(), 5);
+    EXPECT_EQ(rig.Form->DXSpriteEngine1.Engine().ChildAt(0)->Z, 11) << "Enter does nothing while the ship flies";
+    EXPECT_FALSE(rig.Wrote(kHudNewGame));
+
+    Game.RespawnsUsed = 5;  // the last respawn taken: the ship's next step kills it
+    Game.Frags = 12;
+    Game.WeaponKind = 2;
+    for (int i = 0; i < 3; ++i) session.Idle(16);
+    ASSERT_TRUE(rig.Form->ShipGone());
+    for (const auto& sprite : rig.Form->DXSpriteEngine1.Engine().Children())
+        ASSERT_EQ(dynamic_cast<const TPlayer1*>(sprite.get()), nullptr);
+    EXPECT_TRUE(rig.Wrote(kHudNewGame)) << "the HUD says Enter starts a new game";
+
+    session.KeyPressed(kP);
+    session.KeyPressed(kReturn);
+    EXPECT_EQ(Game.Frags, 12) << "no new game while paused";
+    session.KeyPressed(kP);
+
+    rig.Audio->Calls.clear();
+    const std::uint32_t seed = RandSeed;
+    session.KeyPressed(kReturn);
+    const TSpriteEngine& engine = rig.Form->DXSpriteEngine1.Engine();
+    ASSERT_EQ(engine.ChildCount(), 3);
+    EXPECT_EQ(engine.SpriteCount, 3);
+    EXPECT_NE(dynamic_cast<const TPlayer1*>(engine.ChildAt(0)), nullptr);
+    EXPECT_NE(dynamic_cast<const TNEBO1*>(engine.ChildAt(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const TNEBO1*>(engine.ChildAt(2)), nullptr);
+    EXPECT_EQ(engine.ChildAt(2)->Y, -600);
+    EXPECT_EQ(Game.Frags, 0);
+    EXPECT_EQ(Game.RespawnsUsed, 0);
+    EXPECT_EQ(Game.WeaponKind, 3);
+    EXPECT_EQ(Game.ArrivalTimer, 395) << "as at start-up";
+    EXPECT_EQ(RandSeed, seed) << "the random source is not reseeded";
+    EXPECT_TRUE(rig.Audio->Playing(1)) << "the music plays on";
+    for (const platform::AudioCall& call : rig.Audio->Calls)
+        EXPECT_EQ(call.Kind, platform::AudioCallKind::Stop) << "the music is not started again, wave " << call.Wave;
+    EXPECT_EQ(rig.Audio->Calls.size(), 5u) << "every cue that may still loop is stopped";
+
+    session.Idle(16);
+    EXPECT_FALSE(rig.Wrote(kHudNewGame));
+    session.KeyPressed(kReturn);
+    EXPECT_EQ(Game.ArrivalTimer, 396) << "a second Enter with the ship back does nothing";
+}
+
+TEST(Session, AReplayInTheWindowFollowsTheRecordingAndIgnoresLiveKeys) {
+    TempFile file;
+    std::uint64_t recordedEnd = 0;
+    {
+        Rig rig(2024);
+        ReplayWriter writer(file.Path, 2024);
+        PlaySession session(*rig.Form, {&writer, rig.Sounds});
+        for (int t = 1; t <= 400; ++t) {
+            rig.Input->SetKey(kSpace, t % 90 < 50);
+            rig.Input->SetKey(kLeftArrow, t > 100 && t < 160);
+            rig.Input->SetKey('G', t == 200);
+            session.Idle(t % 7 == 0 ? 33 : 16);
+        }
+        writer.Close();
+        recordedEnd = rig.Digest(400);
+    }
+    const Replay replay = Replay::Load(file.Path);
+    Rig rig(replay.Seed);
+    PlaySession session(*rig.Form, {nullptr, rig.Sounds}, {&replay, rig.Input});
+    while (!session.PlaybackDone()) {
+        session.Idle(1000);  // the live clock is ignored too
+        session.KeyPressed(kReturn);
+    }
+    EXPECT_EQ(session.Ticks(), 400);
+    EXPECT_FALSE(session.Divergence().has_value()) << "diverged at tick " << session.Divergence().value_or(0);
+    EXPECT_EQ(rig.Digest(400), recordedEnd);
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 400) << "after the last tick the frame is held";
+    EXPECT_TRUE(rig.Wrote("ЗАПИСЬ ОКОНЧЕНА"));
+}
+
+}  // namespace
