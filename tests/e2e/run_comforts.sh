@@ -74,7 +74,8 @@ top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
 echo "ok: the window has a title bar ($top px)"
 
 xdotool keydown space; sleep 1.5; xdotool keydown Left; sleep 0.5; xdotool keyup Left; xdotool keyup space
-xdotool key g o d; sleep 0.5; xdotool key m F9
+for k in g o d; do xdotool keydown $k; sleep 0.1; xdotool keyup $k; done  # levels, sampled once a tick: held, not tapped
+sleep 0.3; xdotool keydown m F9; sleep 0.1; xdotool keyup m F9
 
 xdotool key alt+Return
 wait_for 1024x768 fullscreen

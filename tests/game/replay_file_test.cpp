@@ -92,7 +92,9 @@ TEST_F(ReplayFileTest, WhatIsWrittenReadsBackTickForTick) {
         EXPECT_EQ(cursor.NewGameBefore(), ticks[i].newGameBefore);
         const bool digestTick = (i + 1) % 60 == 0;
         ASSERT_EQ(cursor.DigestAfter() != nullptr, digestTick);
-        if (digestTick) EXPECT_EQ(cursor.DigestAfter()->Value, 0x0123456789abcdefULL + (i + 1));
+        if (digestTick) {
+            EXPECT_EQ(cursor.DigestAfter()->Value, 0x0123456789abcdefULL + (i + 1));
+        }
     }
     EXPECT_TRUE(cursor.Done());
 }
@@ -100,7 +102,10 @@ TEST_F(ReplayFileTest, WhatIsWrittenReadsBackTickForTick) {
 TEST_F(ReplayFileTest, TheFileIsReadableWhileTheGameGoesOn) {
     // what a crash would leave: everything up to the last half second is already on disk
     ReplayWriter writer(m_path.string(), 1);
-    for (int t = 1; t <= 95; ++t) writer.Tick(16, t > 40 ? States({InputButton5}) : TDXInputStates{});
+    for (int t = 1; t <= 95; ++t) {
+        writer.Tick(16, t > 40 ? States({InputButton5}) : TDXInputStates{});
+        if (t % 60 == 0) writer.Digest(1);
+    }
     const std::string onDisk = ReadFile(m_path);
     EXPECT_NE(onDisk.find("lag 61 90 16\n"), std::string::npos) << onDisk;
     EXPECT_NE(onDisk.find("61 90 InputButton5\n"), std::string::npos) << onDisk;

@@ -1,7 +1,8 @@
 // The SDL application on SDL's dummy video driver (asked for explicitly, as a user may): the
 // display sets up and presents, lost render targets or a lost device come back black with Restored
 // told, the message loop stops ticking once the quit request is queued, carrying on after a failed
-// tick, the tick runs late in its frame, and a hidden window ticks on at 60 Hz without presenting.
+// tick, the tick runs late in its frame, and a hidden window ticks on at 60 Hz without presenting;
+// Alt+Enter and F11 switch the screen mode without reaching the game's key handlers.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -53,7 +54,8 @@ TEST_F(SdlLoop, NoTickRunsAfterTheQuitRequestAndAFailedTickDoesNotStopTheLoop) {
                   if (lags.size() == 1) throw std::runtime_error("a tick that fails");  // reported, then on
                   if (display->IsReady()) display->Flip();
                   if (lags.size() == 4) app->Terminate();
-              }});
+              },
+              nullptr});
     ASSERT_EQ(lags.size(), 4u) << "the loop reaches the quit request before another idle pass";
     for (std::int32_t lag : lags) EXPECT_GE(lag, 1);
     EXPECT_TRUE(display->Initialized()) << "showing the window set the display up";
@@ -94,7 +96,8 @@ TEST_P(SdlLostSurfaces, AreRestoredBlackAtTheNextTickHandlersHearRestoredAndFram
                       }
                       app->Terminate();
                   }
-              }});
+              },
+              nullptr});
     EXPECT_TRUE(readyAfterReset) << "the first restore must succeed, no frame lost";
     EXPECT_EQ(pixelAfterReset, 0u);
     EXPECT_TRUE(flippedAfterReset) << flipError;
@@ -117,7 +120,8 @@ TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows)
                   tickStarts.push_back(SDL_GetPerformanceCounter());  // where the game samples its input
                   if (display->IsReady()) display->Flip();
                   if (tickStarts.size() == 30) app->Terminate();
-              }});
+              },
+              nullptr});
     ASSERT_EQ(frames.size(), 30u);
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
     const std::uint64_t frame = hz / 60, margin = hz * platform::WorkLead::kMarginUs / 1'000'000;
@@ -159,7 +163,8 @@ TEST_F(SdlLoop, AHiddenWindowTicksOnAtSixtyHertzWithoutPresenting) {
                   if (presents.size() == 5) SDL_HideWindow(window);
                   if (presents.size() == 35) SDL_ShowWindow(window);
                   if (presents.size() == 40) app->Terminate();
-              }});
+              },
+              nullptr});
     ASSERT_EQ(presents.size(), 40u);
     EXPECT_EQ(presents[4], 5u) << "shown: every tick presents";
     EXPECT_EQ(presents[34], 5u) << "hidden: no tick presents";
@@ -168,6 +173,50 @@ TEST_F(SdlLoop, AHiddenWindowTicksOnAtSixtyHertzWithoutPresenting) {
     const std::uint64_t frame = SDL_GetPerformanceFrequency() / 60;
     // tick 7's deadline comes after tick 6 ended, and each later one at least a frame after the one before
     EXPECT_GE(flipEnds[34] - flipEnds[5], 28 * (frame - 1)) << "the hidden ticks kept to 60 Hz";
+}
+
+SDL_Event KeyDown(Uint32 windowId, SDL_Scancode key, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = windowId;
+    e.key.keysym.scancode = key;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+TEST_F(SdlLoop, ScreenSwitchKeysAreTheWindowsAndRepeatsAreNoPresses) {
+    Uint32 windowId = 0;
+    for (Uint32 id = 1; id < 16 && windowId == 0; ++id)
+        if (SDL_GetWindowFromID(id)) windowId = id;
+    ASSERT_NE(windowId, 0u);
+    ASSERT_EQ(app->CurrentScreenMode(), platform::ScreenMode::FullScreen);
+    std::vector<std::uint16_t> downs, presses;
+    std::vector<platform::ScreenMode> modes;
+    int ticks = 0;
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    app->Run({[&](std::uint16_t key, std::uint32_t) { downs.push_back(key); },
+              [&](std::int32_t) {
+                  ++ticks;
+                  if (ticks == 1) {
+                      push(KeyDown(windowId, SDL_SCANCODE_P));
+                      push(KeyDown(windowId, SDL_SCANCODE_P, KMOD_NONE, true));  // held: X's auto-repeat
+                      push(KeyDown(windowId, SDL_SCANCODE_RETURN, KMOD_LALT));
+                  } else if (ticks == 2) {
+                      modes.push_back(app->CurrentScreenMode());
+                      push(KeyDown(windowId, SDL_SCANCODE_F11));
+                      push(KeyDown(windowId, SDL_SCANCODE_F11, KMOD_NONE, true));
+                      push(KeyDown(windowId, SDL_SCANCODE_KP_ENTER));
+                  } else {
+                      modes.push_back(app->CurrentScreenMode());
+                      app->Terminate();
+                  }
+              },
+              [&](std::uint16_t key) { presses.push_back(key); }});
+    EXPECT_EQ(downs, std::vector<std::uint16_t>({0x50, 0x50, 0x0D})) << "every key down as before, but no switch key";
+    EXPECT_EQ(presses, std::vector<std::uint16_t>({0x50, 0x0D})) << "no auto-repeat counts as a press";
+    EXPECT_EQ(modes, std::vector<platform::ScreenMode>({platform::ScreenMode::Window, platform::ScreenMode::FullScreen}))
+        << "Alt+Enter left full screen, F11 went back; F11's auto-repeat did not switch again";
 }
 
 }  // namespace

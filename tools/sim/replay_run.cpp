@@ -8,6 +8,7 @@
 #include "game/form.hpp"
 #include "game/random.hpp"
 #include "game/replay_file.hpp"
+#include "game/state.hpp"
 #include "game/trace_digest.hpp"
 #include "tools/sim/sim_platform.hpp"
 
@@ -32,7 +33,9 @@ int RunReplay(const std::string& path, std::ostream& out, std::ostream& err) {
         return kUsageExit;
     }
     try {
-        // the game's own start-up order: the seed, the form with its sprites, the display's set-up
+        // the game's own start-up order: the state at its starting values (as in a fresh process),
+        // the seed, the form with its sprites, the display's set-up
+        Game = {};
         RandSeed = replay.Seed;
         SimPlatform platform(false);
         TForm1 form(platform.MakeFormPlatform());
