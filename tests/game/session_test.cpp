@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "actors/player_ship.hpp"
@@ -18,6 +19,7 @@
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
+#include "tests/common/allocation_counter.hpp"
 #include "tests/game/session_rig.hpp"
 
 namespace {
@@ -155,6 +157,25 @@ TEST(Session, AReplayInTheWindowFollowsTheRecordingAndIgnoresLiveKeys) {
     session.Idle(16);
     EXPECT_EQ(session.Ticks(), 400) << "after the last tick the frame is held";
     EXPECT_TRUE(rig.Wrote("ЗАПИСЬ ОКОНЧЕНА"));
+}
+
+// Allocations of 600 steady ticks of a fight (fire held), after 120 to warm up.
+long AllocationsOfSteadyTicks(bool recorded) {
+    TempFile file("session_test_allocations.rec");
+    Rig rig(31);
+    std::optional<ReplayWriter> writer;
+    if (recorded) writer.emplace(file.Path, 31);
+    PlaySession session(*rig.Form, {writer ? &*writer : nullptr, rig.Sounds});
+    rig.Input->SetKey(kSpace, true);
+    for (int i = 0; i < 120; ++i) session.Idle(16);
+    const long before = AllocationCount();
+    for (int i = 0; i < 600; ++i) session.Idle(16);
+    return AllocationCount() - before;
+}
+
+TEST(Session, RecordingAllocatesNothingInTheSteadyState) {
+    // the same seeded game twice: whatever the game itself allocates is the same in both runs
+    EXPECT_EQ(AllocationsOfSteadyTicks(true), AllocationsOfSteadyTicks(false));
 }
 
 }  // namespace
