@@ -1,5 +1,6 @@
 #include "game/replay_file.hpp"
 
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr std::string_view kMagic = "talverines-replay";
-constexpr std::int64_t kRunsFlushTicks = 30;  // half a second at 60 ticks a second
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
@@ -125,14 +125,21 @@ private:
     }
 
     void ReadLag(const std::vector<std::string_view>& words, Replay& replay) {
-        if (words.size() != 4) Fail("expected 'lag FROM TO MS'");
+        if (words.size() < 4) Fail("expected 'lag FROM TO MS [MS ...]'");
         const std::int64_t from = Tick(words[1], "FROM"), to = Tick(words[2], "TO");
-        std::int32_t lag = 0;
-        if (!ParseDecimal(words[3], lag) || lag < 1) Fail("lag " + Quoted(words[3]) + " is not a whole number of milliseconds from 1");
-        const std::int64_t expected = replay.Lags.empty() ? 1 : replay.Lags.back().To + 1;
+        const auto expected = static_cast<std::int64_t>(replay.Lags.size()) + 1;
         if (from != expected) Fail("lags must go on from tick " + std::to_string(expected) + ", not " + std::to_string(from));
         if (to < from) Fail("TO " + std::to_string(to) + " lies before FROM " + std::to_string(from));
-        replay.Lags.push_back({from, to, lag});
+        const std::size_t values = words.size() - 3;
+        if (values != 1 && static_cast<std::int64_t>(values) != to - from + 1)
+            Fail("ticks " + std::to_string(from) + ".." + std::to_string(to) + " need one lag or " +
+                 std::to_string(to - from + 1) + ", not " + std::to_string(values));
+        for (std::size_t i = 3; i < words.size(); ++i) {
+            std::int32_t lag = 0;
+            if (!ParseDecimal(words[i], lag) || lag < 1) Fail("lag " + Quoted(words[i]) + " is not a whole number of milliseconds from 1");
+            if (values == 1) replay.Lags.insert(replay.Lags.end(), static_cast<std::size_t>(to - from + 1), lag);
+            else replay.Lags.push_back(lag);
+        }
     }
 
     void ReadInput(const std::vector<std::string_view>& words, Replay& replay) {
@@ -177,7 +184,7 @@ private:
         std::int64_t ticks = 0;
         if (!ParseDecimal(words[1], ticks) || ticks < 0 || ticks > kMaxReplayTicks)
             Fail("TICKS " + Quoted(words[1]) + " is not a count from 0 to " + std::to_string(kMaxReplayTicks));
-        const std::int64_t lagged = replay.Lags.empty() ? 0 : replay.Lags.back().To;
+        const auto lagged = static_cast<std::int64_t>(replay.Lags.size());
         if (lagged != ticks) Fail("the lags cover " + std::to_string(lagged) + " ticks, the end line says " + std::to_string(ticks));
         if (!replay.Inputs.empty() && replay.Inputs.back().To > ticks)
             Fail("an input span reaches tick " + std::to_string(replay.Inputs.back().To) + ", after the end");
@@ -218,8 +225,7 @@ Replay Replay::Load(const std::string& path) {
 void ReplayCursor::Advance() {
     ++m_tick;
     const Replay& r = *m_replay;
-    while (m_lagAt < r.Lags.size() && r.Lags[m_lagAt].To < m_tick) ++m_lagAt;
-    m_lag = m_lagAt < r.Lags.size() ? r.Lags[m_lagAt].Lag : 0;
+    m_lag = m_tick <= static_cast<std::int64_t>(r.Lags.size()) ? r.Lags[static_cast<std::size_t>(m_tick - 1)] : 0;
     while (m_inputAt < r.Inputs.size() && r.Inputs[m_inputAt].To < m_tick) ++m_inputAt;
     m_states = m_inputAt < r.Inputs.size() && r.Inputs[m_inputAt].From <= m_tick ? r.Inputs[m_inputAt].States
                                                                                   : TDXInputStates{};
@@ -255,21 +261,27 @@ void ReplayWriter::Tick(std::int32_t lag, const TDXInputStates& states) {
         std::fprintf(m_file, "newgame %" PRId64 "\n", m_ticks);
         m_newGamePending = false;
     }
-    // a run open since an earlier tick ends when this tick differs
-    if (m_ticks > m_lagFrom && lag != m_lag) WriteLagRun(m_ticks - 1);
+    assert(m_lagCount < m_lags.size());  // every 30th tick writes them out
+    m_lags[m_lagCount++] = lag;
+    // an input run open since an earlier tick ends when this tick differs
     if (m_ticks > m_inputFrom && !(states == m_states)) WriteInputRun(m_ticks - 1);
-    m_lag = lag;
     m_states = states;
-    if (m_ticks % kRunsFlushTicks == 0) {
+    if (m_ticks % static_cast<std::int64_t>(kLagsPerLine) == 0) {
         WriteRuns();
         std::fflush(m_file);
         Check();
     }
 }
 
-void ReplayWriter::WriteLagRun(std::int64_t to) {
-    std::fprintf(m_file, "lag %" PRId64 " %" PRId64 " %" PRId32 "\n", m_lagFrom, to, m_lag);
-    m_lagFrom = to + 1;
+void ReplayWriter::WriteLags() {
+    if (m_lagCount == 0) return;
+    const auto count = static_cast<std::int64_t>(m_lagCount);
+    std::fprintf(m_file, "lag %" PRId64 " %" PRId64, m_ticks - count + 1, m_ticks);
+    bool same = true;
+    for (std::size_t i = 1; i < m_lagCount; ++i) same = same && m_lags[i] == m_lags[0];
+    for (std::size_t i = 0; i < (same ? 1 : m_lagCount); ++i) std::fprintf(m_file, " %" PRId32, m_lags[i]);
+    std::fputc('\n', m_file);
+    m_lagCount = 0;
 }
 
 void ReplayWriter::WriteInputRun(std::int64_t to) {
@@ -285,7 +297,7 @@ void ReplayWriter::WriteInputRun(std::int64_t to) {
 }
 
 void ReplayWriter::WriteRuns() {
-    if (m_ticks >= m_lagFrom) WriteLagRun(m_ticks);
+    WriteLags();
     if (m_ticks >= m_inputFrom) WriteInputRun(m_ticks);
 }
 

@@ -1,17 +1,19 @@
-// A recorded game as plain text: a header, then for every tick its LagCount and its input states,
-// run-length coded (the input spans are lines of an input script), the new games with the tick
-// they came before, and every 60 ticks a digest of the game's state.
+// A recorded game as plain text: a header, then for every tick its LagCount and its input states
+// (the input spans are lines of an input script), the new games with the tick they came before,
+// and every 60 ticks a digest of the game's state.
 //
 //   talverines-replay 1
 //   program talverines 1.0.0
 //   seed 3735928559
-//   lag 1 2 17                    ticks 1..2 ran with LagCount 17
+//   lag 1 30 17                   ticks 1..30 ran with LagCount 17
+//   lag 31 34 16 17 17 250        ticks 31..34, one LagCount each
 //   1 40 InputButton5             input states held in ticks 1..40, as in an input script
 //   newgame 4130                  Enter started a new game just before tick 4130
 //   digest 60 8c1f0e7d5a3b2c19    FNV-1a 64 of tick 60's trace lines, in hexadecimal
 //   end 4200                      the game was closed after tick 4200
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -25,7 +27,8 @@
 inline constexpr int kReplayFormatVersion = 1;
 inline constexpr std::int64_t kDigestEveryTicks = 60;
 inline constexpr std::int64_t kMaxReplayTicks = 60LL * 60 * 60 * 24;  // a day's play at 60 ticks a second
-inline constexpr std::uintmax_t kMaxReplayBytes = 64u << 20;         // far above a day's recording
+inline constexpr std::uintmax_t kMaxReplayBytes = 64u << 20;         // far above a day's recording (~20 MB)
+inline constexpr std::size_t kLagsPerLine = 30;                      // half a second: the writer's flush
 
 // "<file>:<line>: <what is wrong>", or "<file>: <what>" for the file as a whole.
 class ReplayError : public std::runtime_error {
@@ -34,10 +37,6 @@ public:
 };
 
 struct Replay {
-    struct LagSpan {
-        std::int64_t From, To;
-        std::int32_t Lag;
-    };
     struct InputSpan {
         std::int64_t From, To;
         TDXInputStates States;
@@ -49,7 +48,7 @@ struct Replay {
     std::string Program;  // the program and version that recorded it
     std::uint32_t Seed = 0;
     std::int64_t Ticks = 0;
-    std::vector<LagSpan> Lags;          // cover 1..Ticks in order, without gaps
+    std::vector<std::int32_t> Lags;     // of ticks 1..Ticks, in order
     std::vector<InputSpan> Inputs;      // in order, not overlapping; ticks outside hold nothing
     std::vector<std::int64_t> NewGames; // ascending
     std::vector<Digest> Digests;        // at every 60th tick up to Ticks
@@ -75,15 +74,16 @@ public:
 private:
     const Replay* m_replay;
     std::int64_t m_tick = 0;
-    std::size_t m_lagAt = 0, m_inputAt = 0, m_newGameAt = 0, m_digestAt = 0;
+    std::size_t m_inputAt = 0, m_newGameAt = 0, m_digestAt = 0;
     std::int32_t m_lag = 0;
     TDXInputStates m_states;
     bool m_newGame = false;
     const Replay::Digest* m_digest = nullptr;
 };
 
-// Writes a recording as the game goes: buffered, with the open runs written out and the file
-// flushed every half second of ticks, so a crash loses little. Nothing is allocated per tick.
+// Writes a recording as the game goes: buffered, with the lags and the open input run written
+// out and the file flushed every half second of ticks, so a crash loses little. Nothing is
+// allocated per tick.
 class ReplayWriter {
 public:
     // Creates (or empties) the file and writes the header; throws ReplayError naming the file.
@@ -101,7 +101,7 @@ public:
     void Close();
 
 private:
-    void WriteLagRun(std::int64_t to);    // the open lag run, up to tick to
+    void WriteLags();                     // the lags not yet written
     void WriteInputRun(std::int64_t to);  // the open input run, up to tick to
     void WriteRuns();                     // both, up to the last tick
     void Check();
@@ -111,8 +111,8 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::int64_t m_ticks = 0;
     bool m_newGamePending = false;
-    std::int64_t m_lagFrom = 1;
-    std::int32_t m_lag = 0;
+    std::array<std::int32_t, kLagsPerLine> m_lags{};  // of the ticks since the last lag line
+    std::size_t m_lagCount = 0;
     std::int64_t m_inputFrom = 1;
     TDXInputStates m_states;
     bool m_failed = false;

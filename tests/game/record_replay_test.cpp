@@ -91,7 +91,7 @@ std::string RecordReplay::s_text;
 TEST_F(RecordReplay, TheSimulatorVerifiesTheRecordedGame) {
     ASSERT_NE(s_text.find("\nnewgame "), std::string::npos) << "the recording holds the new game";
     ASSERT_NE(s_text.find(" InputUp"), std::string::npos) << "and the hidden keys";
-    ASSERT_NE(s_text.find(" 140\n"), std::string::npos) << "and the long frames";
+    ASSERT_NE(s_text.find(" 140 "), std::string::npos) << "and the long frames";
     const Verdict v = Verify(s_file->Path);
     EXPECT_EQ(v.Err, "");
     EXPECT_EQ(v.Out, "replay verified: " + std::to_string(s_ticks) + " ticks\n");
@@ -109,7 +109,7 @@ TEST_F(RecordReplay, AnAlteredRecordingIsCaughtAtTheFirstDigestAfterTheChange) {
     };
     const Case cases[] = {
         {"a digest changed", "digest 180 ", "digest 180 ", 180},
-        {"a lag changed", "\nlag 61 62 16\n", "\nlag 61 62 17\n", 120},
+        {"a lag changed", "\nlag 61 90 16 ", "\nlag 61 90 18 ", 120},
         {"the fire key swapped for F9", "\n1 30 InputButton5\n", "\n1 30 InputButton6\n", 60},
         {"the new game a tick late", newGame.str(), "\nnewgame " + std::to_string(newGameTick + 1) + "\n",
          (newGameTick + 59) / 60 * 60},

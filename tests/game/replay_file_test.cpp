@@ -141,6 +141,8 @@ TEST(ReplayFile, MalformedFilesNameFileLineAndProblem) {
         {"no end line", head + "lag 1 3 16\n", "game.rec:5: ends without its 'end' line: the recording was cut short"},
         {"lags with a gap", head + "lag 1 3 16\nlag 5 6 16\n", "game.rec:5: lags must go on from tick 4, not 5"},
         {"lag of zero", head + "lag 1 3 0\n", "game.rec:4: lag '0' is not a whole number of milliseconds from 1"},
+        {"a lag missing", head + "lag 1 3\n", "game.rec:4: expected 'lag FROM TO MS [MS ...]'"},
+        {"a lag list of the wrong length", head + "lag 1 3 16 17\n", "game.rec:4: ticks 1..3 need one lag or 3, not 2"},
         {"lag span backwards", head + "lag 3 1 16\n", "game.rec:4: lags must go on from tick 1, not 3"},
         {"tick beyond a day", head + "lag 1 5184001 16\n", "game.rec:4: TO '5184001' is not a tick from 1 to 5184000"},
         {"unknown input state", head + "1 2 InputFire\n", "game.rec:4: unknown input state 'InputFire'"},
