@@ -1,5 +1,5 @@
-// DXDraw1 on SDL2: the 800 x 600 RGB565 back buffer shown through one streaming texture in a
-// borderless full-screen window, letterboxed to keep 4:3, presented at 60 Hz.
+// DXDraw1 on SDL2: the 800 x 600 RGB565 back buffer shown through one streaming texture in the
+// full-screen window (or the resizable one), letterboxed to keep 4:3, presented at 60 Hz.
 #pragma once
 
 #include <cstdint>
