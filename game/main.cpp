@@ -9,7 +9,6 @@
 #include "game/random.hpp"
 #include "game/replay_file.hpp"
 #include "game/session.hpp"
-#include "platform/headless_input.hpp"
 #include "platform/sdl_app.hpp"
 
 #ifdef TALV_MEASURE_STARTUP
@@ -88,7 +87,7 @@ int main(int argc, char** argv) {
     }
     if (replay) {
         // the recorded states drive the ship; the keyboard only pauses and quits
-        auto input = std::make_unique<platform::HeadlessInput>();
+        auto input = std::make_unique<ReplayInput>(ReadKeyAssigns(StoredKeyAssigns()));
         playback.Input = input.get();
         platform.Input = std::move(input);
     } else {

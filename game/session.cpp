@@ -25,19 +25,8 @@ void SoundCallLog::Stop(int wave) {
     if (m_device) m_device->Stop(wave);
 }
 
-void HoldInputStates(platform::HeadlessInput& input, const KeyAssigns& assigns, const TDXInputStates& states) {
-    for (int state = InputUp; state <= InputRight; ++state)
-        input.SetKey(assigns[static_cast<std::size_t>(state)][0], states.Contains(static_cast<TDXInputState>(state)));
-    std::uint32_t buttons = 0;
-    for (int button = 1; button <= 32; ++button)
-        if (states.Contains(static_cast<TDXInputState>(InputButton1 + button - 1))) buttons |= 1u << (button - 1);
-    input.JoystickAttached = true;
-    input.Joystick = {};
-    input.Joystick.Buttons = buttons;
-}
-
 PlaySession::PlaySession(TForm1& form, Recording recording, Playback playback)
-    : m_form(form), m_recording(recording), m_playback(playback), m_assigns(form.DXInput1.Assigns()) {
+    : m_form(form), m_recording(recording), m_playback(playback) {
     if (m_playback.Game) m_cursor.emplace(*m_playback.Game);
     if (m_recording.Writer || m_playback.Game) m_digest = std::make_unique<TraceDigest>();
     if ((m_recording.Writer || m_playback.Game) && !m_recording.Sounds)
@@ -80,7 +69,7 @@ void PlaySession::Tick(std::int32_t lagCount) {
         m_cursor->Advance();
         if (m_cursor->NewGameBefore()) m_form.NewGame();
         lagCount = m_cursor->Lag();
-        HoldInputStates(*m_playback.Input, m_assigns, m_cursor->States());
+        m_playback.Input->Hold(m_cursor->States());
     }
     m_form.DXTimer1Timer(lagCount);
     ++m_ticks;

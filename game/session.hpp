@@ -12,8 +12,9 @@
 #include "game/trace.hpp"
 #include "game/trace_digest.hpp"
 #include "media/key_bindings.hpp"
+#include "media/input_names.hpp"
 #include "platform/audio.hpp"
-#include "platform/headless_input.hpp"
+#include "platform/input_devices.hpp"
 
 // The sound device with its Play and Stop calls noted, as the simulator's trace lists them, so a
 // recorded game's digests match the simulator's. The device itself may be absent (silent).
@@ -37,9 +38,25 @@ private:
     std::unique_ptr<platform::Audio> m_device;
 };
 
-// Holds the given input states through the keys bound to the directions and the joystick's
-// buttons, so the real Sample reads exactly these states.
-void HoldInputStates(platform::HeadlessInput& input, const KeyAssigns& assigns, const TDXInputStates& states);
+// The input devices of a replay: they hold the recorded states, so the real Sample reads exactly
+// these, with the window always in focus (a recording holds the states as the game read them).
+class ReplayInput final : public platform::InputDevices {
+public:
+    explicit ReplayInput(const KeyAssigns& assigns) : m_assigns(assigns) {}
+    void Hold(const TDXInputStates& states) { m_held = DevicesHolding(states, m_assigns); }
+    bool WindowHasFocus() override { return true; }
+    bool KeyboardOpen() override { return true; }
+    void ReadKeys(std::array<bool, 256>& down) override { down = m_held.Keys; }
+    bool ReadJoystick(platform::JoystickReading& reading) override {
+        reading = {};
+        reading.Buttons = m_held.Buttons;
+        return true;
+    }
+
+private:
+    KeyAssigns m_assigns;
+    HeldDevices m_held;
+};
 
 struct SessionRecording {
     ReplayWriter* Writer = nullptr;  // null: nothing is recorded
@@ -47,7 +64,7 @@ struct SessionRecording {
 };
 struct SessionPlayback {
     const Replay* Game = nullptr;              // null: the player plays
-    platform::HeadlessInput* Input = nullptr;  // the form's input devices while replaying
+    ReplayInput* Input = nullptr;  // the form's input devices while replaying
 };
 
 class PlaySession {
@@ -80,7 +97,6 @@ private:
     Playback m_playback;
     std::optional<ReplayCursor> m_cursor;
     std::unique_ptr<TraceDigest> m_digest;
-    KeyAssigns m_assigns;
     bool m_paused = false;
     bool m_resumed = false;                     // the next tick gets the lag of the last one before the pause
     std::int32_t m_lastLag = kLagBeforeFirstTick;

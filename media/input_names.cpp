@@ -26,3 +26,14 @@ bool InputStateFromName(std::string_view name, TDXInputState& state) {
     }
     return false;
 }
+
+HeldDevices DevicesHolding(const TDXInputStates& states, const KeyAssigns& assigns) {
+    HeldDevices held;
+    for (int state = InputUp; state <= InputRight; ++state) {
+        const std::uint32_t key = assigns[static_cast<std::size_t>(state)][0];
+        if (key < held.Keys.size() && states.Contains(static_cast<TDXInputState>(state))) held.Keys[key] = true;
+    }
+    for (int button = 1; button <= 32; ++button)
+        if (states.Contains(static_cast<TDXInputState>(InputButton1 + button - 1))) held.Buttons |= 1u << (button - 1);
+    return held;
+}

@@ -23,11 +23,12 @@ namespace testrig {
 struct Rig {
     platform::HeadlessDisplay* Display = nullptr;
     platform::RecordingAudio* Audio = nullptr;
-    platform::HeadlessInput* Input = nullptr;
+    platform::HeadlessInput* Input = nullptr;  // the keyboard and joystick, unless replaying
+    ReplayInput* Replaying = nullptr;          // the replay's devices instead
     SoundCallLog* Sounds = nullptr;
     std::unique_ptr<TForm1> Form;
 
-    explicit Rig(std::uint32_t seed) {
+    explicit Rig(std::uint32_t seed, bool replaying = false) {
         Game = {};
         RandSeed = seed;
         FormPlatform p;
@@ -37,8 +38,16 @@ struct Rig {
         Audio = audio.get();
         auto sounds = std::make_unique<SoundCallLog>(std::move(audio));
         Sounds = sounds.get();
-        auto input = std::make_unique<platform::HeadlessInput>();
-        Input = input.get();
+        std::unique_ptr<platform::InputDevices> input;
+        if (replaying) {
+            auto devices = std::make_unique<ReplayInput>(ReadKeyAssigns(StoredKeyAssigns()));
+            Replaying = devices.get();
+            input = std::move(devices);
+        } else {
+            auto devices = std::make_unique<platform::HeadlessInput>();
+            Input = devices.get();
+            input = std::move(devices);
+        }
         p.Display = std::move(display);
         p.Audio = std::move(sounds);
         p.Input = std::move(input);

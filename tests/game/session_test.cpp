@@ -145,8 +145,8 @@ TEST(Session, AReplayInTheWindowFollowsTheRecordingAndIgnoresLiveKeys) {
         recordedEnd = rig.Digest(400);
     }
     const Replay replay = Replay::Load(file.Path);
-    Rig rig(replay.Seed);
-    PlaySession session(*rig.Form, {nullptr, rig.Sounds}, {&replay, rig.Input});
+    Rig rig(replay.Seed, true);
+    PlaySession session(*rig.Form, {nullptr, rig.Sounds}, {&replay, rig.Replaying});
     while (!session.PlaybackDone()) {
         session.Idle(1000);  // the live clock is ignored too
         session.KeyPressed(kReturn);

@@ -1,6 +1,6 @@
 #include "tools/sim/sim_platform.hpp"
 
-#include "game/session.hpp"
+#include "media/input_names.hpp"
 #include "platform/sdl_text_canvas.hpp"
 
 namespace sim {
@@ -27,7 +27,11 @@ FormPlatform SimPlatform::MakeFormPlatform() {
 
 void SimPlatform::Show() { m_display->Initialize(); }
 
-void SimPlatform::SetStates(const TDXInputStates& states) { HoldInputStates(*m_input, m_assigns, states); }
+void SimPlatform::SetStates(const TDXInputStates& states) {
+    const HeldDevices held = DevicesHolding(states, m_assigns);
+    m_input->Keys = held.Keys;
+    m_input->Joystick.Buttons = held.Buttons;
+}
 
 std::vector<SoundCall> SimPlatform::TakeSoundCalls() {
     std::vector<SoundCall> calls;
