@@ -3,7 +3,8 @@
 # screen: --window opens an 800 x 600 window with a title bar and the HUD in it; Alt+Enter goes
 # full screen and back, F11 too, the HUD on screen each time; P pauses (two screenshots a second
 # apart are identical, "ПАУЗА" in blue in the middle) and resumes; a game recorded with --record
-# while keys are pressed, closed with Escape, is verified tick by tick by talverines-sim --replay.
+# while keys are pressed, closed with Escape, is verified tick by tick by talverines-sim --replay,
+# and played back in the window with --replay to its end without diverging.
 # usage: run_comforts.sh GAME SIM WORKDIR
 set -u
 GAME=$1
@@ -121,4 +122,40 @@ verdict=$("$SIM" --replay "$WORK/game.rec" 2>&1); rc=$?
 echo "$verdict"
 [ "$rc" -eq 0 ] || fail "talverines-sim --replay exit code $rc"
 echo "$verdict" | grep -q "^replay verified: [0-9]* ticks$" || fail "no verdict from the simulator"
-echo "7 passed, 0 failed"
+
+# the same recording played back in the window: to its last tick, then the picture holds
+SDL_AUDIODRIVER=dummy "$GAME" --window --replay "$WORK/game.rec" >"$WORK/replay.out" 2>"$WORK/replay.err" &
+GAME_PID=$!
+WID=
+for _ in $(seq 100); do
+  WID=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1)
+  [ -n "$WID" ] && xwininfo -id "$WID" 2>/dev/null | grep -q IsViewable && break
+  alive
+  sleep 0.1
+done
+[ -n "$WID" ] || fail "no window for the replay"
+ticks=$(tail -1 "$WORK/game.rec" | cut -d' ' -f2)
+over=
+for _ in $(seq $((ticks / 30 + 40))); do  # 60 ticks a second, with room for a slow machine
+  sleep 0.5
+  alive
+  shot replay-1
+  crop=$(region)
+  IFS='x+' read -r w h x y <<<"$crop"
+  middle=$(share replay-1 "$((w / 2))x$((h / 10))+$((x + w / 4))+$((y + h * 45 / 100))" "b>0.8 && r<0.2 && g<0.2")
+  if awk -v m="$middle" 'BEGIN { exit !(m > 0.02) }'; then
+    sleep 1; shot replay-2
+    a=$(convert "$WORK/replay-1.png" -crop "$crop" +repage rgb:- | md5sum)
+    b=$(convert "$WORK/replay-2.png" -crop "$crop" +repage rgb:- | md5sum)
+    [ "$a" = "$b" ] && { over=1; break; }
+  fi
+done
+[ -n "$over" ] || fail "the replay did not come to its end and hold (see $WORK/replay-1.png)"
+xdotool key Escape
+for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+wait "$GAME_PID"; rc=$?
+GAME_PID=
+[ "$rc" -eq 0 ] || fail "the replay's exit code $rc"
+grep -q "went its own way" "$WORK/replay.err" && fail "the window's replay diverged: $(cat "$WORK/replay.err")"
+echo "ok: the recording played back in the window to its end, without diverging"
+echo "8 passed, 0 failed"
