@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "media/input_names.hpp"
 #include "tools/sim/printable.hpp"
 
 namespace sim {
@@ -29,25 +30,6 @@ bool ParseTick(std::string_view word, std::int64_t& value) {
 }
 
 }  // namespace
-
-bool InputStateByName(std::string_view name, TDXInputState& state) {
-    static constexpr std::string_view kDirections[] = {"InputUp", "InputDown", "InputLeft", "InputRight"};
-    for (int i = 0; i < 4; ++i) {
-        if (name == kDirections[i]) {
-            state = static_cast<TDXInputState>(i);
-            return true;
-        }
-    }
-    constexpr std::string_view kButton = "InputButton";
-    if (!name.starts_with(kButton)) return false;
-    const std::string_view digits = name.substr(kButton.size());
-    if (digits.empty() || digits.size() > 2 || digits[0] == '0') return false;
-    int number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size() || number < 1 || number > 32) return false;
-    state = static_cast<TDXInputState>(InputButton1 + number - 1);
-    return true;
-}
 
 InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
     InputScript script;
@@ -76,7 +58,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
         if (span.To < span.From) fail("TO " + std::string(words[1]) + " lies before FROM " + std::string(words[0]));
         for (std::size_t i = 2; i < words.size(); ++i) {
             TDXInputState state{};
-            if (!InputStateByName(words[i], state)) fail("unknown input state '" + Printable(words[i]) + "'");
+            if (!InputStateFromName(words[i], state)) fail("unknown input state '" + Printable(words[i]) + "'");
             span.States.Include(state);
         }
         script.m_spans.push_back(span);

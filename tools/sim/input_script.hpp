@@ -40,7 +40,4 @@ private:
     std::vector<InputSpan> m_spans;
 };
 
-// "InputUp" ... "InputButton32" to its state; false for any other name.
-bool InputStateByName(std::string_view name, TDXInputState& state);
-
 }  // namespace sim
