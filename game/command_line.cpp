@@ -14,7 +14,8 @@ namespace {
 
 enum OptionId : int { kWindow = 1, kFullScreen, kSeed, kRecord, kReplay, kHelp, kVersion };
 
-constexpr option kLongOptions[] = {
+// clang-format off
+constexpr option kLongOptions[] = {  // one option to a line
     {"window", no_argument, nullptr, kWindow},
     {"fullscreen", no_argument, nullptr, kFullScreen},
     {"seed", required_argument, nullptr, kSeed},
@@ -24,6 +25,7 @@ constexpr option kLongOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
+// clang-format on
 
 std::string NameOf(int id) {
     for (const option& o : kLongOptions)
@@ -79,6 +81,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         const int id = getopt_long(argc, args.data(), "+:", kLongOptions, &index);
         if (id == -1) break;
         const char* current = args[static_cast<std::size_t>(optind - 1)];
+        // clang-format off
         switch (id) {
             case kHelp: line.Help = true; return line;
             case kVersion: line.Version = true; return line;
@@ -87,6 +90,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             case kSeed: once(id); line.Seed = ParseSeed(optarg); break;
             case kRecord: once(id); line.RecordFile = optarg; break;
             case kReplay: once(id); line.ReplayFile = optarg; break;
+            // clang-format on
             case ':': throw CommandLineError(std::string("option '") + current + "' needs a value");
             default: {
                 const std::string_view text = current;
@@ -96,14 +100,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                     const char shown[] = {'-', static_cast<char>(optopt), '\0'};
                     throw CommandLineError(std::string("unknown option '") + (optopt ? shown : current) + "'");
                 }
-                throw CommandLineError(std::string(PrefixMatches(text) > 1 ? "ambiguous" : "unknown") +
-                                       " option '" + std::string(text) + "'");
+                throw CommandLineError(std::string(PrefixMatches(text) > 1 ? "ambiguous" : "unknown") + " option '" +
+                                       std::string(text) + "'");
             }
         }
     }
     if (optind < argc) throw CommandLineError(std::string("unexpected argument '") + argv[optind] + "'");
-    if (given(kRecord) && line.RecordFile.empty())
-        throw CommandLineError("--record needs a file name");
+    if (given(kRecord) && line.RecordFile.empty()) throw CommandLineError("--record needs a file name");
     if (given(kReplay) && line.ReplayFile.empty()) throw CommandLineError("--replay needs a file name");
     if (given(kWindow) && given(kFullScreen)) throw CommandLineError("--window and --fullscreen exclude each other");
     if (given(kRecord) && given(kReplay)) throw CommandLineError("--record and --replay exclude each other");

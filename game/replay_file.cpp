@@ -75,20 +75,25 @@ public:
             replay.Program.pop_back();
         header("seed");
         if (words.size() != 2 || words[0] != "seed") Fail("expected 'seed N'");
-        if (!ParseDecimal(words[1], replay.Seed)) Fail("seed " + Quoted(words[1]) + " is not a number from 0 to 4294967295");
+        if (!ParseDecimal(words[1], replay.Seed))
+            Fail("seed " + Quoted(words[1]) + " is not a number from 0 to 4294967295");
 
         bool ended = false;
         while (NextLine(line)) {
             words = SplitWords(line);
             if (words.empty() || words[0].starts_with('#')) continue;
             if (ended) Fail("text after the 'end' line");
-            if (words[0] == "lag") ReadLag(words, replay);
-            else if (words[0] == "newgame") ReadNewGame(words, replay);
-            else if (words[0] == "digest") ReadDigest(words, replay);
+            if (words[0] == "lag")
+                ReadLag(words, replay);
+            else if (words[0] == "newgame")
+                ReadNewGame(words, replay);
+            else if (words[0] == "digest")
+                ReadDigest(words, replay);
             else if (words[0] == "end") {
                 ReadEnd(words, replay);
                 ended = true;
-            } else ReadInput(words, replay);
+            } else
+                ReadInput(words, replay);
         }
         if (!ended) FailAfterLast("ends without its 'end' line: the recording was cut short");
         return replay;
@@ -120,7 +125,8 @@ private:
     std::int64_t Tick(std::string_view word, const char* what) const {
         std::int64_t tick = 0;
         if (!ParseDecimal(word, tick) || tick < 1 || tick > kMaxReplayTicks)
-            Fail(std::string(what) + " " + Quoted(word) + " is not a tick from 1 to " + std::to_string(kMaxReplayTicks));
+            Fail(std::string(what) + " " + Quoted(word) + " is not a tick from 1 to " +
+                 std::to_string(kMaxReplayTicks));
         return tick;
     }
 
@@ -128,7 +134,8 @@ private:
         if (words.size() < 4) Fail("expected 'lag FROM TO MS [MS ...]'");
         const std::int64_t from = Tick(words[1], "FROM"), to = Tick(words[2], "TO");
         const auto expected = static_cast<std::int64_t>(replay.Lags.size()) + 1;
-        if (from != expected) Fail("lags must go on from tick " + std::to_string(expected) + ", not " + std::to_string(from));
+        if (from != expected)
+            Fail("lags must go on from tick " + std::to_string(expected) + ", not " + std::to_string(from));
         if (to < from) Fail("TO " + std::to_string(to) + " lies before FROM " + std::to_string(from));
         const std::size_t values = words.size() - 3;
         if (values != 1 && static_cast<std::int64_t>(values) != to - from + 1)
@@ -136,16 +143,21 @@ private:
                  std::to_string(to - from + 1) + ", not " + std::to_string(values));
         for (std::size_t i = 3; i < words.size(); ++i) {
             std::int32_t lag = 0;
-            if (!ParseDecimal(words[i], lag) || lag < 1) Fail("lag " + Quoted(words[i]) + " is not a whole number of milliseconds from 1");
-            if (values == 1) replay.Lags.insert(replay.Lags.end(), static_cast<std::size_t>(to - from + 1), lag);
-            else replay.Lags.push_back(lag);
+            if (!ParseDecimal(words[i], lag) || lag < 1)
+                Fail("lag " + Quoted(words[i]) + " is not a whole number of milliseconds from 1");
+            if (values == 1)
+                replay.Lags.insert(replay.Lags.end(), static_cast<std::size_t>(to - from + 1), lag);
+            else
+                replay.Lags.push_back(lag);
         }
     }
 
     void ReadInput(const std::vector<std::string_view>& words, Replay& replay) {
-        if (words.size() < 3) Fail("unknown line " + Quoted(words[0]) + " (expected lag, FROM TO NAME..., newgame, digest or end)");
+        if (words.size() < 3)
+            Fail("unknown line " + Quoted(words[0]) + " (expected lag, FROM TO NAME..., newgame, digest or end)");
         Replay::InputSpan span{Tick(words[0], "FROM"), Tick(words[1], "TO"), {}};
-        if (span.To < span.From) Fail("TO " + std::to_string(span.To) + " lies before FROM " + std::to_string(span.From));
+        if (span.To < span.From)
+            Fail("TO " + std::to_string(span.To) + " lies before FROM " + std::to_string(span.From));
         if (!replay.Inputs.empty() && span.From <= replay.Inputs.back().To)
             Fail("input spans must follow one another; this one begins at tick " + std::to_string(span.From) +
                  ", inside or before the previous one");
@@ -170,7 +182,8 @@ private:
         if (words.size() != 3) Fail("expected 'digest TICK HEX'");
         const std::int64_t tick = Tick(words[1], "TICK");
         const std::int64_t expected = (static_cast<std::int64_t>(replay.Digests.size()) + 1) * kDigestEveryTicks;
-        if (tick != expected) Fail("expected the digest of tick " + std::to_string(expected) + ", not " + std::to_string(tick));
+        if (tick != expected)
+            Fail("expected the digest of tick " + std::to_string(expected) + ", not " + std::to_string(tick));
         std::uint64_t value = 0;
         const std::string_view hex = words[2];
         const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
@@ -185,15 +198,18 @@ private:
         if (!ParseDecimal(words[1], ticks) || ticks < 0 || ticks > kMaxReplayTicks)
             Fail("TICKS " + Quoted(words[1]) + " is not a count from 0 to " + std::to_string(kMaxReplayTicks));
         const auto lagged = static_cast<std::int64_t>(replay.Lags.size());
-        if (lagged != ticks) Fail("the lags cover " + std::to_string(lagged) + " ticks, the end line says " + std::to_string(ticks));
+        if (lagged != ticks)
+            Fail("the lags cover " + std::to_string(lagged) + " ticks, the end line says " + std::to_string(ticks));
         if (!replay.Inputs.empty() && replay.Inputs.back().To > ticks)
             Fail("an input span reaches tick " + std::to_string(replay.Inputs.back().To) + ", after the end");
         if (!replay.NewGames.empty() && replay.NewGames.back() > ticks)
             Fail("a new game before tick " + std::to_string(replay.NewGames.back()) + ", after the end");
         const std::int64_t digests = ticks / kDigestEveryTicks;
         const auto have = static_cast<std::int64_t>(replay.Digests.size());
-        if (have < digests) Fail("the digest of tick " + std::to_string((have + 1) * kDigestEveryTicks) + " is missing");
-        if (have > digests) Fail("the digest of tick " + std::to_string((digests + 1) * kDigestEveryTicks) + " lies after the end");
+        if (have < digests)
+            Fail("the digest of tick " + std::to_string((have + 1) * kDigestEveryTicks) + " is missing");
+        if (have > digests)
+            Fail("the digest of tick " + std::to_string((digests + 1) * kDigestEveryTicks) + " lies after the end");
         replay.Ticks = ticks;
     }
 
@@ -228,10 +244,11 @@ void ReplayCursor::Advance() {
     m_lag = m_tick <= static_cast<std::int64_t>(r.Lags.size()) ? r.Lags[static_cast<std::size_t>(m_tick - 1)] : 0;
     while (m_inputAt < r.Inputs.size() && r.Inputs[m_inputAt].To < m_tick) ++m_inputAt;
     m_states = m_inputAt < r.Inputs.size() && r.Inputs[m_inputAt].From <= m_tick ? r.Inputs[m_inputAt].States
-                                                                                  : TDXInputStates{};
+                                                                                 : TDXInputStates{};
     m_newGame = m_newGameAt < r.NewGames.size() && r.NewGames[m_newGameAt] == m_tick;
     if (m_newGame) ++m_newGameAt;
-    m_digest = m_digestAt < r.Digests.size() && r.Digests[m_digestAt].Tick == m_tick ? &r.Digests[m_digestAt++] : nullptr;
+    m_digest =
+        m_digestAt < r.Digests.size() && r.Digests[m_digestAt].Tick == m_tick ? &r.Digests[m_digestAt++] : nullptr;
 }
 
 ReplayWriter::ReplayWriter(const std::string& path, std::uint32_t seed)

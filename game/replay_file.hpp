@@ -27,8 +27,8 @@
 inline constexpr int kReplayFormatVersion = 1;
 inline constexpr std::int64_t kDigestEveryTicks = 60;
 inline constexpr std::int64_t kMaxReplayTicks = 60LL * 60 * 60 * 24;  // a day's play at 60 ticks a second
-inline constexpr std::uintmax_t kMaxReplayBytes = 64u << 20;         // far above a day's recording (~20 MB)
-inline constexpr std::size_t kLagsPerLine = 30;                      // half a second: the writer's flush
+inline constexpr std::uintmax_t kMaxReplayBytes = 64u << 20;          // far above a day's recording (~20 MB)
+inline constexpr std::size_t kLagsPerLine = 30;                       // half a second: the writer's flush
 
 // "<file>:<line>: <what is wrong>", or "<file>: <what>" for the file as a whole.
 class ReplayError : public std::runtime_error {
@@ -48,10 +48,10 @@ struct Replay {
     std::string Program;  // the program and version that recorded it
     std::uint32_t Seed = 0;
     std::int64_t Ticks = 0;
-    std::vector<std::int32_t> Lags;     // of ticks 1..Ticks, in order
-    std::vector<InputSpan> Inputs;      // in order, not overlapping; ticks outside hold nothing
-    std::vector<std::int64_t> NewGames; // ascending
-    std::vector<Digest> Digests;        // at every 60th tick up to Ticks
+    std::vector<std::int32_t> Lags;      // of ticks 1..Ticks, in order
+    std::vector<InputSpan> Inputs;       // in order, not overlapping; ticks outside hold nothing
+    std::vector<std::int64_t> NewGames;  // ascending
+    std::vector<Digest> Digests;         // at every 60th tick up to Ticks
 
     // Throws ReplayError for anything but a complete recording in the known format.
     static Replay Parse(std::string_view text, const std::string& fileName);

@@ -31,7 +31,8 @@ PlaySession::PlaySession(TForm1& form, Recording recording, Playback playback)
     if (m_recording.Writer || m_playback.Game) m_digest = std::make_unique<TraceDigest>();
     if ((m_recording.Writer || m_playback.Game) && !m_recording.Sounds)
         throw std::invalid_argument("PlaySession: recording and replaying need the sound call log");
-    if (m_playback.Game && !m_playback.Input) throw std::invalid_argument("PlaySession: replaying needs its input devices");
+    if (m_playback.Game && !m_playback.Input)
+        throw std::invalid_argument("PlaySession: replaying needs its input devices");
     if (m_recording.Sounds) m_recording.Sounds->Calls.clear();  // the music's start belongs to no tick
 }
 
@@ -77,7 +78,8 @@ void PlaySession::Tick(std::int32_t lagCount) {
 
     if (!m_recording.Sounds) return;
     const auto digest = [&] {
-        return m_digest->Of(m_ticks, m_form.DXSpriteEngine1.Engine(), m_form.DXImageList1.Items, m_recording.Sounds->Calls);
+        return m_digest->Of(m_ticks, m_form.DXSpriteEngine1.Engine(), m_form.DXImageList1.Items,
+                            m_recording.Sounds->Calls);
     };
     if (m_recording.Writer) {
         m_recording.Writer->Tick(lagCount, m_form.DXInput1.InputStates);

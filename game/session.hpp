@@ -11,8 +11,8 @@
 #include "game/replay_file.hpp"
 #include "game/trace.hpp"
 #include "game/trace_digest.hpp"
-#include "media/key_bindings.hpp"
 #include "media/input_names.hpp"
+#include "media/key_bindings.hpp"
 #include "platform/audio.hpp"
 #include "platform/input_devices.hpp"
 
@@ -63,7 +63,7 @@ struct SessionRecording {
     SoundCallLog* Sounds = nullptr;  // the form's sound device, needed while recording or replaying
 };
 struct SessionPlayback {
-    const Replay* Game = nullptr;              // null: the player plays
+    const Replay* Game = nullptr;  // null: the player plays
     ReplayInput* Input = nullptr;  // the form's input devices while replaying
 };
 
@@ -98,9 +98,9 @@ private:
     std::optional<ReplayCursor> m_cursor;
     std::unique_ptr<TraceDigest> m_digest;
     bool m_paused = false;
-    bool m_resumed = false;                     // the next tick gets the lag of the last one before the pause
+    bool m_resumed = false;  // the next tick gets the lag of the last one before the pause
     std::int32_t m_lastLag = kLagBeforeFirstTick;
     std::int64_t m_ticks = 0;
     std::optional<std::int64_t> m_divergence;
-    std::vector<std::uint8_t> m_heldFrame;      // the back buffer as the pause found it
+    std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
 };

@@ -129,8 +129,9 @@ TEST_F(RecordReplay, AnAlteredRecordingIsCaughtAtTheFirstDigestAfterTheChange) {
         const Verdict v = Verify(file.Path);
         EXPECT_EQ(v.Code, 1);
         EXPECT_EQ(v.Out, "");
-        EXPECT_TRUE(std::regex_search(v.Err, std::regex(": tick " + std::to_string(c.tick) +
-                                                        ": the state digest differs: recorded [0-9a-f]{16}, replayed [0-9a-f]{16}\n")))
+        EXPECT_TRUE(std::regex_search(
+            v.Err, std::regex(": tick " + std::to_string(c.tick) +
+                              ": the state digest differs: recorded [0-9a-f]{16}, replayed [0-9a-f]{16}\n")))
             << v.Err;
     }
 }

@@ -67,7 +67,8 @@ protected:
         for (const TickIn& t : ticks) {
             if (t.newGameBefore) writer.NewGame();
             writer.Tick(t.lag, t.states);
-            if (writer.Ticks() % kDigestEveryTicks == 0) writer.Digest(0x0123456789abcdefULL + static_cast<std::uint64_t>(writer.Ticks()));
+            if (writer.Ticks() % kDigestEveryTicks == 0)
+                writer.Digest(0x0123456789abcdefULL + static_cast<std::uint64_t>(writer.Ticks()));
         }
         writer.Close();
     }
@@ -134,7 +135,8 @@ TEST(ReplayFile, MalformedFilesNameFileLineAndProblem) {
     const Case cases[] = {
         {"empty file", "", "game.rec:1: ends in its header, before the format line"},
         {"another kind of file", "P3\n2 2\n", "game.rec:1: not a recorded game (it must begin 'talverines-replay 1')"},
-        {"a later format", "talverines-replay 2\n", "game.rec:1: format version 2 is unknown (this program reads version 1)"},
+        {"a later format", "talverines-replay 2\n",
+         "game.rec:1: format version 2 is unknown (this program reads version 1)"},
         {"no program line", "talverines-replay 1\nseed 5\n", "game.rec:2: expected 'program NAME VERSION'"},
         {"seed out of range", "talverines-replay 1\nprogram talverines 1.0.0\nseed 4294967296\n",
          "game.rec:3: seed '4294967296' is not a number from 0 to 4294967295"},
@@ -147,16 +149,24 @@ TEST(ReplayFile, MalformedFilesNameFileLineAndProblem) {
         {"tick beyond a day", head + "lag 1 5184001 16\n", "game.rec:4: TO '5184001' is not a tick from 1 to 5184000"},
         {"unknown input state", head + "1 2 InputFire\n", "game.rec:4: unknown input state 'InputFire'"},
         {"overlapping input spans", head + "1 5 InputUp\n5 6 InputDown\n",
-         "game.rec:5: input spans must follow one another; this one begins at tick 5, inside or before the previous one"},
-        {"unknown line", head + "pause 4\n", "game.rec:4: unknown line 'pause' (expected lag, FROM TO NAME..., newgame, digest or end)"},
+         "game.rec:5: input spans must follow one another; this one begins at tick 5, inside or before the previous "
+         "one"},
+        {"unknown line", head + "pause 4\n",
+         "game.rec:4: unknown line 'pause' (expected lag, FROM TO NAME..., newgame, digest or end)"},
         {"digest not hexadecimal", head + "digest 60 xyz\n", "game.rec:4: digest 'xyz' is not 16 hexadecimal digits"},
-        {"digest off the beat", head + "digest 30 00000000000000ff\n", "game.rec:4: expected the digest of tick 60, not 30"},
-        {"end short of the lags", head + "lag 1 3 16\nend 4\n", "game.rec:5: the lags cover 3 ticks, the end line says 4"},
+        {"digest off the beat", head + "digest 30 00000000000000ff\n",
+         "game.rec:4: expected the digest of tick 60, not 30"},
+        {"end short of the lags", head + "lag 1 3 16\nend 4\n",
+         "game.rec:5: the lags cover 3 ticks, the end line says 4"},
         {"a digest missing", head + "lag 1 61 16\nend 61\n", "game.rec:5: the digest of tick 60 is missing"},
-        {"a digest after the end", head + "lag 1 59 16\n" + digest60 + "end 59\n", "game.rec:6: the digest of tick 60 lies after the end"},
-        {"input after the end", head + "lag 1 3 16\n2 4 InputUp\nend 3\n", "game.rec:6: an input span reaches tick 4, after the end"},
-        {"new game after the end", head + "lag 1 3 16\nnewgame 4\nend 3\n", "game.rec:6: a new game before tick 4, after the end"},
-        {"new games out of order", head + "newgame 9\nnewgame 9\n", "game.rec:5: new games must come in tick order; 9 does not follow 9"},
+        {"a digest after the end", head + "lag 1 59 16\n" + digest60 + "end 59\n",
+         "game.rec:6: the digest of tick 60 lies after the end"},
+        {"input after the end", head + "lag 1 3 16\n2 4 InputUp\nend 3\n",
+         "game.rec:6: an input span reaches tick 4, after the end"},
+        {"new game after the end", head + "lag 1 3 16\nnewgame 4\nend 3\n",
+         "game.rec:6: a new game before tick 4, after the end"},
+        {"new games out of order", head + "newgame 9\nnewgame 9\n",
+         "game.rec:5: new games must come in tick order; 9 does not follow 9"},
         {"text after the end", head + "end 0\nlag 1 1 16\n", "game.rec:5: text after the 'end' line"},
         {"last line cut", head + "end 0", "game.rec:4: the last line is cut short (no end of line)"},
         {"a NUL byte", head + std::string("lag 1 1 16\0\n", 12) + "end 1\n", "game.rec:4: a NUL byte in the line"},

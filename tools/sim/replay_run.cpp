@@ -52,8 +52,9 @@ int RunReplay(const std::string& path, std::ostream& out, std::ostream& err) {
                 const std::uint64_t replayed =
                     digest.Of(cursor.Tick(), form.DXSpriteEngine1.Engine(), form.DXImageList1.Items, calls);
                 if (replayed != recorded->Value) {
-                    err << "talverines-sim: " << path << ": tick " << cursor.Tick() << ": the state digest differs: recorded "
-                        << Hex(recorded->Value) << ", replayed " << Hex(replayed) << "\n";
+                    err << "talverines-sim: " << path << ": tick " << cursor.Tick()
+                        << ": the state digest differs: recorded " << Hex(recorded->Value) << ", replayed "
+                        << Hex(replayed) << "\n";
                     return kDivergedExit;
                 }
             }
