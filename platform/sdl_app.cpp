@@ -139,7 +139,8 @@ ScreenMode SdlApplication::CurrentScreenMode() const {
 void SdlApplication::SwitchScreenMode() {
     SDL_Window* window = m_impl->Window.get();
     if (CurrentScreenMode() == ScreenMode::FullScreen) {
-        if (SDL_SetWindowFullscreen(window, 0) != 0) throw std::runtime_error(std::string("cannot leave full screen: ") + SDL_GetError());
+        if (SDL_SetWindowFullscreen(window, 0) != 0)
+            throw std::runtime_error(std::string("cannot leave full screen: ") + SDL_GetError());
         SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowResizable(window, SDL_TRUE);
         SDL_SetWindowSize(window, kWindowWidthPx, kWindowHeightPx);
@@ -148,6 +149,7 @@ void SdlApplication::SwitchScreenMode() {
         SDL_SetWindowBordered(window, SDL_FALSE);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             throw std::runtime_error(std::string("cannot go full screen: ") + SDL_GetError());
+        CoverDisplayWithoutWindowManager(window);  // as at start-up, where no window manager does it
     }
 }
 
@@ -162,7 +164,7 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
         }
     }
     // after the set-up: making an OpenGL renderer makes the X window anew, where SDL first put it
-    CoverDisplayWithoutWindowManager(m_impl->Window.get());
+    if (CurrentScreenMode() == ScreenMode::FullScreen) CoverDisplayWithoutWindowManager(m_impl->Window.get());
     if (setUpError) ShowError(*setUpError);
 
     const Uint32 windowId = SDL_GetWindowID(m_impl->Window.get());

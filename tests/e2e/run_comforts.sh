@@ -1,6 +1,7 @@
 #!/bin/bash
-# The player's comforts in the real program under a window manager (openbox) on a 1024 x 768
-# screen: --window opens an 800 x 600 window with a title bar and the HUD in it; Alt+Enter goes
+# The player's comforts in the real program on a 1024 x 768 screen: without a window manager,
+# --window stays 800 x 600 and F11 covers the screen and comes back; then under a window manager
+# (openbox): --window opens an 800 x 600 window with a title bar and the HUD in it; Alt+Enter goes
 # full screen and back, F11 too, the HUD on screen each time; P pauses (two screenshots a second
 # apart are identical, "ПАУЗА" in blue in the middle) and resumes; a game recorded with --record
 # while keys are pressed, closed with Escape, is verified tick by tick by talverines-sim --replay,
@@ -26,6 +27,32 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -r -noreset -nolisten tcp >"$WORK/xvfb.l
 XVFB_PID=$!
 read -r -t 10 -u 3 NUM || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 export DISPLAY=:$NUM
+
+# first with no window manager: --window stays 800 x 600, F11 covers the screen and comes back
+SDL_AUDIODRIVER=dummy "$GAME" --window >"$WORK/bare.out" 2>"$WORK/bare.err" &
+GAME_PID=$!
+bare_geometry() {
+  local wid=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+wait_bare() {  # $1: the geometry to wait for
+  for _ in $(seq 40); do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(tail -5 "$WORK/bare.err")"
+    [ "$(bare_geometry)" = "$1" ] && return 0
+    sleep 0.25
+  done
+  fail "without a window manager: the window is $(bare_geometry), not $1"
+}
+wait_bare 800x600
+sleep 1; wait_bare 800x600  # and stays so once the display is set up
+xdotool key F11; wait_bare 1024x768
+xdotool key F11; wait_bare 800x600
+xdotool key Escape
+wait "$GAME_PID"; rc=$?
+GAME_PID=
+[ "$rc" -eq 0 ] || fail "exit code $rc after Escape without a window manager"
+echo "ok: without a window manager the window stays 800x600, and F11 covers the screen and comes back"
+
 openbox >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 sleep 1
@@ -158,4 +185,4 @@ GAME_PID=
 [ "$rc" -eq 0 ] || fail "the replay's exit code $rc"
 grep -q "went its own way" "$WORK/replay.err" && fail "the window's replay diverged: $(cat "$WORK/replay.err")"
 echo "ok: the recording played back in the window to its end, without diverging"
-echo "8 passed, 0 failed"
+echo "9 passed, 0 failed"
