@@ -36,7 +36,7 @@ bare_geometry() {
   [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
 wait_bare() {  # $1: the geometry to wait for
-  for _ in $(seq 40); do
+  for _ in $(seq 120); do  # 30 s: a sanitizer build on a busy machine starts slowly
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(tail -5 "$WORK/bare.err")"
     [ "$(bare_geometry)" = "$1" ] && return 0
     sleep 0.25
@@ -84,7 +84,7 @@ hud_blue() {
 }
 wait_for() {  # $1: expected geometry, $2: name of the screenshot; waits for the HUD too
   local ok=
-  for _ in $(seq 40); do
+  for _ in $(seq 120); do  # 30 s: a sanitizer build on a busy machine starts slowly
     sleep 0.25
     alive
     [ "$(geometry)" = "$1" ] || continue
