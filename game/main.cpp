@@ -6,17 +6,12 @@
 
 #include "game/command_line.hpp"
 #include "game/form.hpp"
+#include "game/measuring_probe.hpp"
 #include "game/random.hpp"
 #include "game/replay_file.hpp"
 #include "game/session.hpp"
 #include "platform/sdl_app.hpp"
 
-#ifdef TALV_MEASURE_STARTUP
-#include <ctime>
-#endif
-#ifdef TALV_MEASURE_LATENCY
-#include "tools/latency/latency_probe.hpp"
-#endif
 
 int main(int argc, char** argv) {
     CommandLine line;
@@ -62,17 +57,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-#ifdef TALV_MEASURE_STARTUP
-    // the measuring build: print the wall clock at the first presented frame, then quit
-    app->AfterFirstPresent = [&app] {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::printf("first-present-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-        std::fflush(stdout);
-        app->Terminate();
-    };
-#endif
-
     FormPlatform platform;
     platform.Display = app->MakeDisplay();
     PlaySession::Recording recording{recorder.get(), nullptr};
@@ -115,11 +99,7 @@ int main(int argc, char** argv) {
             [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); },
             [&session](std::int32_t lagCount) { session.Idle(lagCount); },
             [&session](std::uint16_t key) { session.KeyPressed(key); }};
-#ifdef TALV_MEASURE_LATENCY
-        // the measuring build watches keypad 5, whose state changes nothing in the game
-        LatencyProbe probe(*sdl, [window] { return window->DXInput1.InputStates.Contains(InputButton8); });
-        handlers.Timer = probe.Wrap(handlers.Timer);
-#endif
+        const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(*sdl, *window, handlers);
         sdl->Run(handlers);
         if (recorder) {
             try {
