@@ -14,7 +14,7 @@ struct EnemyKind {
     std::int32_t HitPoints;
     std::int32_t FallSpeed;  // px per step
 };
-constexpr EnemyKind kFast = {kImageEnemyFast, 80, 3};      // kind roll 3
+constexpr EnemyKind kFast = {kImageEnemyFast, 80, 3};       // kind roll 3
 constexpr EnemyKind kHeavy = {kImageEnemyHeavy, 300, 1};    // kind roll 2
 constexpr EnemyKind kCommon = {kImageEnemyCommon, 150, 2};  // every other roll
 
@@ -70,7 +70,8 @@ void TENEMI1::OnStep(std::int32_t lagCount) {
 
 void TENEMI1::OnHit(TSprite& other, bool& /*hitStop*/) {
     if (dynamic_cast<TPULA1PLAYER1*>(&other)) {
-        HitPoints = HitPoints - Game.OwnDamage - Game.WeaponDamage;  // read now: shots in flight do the current weapon's damage
+        HitPoints =
+            HitPoints - Game.OwnDamage - Game.WeaponDamage;  // read now: shots in flight do the current weapon's damage
         Game.RicochetSoundTimer = 0;
         PlayWave(kWaveRicochet);
     }
@@ -87,9 +88,14 @@ void TENEMI1::OnHit(TSprite& other, bool& /*hitStop*/) {
         PlayWave(kWaveBlast);
         ++Game.Frags;
         ++Game.OwnDamage;
-        TPopadanie1& explosion =
-            MakeEffect(*Engine, {.Image = kImageExplosion, .X = Width + X - 100, .Y = Height + Y - 100, .Width = 150,
-                                 .Height = 150, .FrameSpeed = 0.01, .Z = 11});
+        TPopadanie1& explosion = MakeEffect(*Engine,
+                                            {.Image = kImageExplosion,
+                                             .X = Width + X - 100,
+                                             .Y = Height + Y - 100,
+                                             .Width = 150,
+                                             .Height = 150,
+                                             .FrameSpeed = 0.01,
+                                             .Z = 11});
         // Nested: the explosion takes over the rest of this hit test, so an enemy explodes once.
         explosion.CheckHits();
         Kill();

@@ -15,7 +15,7 @@ public:
     std::int32_t DriftStartY = 0;  // from this Y on the enemy drifts sideways
     std::int32_t DriftStep = 0;    // -1, 0 or 1 pixel per step
     std::int32_t HitPoints = 0;
-    std::int32_t FallSpeed = 0;    // pixels per step
+    std::int32_t FallSpeed = 0;  // pixels per step
 };
 
 // The enemy roll, once per tick after the power-up roll: one chance in 20 of a new enemy.

@@ -23,7 +23,13 @@ void TPULA1Enemi1::OnHit(TSprite& other, bool& /*hitStop*/) {
     Game.RicochetSoundTimer = 0;
     PlayWave(kWaveRicochet);
     Game.Health -= kShotDamage;
-    MakeEffect(*Engine, {.Image = kImageSpark, .X = Width + X - 50, .Y = Height + Y - 40, .Width = 64, .Height = 64,
-                         .FrameSpeed = 0.01, .Z = 12});
+    MakeEffect(*Engine,
+               {.Image = kImageSpark,
+                .X = Width + X - 50,
+                .Y = Height + Y - 40,
+                .Width = 64,
+                .Height = 64,
+                .FrameSpeed = 0.01,
+                .Z = 12});
     Kill();
 }

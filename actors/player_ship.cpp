@@ -6,7 +6,7 @@
 #include "game/state.hpp"
 
 namespace {
-constexpr std::int32_t kRespawnAt = 300;     // ArrivalTimer values the step acts on
+constexpr std::int32_t kRespawnAt = 300;  // ArrivalTimer values the step acts on
 constexpr std::int32_t kBlinkUntil = 380;
 constexpr std::int32_t kBackInPlayAt = 390;
 constexpr std::int32_t kArrivalEnds = 400;
@@ -65,8 +65,14 @@ void TPlayer1::RespawnAndBlink(double imageWidth) {
 
 void TPlayer1::DieWhenOutOfHealth() {
     if (Game.Health > 0) return;
-    MakeEffect(*Engine, {.Image = kImageExplosion, .X = Width + X - 100, .Y = Height + Y - 100, .Width = 150,
-                         .Height = 150, .FrameSpeed = 0.01, .Z = 13});
+    MakeEffect(*Engine,
+               {.Image = kImageExplosion,
+                .X = Width + X - 100,
+                .Y = Height + Y - 100,
+                .Width = 150,
+                .Height = 150,
+                .FrameSpeed = 0.01,
+                .Z = 13});
     Game.Health = 100;  // not MaxHealth
     Y = kParkY;
     X = kParkX;
@@ -81,8 +87,15 @@ void TPlayer1::Steer(double imageWidth) {
 
     if (InputHeld(InputButton1) && X > kFrozenLeftOf) {
         Y -= kClimbPx;
-        MakeEffect(*Engine, {.Image = kImageFlame, .X = Width + X - 40, .Y = Height + Y, .Width = 20, .Height = -10,
-                             .FrameSpeed = 0.04, .Z = 10, .Age = 70});
+        MakeEffect(*Engine,
+                   {.Image = kImageFlame,
+                    .X = Width + X - 40,
+                    .Y = Height + Y,
+                    .Width = 20,
+                    .Height = -10,
+                    .FrameSpeed = 0.04,
+                    .Z = 10,
+                    .Age = 70});
     }
     if (InputHeld(InputButton4) && X > kFrozenLeftOf && X < DisplayWidth() - imageWidth) {
         Image = CatalogueImage(kImageShip);

@@ -12,9 +12,9 @@
 namespace {
 struct Weapon {
     int Image;
-    std::uint8_t Speed;         // px per step
+    std::uint8_t Speed;  // px per step
     std::int32_t FireIntervalMs;
-    std::int32_t Damage;        // the beam's is negative: its hits heal an enemy while OwnDamage < 300
+    std::int32_t Damage;  // the beam's is negative: its hits heal an enemy while OwnDamage < 300
 };
 // By WeaponKind 2 (rocket), 3 (plasma gun), 4 (beam gun), 5 (electro).
 constexpr std::array<Weapon, 4> kWeapons = {{
@@ -56,7 +56,8 @@ void TPULA1PLAYER1::OnStep(std::int32_t lagCount) {
 void TPULA1PLAYER1::OnHit(TSprite& other, bool& /*hitStop*/) {
     if (!dynamic_cast<TENEMI1*>(&other)) return;
     TPopadanie1& spark = MakeEffect(
-        *Engine, {.Image = kImageSpark, .X = X - 27, .Y = Y - 30, .Width = 64, .Height = 64, .FrameSpeed = 0.01, .Z = 11});
+        *Engine,
+        {.Image = kImageSpark, .X = X - 27, .Y = Y - 30, .Width = 64, .Height = 64, .FrameSpeed = 0.01, .Z = 11});
     // Nested: the spark takes over the rest of this shot's hit test, so a shot acts on the first
     // enemy it meets and on no other.
     spark.CheckHits();

@@ -9,8 +9,12 @@
 
 namespace {
 // Image of each kind: 0 plasma gun, 1 damage +10, 2 rocket, 3 beam gun, 4 healing, 5 electro.
-constexpr std::array<int, 6> kKindImages = {kImagePowerUpPlasma, kImagePowerUpDamage, kImagePowerUpRocket,
-                                            kImagePowerUpBeam,   kImagePowerUpHeal,   kImagePowerUpElectro};
+constexpr std::array<int, 6> kKindImages = {kImagePowerUpPlasma,
+                                            kImagePowerUpDamage,
+                                            kImagePowerUpRocket,
+                                            kImagePowerUpBeam,
+                                            kImagePowerUpHeal,
+                                            kImagePowerUpElectro};
 constexpr double kSpawnY = -50;
 
 void SwitchWeapon(std::uint8_t kind, const char* name, std::uint8_t shotSound) {

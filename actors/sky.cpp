@@ -3,8 +3,8 @@
 #include "game/state.hpp"
 
 namespace {
-constexpr double kWrapBelowY = 599;    // past this a sky copy has left the screen...
-constexpr double kWrapToY = -600;      // ...and goes back one picture above the other copy
+constexpr double kWrapBelowY = 599;  // past this a sky copy has left the screen...
+constexpr double kWrapToY = -600;    // ...and goes back one picture above the other copy
 }  // namespace
 
 void TNEBO1::OnStep(std::int32_t lagCount) {

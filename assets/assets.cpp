@@ -36,11 +36,10 @@ namespace assets {
 
 std::span<const std::uint8_t> Image(int index) {
     static const std::array<std::span<const std::uint8_t> (*)(), 21> kImages = {
-        EmbeddedImage0, EmbeddedImage1, EmbeddedImage2, EmbeddedImage3, EmbeddedImage4,
-        EmbeddedImage5, EmbeddedImage6, EmbeddedImage7, EmbeddedImage8, EmbeddedImage9,
-        EmbeddedImage10, EmbeddedImage11, EmbeddedImage12, EmbeddedImage13, EmbeddedImage14,
-        EmbeddedImage15, EmbeddedImage16, EmbeddedImage17, EmbeddedImage18, EmbeddedImage19,
-        EmbeddedImage20};
+        EmbeddedImage0,  EmbeddedImage1,  EmbeddedImage2,  EmbeddedImage3,  EmbeddedImage4,  EmbeddedImage5,
+        EmbeddedImage6,  EmbeddedImage7,  EmbeddedImage8,  EmbeddedImage9,  EmbeddedImage10, EmbeddedImage11,
+        EmbeddedImage12, EmbeddedImage13, EmbeddedImage14, EmbeddedImage15, EmbeddedImage16, EmbeddedImage17,
+        EmbeddedImage18, EmbeddedImage19, EmbeddedImage20};
     if (index < 0 || index >= static_cast<int>(kImages.size()))
         throw std::out_of_range("no embedded image " + std::to_string(index));
     return kImages[static_cast<std::size_t>(index)]();
@@ -48,8 +47,7 @@ std::span<const std::uint8_t> Image(int index) {
 
 std::span<const std::uint8_t> Sound(int index) {
     static const std::array<std::span<const std::uint8_t> (*)(), 6> kSounds = {
-        EmbeddedSound0, EmbeddedSound1, EmbeddedSound2, EmbeddedSound3, EmbeddedSound4,
-        EmbeddedSound5};
+        EmbeddedSound0, EmbeddedSound1, EmbeddedSound2, EmbeddedSound3, EmbeddedSound4, EmbeddedSound5};
     if (index < 0 || index >= static_cast<int>(kSounds.size()))
         throw std::out_of_range("no embedded sound " + std::to_string(index));
     return kSounds[static_cast<std::size_t>(index)]();

@@ -10,17 +10,13 @@ constexpr int kNewGameXPx = 20, kNewGameYPx = 540;  // just above the weapon lin
 
 std::string HudStatusLine(const GameState& f) {
     // decimal, a minus sign when negative, no padding: std::to_string writes exactly that
-    return " Фраги: " + std::to_string(f.Frags) +
-           "  Жизни: " + std::to_string(f.Health) +
-           "/" + std::to_string(f.MaxHealth) +
-           " Свой урон: " + std::to_string(f.OwnDamage) +
+    return " Фраги: " + std::to_string(f.Frags) + "  Жизни: " + std::to_string(f.Health) + "/" +
+           std::to_string(f.MaxHealth) + " Свой урон: " + std::to_string(f.OwnDamage) +
            " Урон оружия: " + std::to_string(f.WeaponDamage) +
            " Осталось респавнов :" + std::to_string(kRespawns - static_cast<int>(f.RespawnsUsed));
 }
 
-std::string HudWeaponLine(const std::string& weaponName) {
-    return "Оружие: " + weaponName;
-}
+std::string HudWeaponLine(const std::string& weaponName) { return "Оружие: " + weaponName; }
 
 void DrawHud(platform::TextCanvas& canvas, const GameState& game) {
     canvas.SetColor(kHudBlue);

@@ -8,8 +8,8 @@
 #include "game/state.hpp"
 #include "platform/text_canvas.hpp"
 
-std::string HudStatusLine(const GameState& game);  // the first line
-std::string HudWeaponLine(const std::string& weaponName);  // the second line
+std::string HudStatusLine(const GameState& game);                          // the first line
+std::string HudWeaponLine(const std::string& weaponName);                  // the second line
 inline constexpr const char* kHudCredit = "TALVERINES DM ( By QUORNEL )";  // the third line
 // Only once the ship is gone, in blue at (20, 540), between the weapon line and the first.
 inline constexpr const char* kHudNewGame = "Корабль потерян. Enter — новая игра";

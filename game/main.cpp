@@ -12,7 +12,6 @@
 #include "game/session.hpp"
 #include "platform/sdl_app.hpp"
 
-
 int main(int argc, char** argv) {
     CommandLine line;
     std::optional<Replay> replay;
@@ -36,9 +35,12 @@ int main(int argc, char** argv) {
         return kUsageExitCode;
     }
 
-    if (replay) RandSeed = replay->Seed;
-    else if (line.Seed) RandSeed = *line.Seed;
-    else Randomize();
+    if (replay)
+        RandSeed = replay->Seed;
+    else if (line.Seed)
+        RandSeed = *line.Seed;
+    else
+        Randomize();
     if (!line.RecordFile.empty()) {
         try {
             recorder = std::make_unique<ReplayWriter>(line.RecordFile, RandSeed);
@@ -50,8 +52,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<platform::SdlApplication> app;
     try {
-        app = std::make_unique<platform::SdlApplication>(line.Mode == WindowMode::Window ? platform::ScreenMode::Window
-                                                                                           : platform::ScreenMode::FullScreen);
+        app = std::make_unique<platform::SdlApplication>(
+            line.Mode == WindowMode::Window ? platform::ScreenMode::Window : platform::ScreenMode::FullScreen);
     } catch (const platform::NoDisplayError& e) {
         std::fprintf(stderr, "DirectDraw cannot be initialized. %s\n", e.what());
         return 1;
@@ -110,8 +112,11 @@ int main(int argc, char** argv) {
             }
         }
         if (const std::optional<std::int64_t> tick = session.Divergence())
-            std::fprintf(stderr, "talverines: %s: the game went its own way at tick %lld (talverines-sim --replay tells more)\n",
-                         line.ReplayFile.c_str(), static_cast<long long>(*tick));
+            std::fprintf(
+                stderr,
+                "talverines: %s: the game went its own way at tick %lld (talverines-sim --replay tells more)\n",
+                line.ReplayFile.c_str(),
+                static_cast<long long>(*tick));
     }  // the form goes first: the display is released before the sprites are freed
     app.reset();
     return exitCode;

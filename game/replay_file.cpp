@@ -256,8 +256,13 @@ ReplayWriter::ReplayWriter(const std::string& path, std::uint32_t seed)
     m_file = std::fopen(path.c_str(), "w");
     if (!m_file) throw ReplayError(path + ": cannot be written: " + std::strerror(errno));
     std::setvbuf(m_file, m_buffer.get(), _IOFBF, kWriteBufferBytes);
-    std::fprintf(m_file, "%.*s %d\nprogram talverines %s\nseed %" PRIu32 "\n", static_cast<int>(kMagic.size()),
-                 kMagic.data(), kReplayFormatVersion, TALV_VERSION, seed);
+    std::fprintf(m_file,
+                 "%.*s %d\nprogram talverines %s\nseed %" PRIu32 "\n",
+                 static_cast<int>(kMagic.size()),
+                 kMagic.data(),
+                 kReplayFormatVersion,
+                 TALV_VERSION,
+                 seed);
     Check();
 }
 

@@ -78,8 +78,8 @@ void PlaySession::Tick(std::int32_t lagCount) {
 
     if (!m_recording.Sounds) return;
     const auto digest = [&] {
-        return m_digest->Of(m_ticks, m_form.DXSpriteEngine1.Engine(), m_form.DXImageList1.Items,
-                            m_recording.Sounds->Calls);
+        return m_digest->Of(
+            m_ticks, m_form.DXSpriteEngine1.Engine(), m_form.DXImageList1.Items, m_recording.Sounds->Calls);
     };
     if (m_recording.Writer) {
         m_recording.Writer->Tick(lagCount, m_form.DXInput1.InputStates);

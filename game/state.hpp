@@ -8,24 +8,24 @@
 
 struct GameState {
     // The ship and its lives
-    std::int32_t Health = 100;  // may stand at 0 or below for one tick before the ship notices
+    std::int32_t Health = 100;     // may stand at 0 or below for one tick before the ship notices
     std::int32_t MaxHealth = 100;  // ceiling for healing
     bool Vulnerable = true;
-    std::uint8_t RespawnsUsed = 0;  // at kRespawns the ship is gone
+    std::uint8_t RespawnsUsed = 0;    // at kRespawns the ship is gone
     std::int32_t ArrivalTimer = 400;  // ticks since the last death (start-up sets its own value)
     std::int32_t BlinkCounter = 0;
     std::int32_t CheatStage = 0;  // 0..3, progress through the hidden invulnerability sequence
 
     // Score and damage
     std::int32_t Frags = 0;
-    std::int32_t OwnDamage = 0;  // added to WeaponDamage by every hit of a player's shot
+    std::int32_t OwnDamage = 0;      // added to WeaponDamage by every hit of a player's shot
     std::int32_t WeaponDamage = 10;  // set by every shot made; may be negative
 
     // The weapon
-    std::uint8_t WeaponKind = 3;  // 2 rocket, 3 plasma gun, 4 beam gun, 5 electro
+    std::uint8_t WeaponKind = 3;           // 2 rocket, 3 plasma gun, 4 beam gun, 5 electro
     std::string WeaponName = "ПЛАЗМОГАН";  // UTF-8 here; shown on the heads-up display
-    std::uint8_t ShotSound = 0;  // wave of the player's volley
-    std::int32_t FireInterval = 0;  // ms between volleys, set by every shot made
+    std::uint8_t ShotSound = 0;            // wave of the player's volley
+    std::int32_t FireInterval = 0;         // ms between volleys, set by every shot made
 
     // Sound cues: ticks since the cue was started. The starting value lies above every stop value,
     // so a timer no actor has reset yet stops nothing.

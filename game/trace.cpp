@@ -40,8 +40,13 @@ void WriteSprite(std::FILE* out, const TSprite& sprite, const TPictureCollection
         std::snprintf(own, sizeof own, " %d %d", shot->Kind, shot->Speed);
     } else if (const auto* enemy = dynamic_cast<const TENEMI1*>(&sprite)) {
         className = "TENEMI1";
-        std::snprintf(own, sizeof own, " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32, enemy->HitPoints,
-                      enemy->FallSpeed, enemy->DriftStartY, enemy->DriftStep);
+        std::snprintf(own,
+                      sizeof own,
+                      " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32,
+                      enemy->HitPoints,
+                      enemy->FallSpeed,
+                      enemy->DriftStartY,
+                      enemy->DriftStep);
     } else if (dynamic_cast<const TPULA1Enemi1*>(&sprite)) {
         className = "TPULA1Enemi1";
     } else if (const auto* powerUp = dynamic_cast<const TPowerUp1*>(&sprite)) {
@@ -49,10 +54,18 @@ void WriteSprite(std::FILE* out, const TSprite& sprite, const TPictureCollection
         std::snprintf(own, sizeof own, " %d", powerUp->Kind);
     }
 
-    std::fprintf(out, "S %s %.17g %.17g %" PRId32 " %" PRId32 " %" PRId32 " %d %" PRId32 " %d%s\n", className, sprite.X,
-                 sprite.Y, sprite.Z, sprite.Width, sprite.Height,
+    std::fprintf(out,
+                 "S %s %.17g %.17g %" PRId32 " %" PRId32 " %" PRId32 " %d %" PRId32 " %d%s\n",
+                 className,
+                 sprite.X,
+                 sprite.Y,
+                 sprite.Z,
+                 sprite.Width,
+                 sprite.Height,
                  imageSprite ? ImageIndex(imageSprite->Image, images) : -1,
-                 imageSprite ? imageSprite->FrameIndex() : 0, sprite.Shown ? 1 : 0, own);
+                 imageSprite ? imageSprite->FrameIndex() : 0,
+                 sprite.Shown ? 1 : 0,
+                 own);
 }
 
 }  // namespace
@@ -62,11 +75,28 @@ void WriteTrace(std::FILE* out, std::int64_t tick, const TSpriteEngine& engine, 
     const GameState& g = Game;
     std::fprintf(out,
                  "T %" PRId64 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %d %d %" PRId32
-                 " %d %d %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32
-                 " %" PRId32 " %" PRIu32 " %" PRId32 "\n",
-                 tick, g.Frags, g.Health, g.MaxHealth, g.OwnDamage, g.WeaponDamage, g.WeaponKind, g.ShotSound,
-                 g.FireInterval, g.Vulnerable ? 1 : 0, g.RespawnsUsed, g.ArrivalTimer, g.BlinkCounter, g.CheatStage,
-                 g.FrameParity, g.BlastSoundTimer, g.RicochetSoundTimer, g.ShotSoundTimer, g.PowerUpSoundTimer, RandSeed,
+                 " %d %d %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32
+                 " %" PRIu32 " %" PRId32 "\n",
+                 tick,
+                 g.Frags,
+                 g.Health,
+                 g.MaxHealth,
+                 g.OwnDamage,
+                 g.WeaponDamage,
+                 g.WeaponKind,
+                 g.ShotSound,
+                 g.FireInterval,
+                 g.Vulnerable ? 1 : 0,
+                 g.RespawnsUsed,
+                 g.ArrivalTimer,
+                 g.BlinkCounter,
+                 g.CheatStage,
+                 g.FrameParity,
+                 g.BlastSoundTimer,
+                 g.RicochetSoundTimer,
+                 g.ShotSoundTimer,
+                 g.PowerUpSoundTimer,
+                 RandSeed,
                  engine.SpriteCount);
     for (const SoundCall& call : calls) std::fprintf(out, "%c %d\n", call.IsPlay ? 'P' : 'X', call.Wave);
     for (const auto& child : engine.Children()) WriteSprite(out, *child, images);

@@ -20,7 +20,8 @@ std::int32_t StepCount(std::int32_t pictureSize, std::int32_t patternSize, std::
 
 std::uint16_t KeyValue(std::uint32_t transparentColor) {
     // 0x00BBGGRR, red in the low byte; the top byte (system colours) plays no part here
-    return ToRgb565(static_cast<std::uint8_t>(transparentColor), static_cast<std::uint8_t>(transparentColor >> 8),
+    return ToRgb565(static_cast<std::uint8_t>(transparentColor),
+                    static_cast<std::uint8_t>(transparentColor >> 8),
                     static_cast<std::uint8_t>(transparentColor >> 16));
 }
 
@@ -100,8 +101,8 @@ void TPictureCollectionItem::Restore() {
         for (int y = 0; y < picture.Height; ++y) {
             std::uint8_t* out = bits + static_cast<std::ptrdiff_t>(y) * pitch;
             for (int x = 0; x < picture.Width; ++x) {
-                const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width) +
-                                       static_cast<std::size_t>(x);
+                const std::size_t at =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width) + static_cast<std::size_t>(x);
                 std::uint16_t value;
                 if (picture.BitCount == 8) {
                     const auto& c = picture.Palette[picture.Pixels[at]];  // 256 entries: any index is inside
@@ -128,7 +129,8 @@ void TPictureCollectionItem::Restore() {
             const std::int32_t rows = (picture.Height + m_entry.SkipHeight) / stepY;
             for (std::int32_t row = 0; row < rows; ++row)
                 for (std::int32_t col = 0; col < cols; ++col)
-                    m_patterns.push_back({TRect{col * stepX, row * stepY, col * stepX + w, row * stepY + h}, surface.get()});
+                    m_patterns.push_back(
+                        {TRect{col * stepX, row * stepY, col * stepX + w, row * stepY + h}, surface.get()});
         }
     }
     m_surfaces.push_back(std::move(surface));
@@ -147,7 +149,8 @@ void TPictureCollectionItem::SetTransparentColor(std::uint32_t color) {
 
 TPictureCollection::TPictureCollection(std::span<const PictureEntry> entries) {
     std::int32_t index = 0;
-    for (const PictureEntry& entry : entries) m_items.push_back(std::make_unique<TPictureCollectionItem>(entry, index++));
+    for (const PictureEntry& entry : entries)
+        m_items.push_back(std::make_unique<TPictureCollectionItem>(entry, index++));
 }
 
 TPictureCollectionItem& TPictureCollection::operator[](std::int32_t index) {
@@ -188,7 +191,8 @@ void TDXImageList::SetDXDraw(TDXDraw* display) {
     if (m_dxDraw != nullptr) m_dxDraw->UnRegisterNotifyEvent(this);  // tells us Finalizing when set up
     m_dxDraw = display;
     if (m_dxDraw != nullptr)
-        m_dxDraw->RegisterNotifyEvent(this, [this](TDXDraw& sender, TDXDrawNotifyType type) { DXDrawNotifyEvent(sender, type); });
+        m_dxDraw->RegisterNotifyEvent(
+            this, [this](TDXDraw& sender, TDXDrawNotifyType type) { DXDrawNotifyEvent(sender, type); });
 }
 
 void TDXImageList::DXDrawNotifyEvent(TDXDraw& sender, TDXDrawNotifyType type) {

@@ -22,13 +22,13 @@ enum class PictureFormat { Jpeg, Dib };
 
 // One catalogue row: how a stored picture is to be cut and keyed.
 struct PictureEntry {
-    const char* Name;               // UTF-8; the game never looks an image up by name
+    const char* Name;  // UTF-8; the game never looks an image up by name
     PictureFormat Format;
-    std::span<const std::uint8_t> Data;  // the stored picture
+    std::span<const std::uint8_t> Data;                  // the stored picture
     std::int32_t PictureWidth, PictureHeight, BitCount;  // what the stored picture must be
-    std::int32_t PatternWidth, PatternHeight;  // 0: the picture's size
+    std::int32_t PatternWidth, PatternHeight;            // 0: the picture's size
     bool Transparent;
-    std::uint32_t TransparentColor;  // 0x00BBGGRR
+    std::uint32_t TransparentColor;              // 0x00BBGGRR
     std::int32_t SkipWidth = 0, SkipHeight = 0;  // gap after each pattern and each pattern row
 };
 
@@ -55,8 +55,8 @@ public:
     const PictureEntry& Entry() const { return m_entry; }
     bool Initialized() const { return m_initialized; }
     void Initialize() { m_initialized = true; }
-    void Restore();    // (re)prepare: decode, convert to RGB565, cut into patterns, set the key
-    void Finalize();   // release patterns and surfaces; no longer initialised
+    void Restore();   // (re)prepare: decode, convert to RGB565, cut into patterns, set the key
+    void Finalize();  // release patterns and surfaces; no longer initialised
 
     bool Transparent() const { return m_entry.Transparent; }
     void SetTransparent(bool value) { m_entry.Transparent = value; }
@@ -115,26 +115,26 @@ private:
 // The game's own catalogue, one row per image, in this order.
 std::span<const PictureEntry> GameCatalogue();
 enum GameImage : int {
-    kImageSky,            // NEBO
-    kImageShipBankLeft,   // PLAYER1LEFT
-    kImagePlasmaShot,     // PULI PLAYER1
-    kImageShip,           // Игрок1RIght: also the ship banking right
-    kImageFlame,          // Огонь1
-    kImageEnemyCommon,    // Враг1
-    kImageEnemyHeavy,     // Враг2
-    kImageEnemyFast,      // Враг3
-    kImageExplosion,      // Взрыв1
-    kImagePlayer2,        // Player2: stored, never shown
-    kImagePowerUpDamage,  // PowerUp1:URON+10
-    kImageEnemyShot,      // Огонь врагов1
-    kImagePowerUpRocket,  // POWER2 ROKET1
-    kImagePowerUpPlasma,  // POWER3 PLAZMA1
-    kImageRocketShot,     // Оружие1 Рокет1
-    kImageBeamShot,       // Оружие2 Лучемет1
-    kImagePowerUpBeam,    // POWER4 LUCH1
-    kImagePowerUpHeal,    // POWER5 LIVE1
-    kImageSpark,          // Попадание2
-    kImagePowerUpElectro, // POWER6 скорострельность1
-    kImageElectroShot,    // Оружие3 электро1
+    kImageSky,             // NEBO
+    kImageShipBankLeft,    // PLAYER1LEFT
+    kImagePlasmaShot,      // PULI PLAYER1
+    kImageShip,            // Игрок1RIght: also the ship banking right
+    kImageFlame,           // Огонь1
+    kImageEnemyCommon,     // Враг1
+    kImageEnemyHeavy,      // Враг2
+    kImageEnemyFast,       // Враг3
+    kImageExplosion,       // Взрыв1
+    kImagePlayer2,         // Player2: stored, never shown
+    kImagePowerUpDamage,   // PowerUp1:URON+10
+    kImageEnemyShot,       // Огонь врагов1
+    kImagePowerUpRocket,   // POWER2 ROKET1
+    kImagePowerUpPlasma,   // POWER3 PLAZMA1
+    kImageRocketShot,      // Оружие1 Рокет1
+    kImageBeamShot,        // Оружие2 Лучемет1
+    kImagePowerUpBeam,     // POWER4 LUCH1
+    kImagePowerUpHeal,     // POWER5 LIVE1
+    kImageSpark,           // Попадание2
+    kImagePowerUpElectro,  // POWER6 скорострельность1
+    kImageElectroShot,     // Оружие3 электро1
     kImageCount
 };

@@ -18,7 +18,8 @@ TDXInputStates TDXInput::JoystickStates() {
     platform::JoystickReading reading;
     if (!m_devices->ReadJoystick(reading)) return states;  // none attached, or unplugged: silently nothing
     for (int button = 1; button <= 32; ++button)
-        if (reading.Buttons & (1u << (button - 1))) states.Include(static_cast<TDXInputState>(InputButton1 + button - 1));
+        if (reading.Buttons & (1u << (button - 1)))
+            states.Include(static_cast<TDXInputState>(InputButton1 + button - 1));
     if (reading.X < 0) states.Include(InputLeft);
     if (reading.X > 0) states.Include(InputRight);
     if (reading.Y < 0) states.Include(InputUp);  // stick pushed forward

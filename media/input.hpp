@@ -10,6 +10,7 @@
 #include "media/key_bindings.hpp"
 #include "platform/input_devices.hpp"
 
+// clang-format off
 enum TDXInputState : int {
     InputUp, InputDown, InputLeft, InputRight,
     InputButton1, InputButton2, InputButton3, InputButton4, InputButton5, InputButton6,
@@ -19,6 +20,7 @@ enum TDXInputState : int {
     InputButton25, InputButton26, InputButton27, InputButton28, InputButton29, InputButton30,
     InputButton31, InputButton32,
 };
+// clang-format on
 constexpr int kInputStateCount = 36;
 
 class TDXInputStates {
@@ -28,8 +30,12 @@ public:
     void Exclude(TDXInputState s) { m_bits.reset(static_cast<std::size_t>(s)); }
     void Clear() { m_bits.reset(); }
     bool Empty() const { return m_bits.none(); }
-    TDXInputStates& operator|=(const TDXInputStates& o) { m_bits |= o.m_bits; return *this; }
+    TDXInputStates& operator|=(const TDXInputStates& o) {
+        m_bits |= o.m_bits;
+        return *this;
+    }
     friend bool operator==(const TDXInputStates&, const TDXInputStates&) = default;
+
 private:
     std::bitset<kInputStateCount> m_bits;
 };

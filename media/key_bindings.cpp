@@ -6,6 +6,7 @@
 namespace {
 
 // One line per input state: three 32-bit little-endian slots. Only the first slot is used.
+// clang-format off
 constexpr std::uint8_t kStoredAssigns[kAssignsBytes] = {
     0x47, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  0 InputUp: G (hidden)
     0x4F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  1 InputDown: O (hidden)
@@ -44,6 +45,7 @@ constexpr std::uint8_t kStoredAssigns[kAssignsBytes] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // 34
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // 35 InputButton32
 };
+// clang-format on
 
 }  // namespace
 

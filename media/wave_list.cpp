@@ -43,9 +43,9 @@ WaveInfo ParseRiffWave(std::span<const std::uint8_t> file) {
             info.RateHz = static_cast<int>(Read32(file, b + 4));
             info.BitsPerSample = Read16(file, b + 14);
             if (tag != 1) throw EWaveError("format " + std::to_string(tag) + " is not PCM");
-            if (info.Channels < 1 || info.Channels > 2)
-                throw EWaveError(std::to_string(info.Channels) + " channels");
-            if (info.RateHz < 1000 || info.RateHz > 192000) throw EWaveError("sample rate " + std::to_string(info.RateHz));
+            if (info.Channels < 1 || info.Channels > 2) throw EWaveError(std::to_string(info.Channels) + " channels");
+            if (info.RateHz < 1000 || info.RateHz > 192000)
+                throw EWaveError("sample rate " + std::to_string(info.RateHz));
             if (info.BitsPerSample != 8 && info.BitsPerSample != 16)
                 throw EWaveError(std::to_string(info.BitsPerSample) + " bits per sample");
             haveFormat = true;

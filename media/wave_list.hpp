@@ -16,6 +16,7 @@ class EWaveError : public std::runtime_error {
 public:
     explicit EWaveError(std::string reason) : std::runtime_error("Wave is invalid"), m_reason(std::move(reason)) {}
     const std::string& Reason() const { return m_reason; }
+
 private:
     std::string m_reason;
 };
@@ -38,6 +39,7 @@ public:
     TWaveCollectionItem(platform::Audio* audio, int index) : m_audio(audio), m_index(index) {}
     void Play(bool wait);  // the wait flag has no effect on a looped wave
     void Stop();
+
 private:
     platform::Audio* m_audio;  // not owned; null when silent
     int m_index;
@@ -53,7 +55,7 @@ public:
 // The game's stored waves, in this order.
 std::span<const std::span<const std::uint8_t>> GameWaves();
 enum GameWave : int {
-    kWaveShot,      // VistrelPl1: the player's volley and every enemy shot
+    kWaveShot,  // VistrelPl1: the player's volley and every enemy shot
     kWaveMusic,
     kWaveBlast,     // Взрыв1
     kWaveRicochet,  // Рикошет1

@@ -17,7 +17,7 @@ public:
     virtual void Play(int wave) = 0;  // restart from the first sample, looped
     virtual void Stop(int wave) = 0;
     virtual void SetFocus(bool focused) { (void)focused; }  // silenced while another application has focus
-    virtual void SetPaused(bool paused) { (void)paused; }    // silenced while the player pauses; resumes where it was
+    virtual void SetPaused(bool paused) { (void)paused; }   // silenced while the player pauses; resumes where it was
 };
 
 }  // namespace platform

@@ -36,8 +36,7 @@ void CheckSize(std::int64_t width, std::int64_t height, const std::string& name)
     if (width <= 0 || height <= 0)
         throw PictureError(name + ": picture size " + std::to_string(width) + " x " + std::to_string(height) +
                            " is empty");
-    if (width > kMaxPictureSideInPixels || height > kMaxPictureSideInPixels ||
-        width * height > kMaxPictureAreaInPixels)
+    if (width > kMaxPictureSideInPixels || height > kMaxPictureSideInPixels || width * height > kMaxPictureAreaInPixels)
         throw PictureError(name + ": picture size " + std::to_string(width) + " x " + std::to_string(height) +
                            " is too large (at most " + std::to_string(kMaxPictureSideInPixels) + " on a side and " +
                            std::to_string(kMaxPictureAreaInPixels) + " pixels)");
@@ -74,8 +73,10 @@ JpegOutcome RunJpeg(std::span<const std::uint8_t> data, DecodedPicture& out, cha
     out.Width = static_cast<int>(info.output_width);
     out.Height = static_cast<int>(info.output_height);
     out.BitCount = 8 * info.output_components;
-    const std::size_t rowBytes = static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components);
-    out.Pixels.resize(rowBytes * info.output_height);  // allocation failure here would be bad_alloc: size is capped above
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components);
+    out.Pixels.resize(rowBytes *
+                      info.output_height);  // allocation failure here would be bad_alloc: size is capped above
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out.Pixels.data() + rowBytes * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
@@ -106,13 +107,11 @@ DecodedPicture DecodeJpeg(std::span<const std::uint8_t> data, const std::string&
     char message[JMSG_LENGTH_MAX] = {};
     // vectors inside `out` may hold memory when libjpeg jumps out: they are still destroyed here
     switch (RunJpeg(data, out, message)) {
-        case JpegOutcome::Failed:
-            throw PictureError(name + ": JPEG stream is corrupt or truncated (" + message + ")");
+        case JpegOutcome::Failed: throw PictureError(name + ": JPEG stream is corrupt or truncated (" + message + ")");
         case JpegOutcome::TooLarge:
             CheckSize(out.Width, out.Height, name);
             throw PictureError(name + ": picture size is out of range");  // CheckSize has thrown already
-        case JpegOutcome::Decoded:
-            break;
+        case JpegOutcome::Decoded: break;
     }
     return out;
 }
@@ -129,7 +128,8 @@ DecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string& 
         height = ReadLe(data, 20, 2);
         bitCount = static_cast<int>(ReadLe(data, 24, 2));
     } else if (headerSize >= 40 && headerSize <= 256) {
-        if (data.size() < 54) throw PictureError(name + ": " + Bytes(data.size()) + " is too short for a bitmap header");
+        if (data.size() < 54)
+            throw PictureError(name + ": " + Bytes(data.size()) + " is too short for a bitmap header");
         width = static_cast<std::int32_t>(ReadLe(data, 18, 4));
         height = static_cast<std::int32_t>(ReadLe(data, 22, 4));
         bitCount = static_cast<int>(ReadLe(data, 28, 2));
@@ -154,7 +154,8 @@ DecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string& 
         out.Pixels.resize(static_cast<std::size_t>(out.Width) * static_cast<std::size_t>(out.Height));
         const auto* bits = static_cast<const std::uint8_t*>(loaded->pixels);
         for (int y = 0; y < out.Height; ++y)
-            std::copy_n(bits + static_cast<std::ptrdiff_t>(y) * loaded->pitch, out.Width,
+            std::copy_n(bits + static_cast<std::ptrdiff_t>(y) * loaded->pitch,
+                        out.Width,
                         out.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.Width);
         return out;
     }
@@ -164,7 +165,8 @@ DecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string& 
     out.Pixels.resize(rowBytes * static_cast<std::size_t>(out.Height));
     const auto* bits = static_cast<const std::uint8_t*>(rgb->pixels);
     for (int y = 0; y < out.Height; ++y)
-        std::copy_n(bits + static_cast<std::ptrdiff_t>(y) * rgb->pitch, rowBytes,
+        std::copy_n(bits + static_cast<std::ptrdiff_t>(y) * rgb->pitch,
+                    rowBytes,
                     out.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(rowBytes));
     return out;
 }

@@ -24,13 +24,11 @@ private:
 
 TDXDraw::TDXDraw() = default;
 
-TDXDraw::~TDXDraw() {
-    NotifyEventList(TDXDrawNotifyType::BeingDestroyed);
-}
+TDXDraw::~TDXDraw() { NotifyEventList(TDXDrawNotifyType::BeingDestroyed); }
 
 void TDXDraw::RegisterNotifyEvent(const void* client, TDXDrawNotifyEvent handler) {
-    auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
-                           [client](const Registration& r) { return r.client == client; });
+    auto it = std::find_if(
+        m_handlers.begin(), m_handlers.end(), [client](const Registration& r) { return r.client == client; });
     if (it != m_handlers.end()) {
         it->handler = handler;
     } else {
@@ -45,8 +43,8 @@ void TDXDraw::RegisterNotifyEvent(const void* client, TDXDrawNotifyEvent handler
 }
 
 void TDXDraw::UnRegisterNotifyEvent(const void* client) {
-    auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
-                           [client](const Registration& r) { return r.client == client; });
+    auto it = std::find_if(
+        m_handlers.begin(), m_handlers.end(), [client](const Registration& r) { return r.client == client; });
     if (it == m_handlers.end()) return;
     TDXDrawNotifyEvent handler = std::move(it->handler);
     m_handlers.erase(it);
@@ -62,8 +60,8 @@ void TDXDraw::NotifyEventList(TDXDrawNotifyType type) {
     const std::vector<Registration> snapshot = m_handlers;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         const void* client = it->client;
-        const bool stillThere = std::any_of(m_handlers.begin(), m_handlers.end(),
-                                            [client](const Registration& r) { return r.client == client; });
+        const bool stillThere = std::any_of(
+            m_handlers.begin(), m_handlers.end(), [client](const Registration& r) { return r.client == client; });
         if (stillThere) it->handler(*this, type);
     }
 }
@@ -123,13 +121,9 @@ void TDXDraw::Flip() {
     if (IsReady()) Present();
 }
 
-int TDXDraw::SurfaceWidth() const {
-    return m_surface ? m_surface->Width() : m_width;
-}
+int TDXDraw::SurfaceWidth() const { return m_surface ? m_surface->Width() : m_width; }
 
-int TDXDraw::SurfaceHeight() const {
-    return m_surface ? m_surface->Height() : m_height;
-}
+int TDXDraw::SurfaceHeight() const { return m_surface ? m_surface->Height() : m_height; }
 
 std::optional<DisplayMode> ChooseDisplayMode(const std::vector<DisplayMode>& modes) {
     std::vector<DisplayMode> bigEnough;
@@ -153,6 +147,6 @@ std::optional<DisplayMode> ChooseDisplayMode(const std::vector<DisplayMode>& mod
 }
 
 std::string DisplayModeErrorText() {
-    return "Display mode cannot be changed (" + std::to_string(kWantedWidthPx) + "x" +
-           std::to_string(kWantedHeightPx) + " " + std::to_string(kWantedBitCount) + "bit)";
+    return "Display mode cannot be changed (" + std::to_string(kWantedWidthPx) + "x" + std::to_string(kWantedHeightPx) +
+           " " + std::to_string(kWantedBitCount) + "bit)";
 }

@@ -18,14 +18,14 @@ class TextCanvas;
 }
 
 enum class TDXDrawNotifyType {
-    SurfaceSizeSet,     // window loaded, a set-up succeeded (before Initialized), or the buffer was resized
-    Initializing,       // a set-up begins
-    Initialized,        // a set-up succeeded and the back buffer exists
-    SurfaceInitialized, // right after Initialized
-    Restored,           // end of a set-up, and after lost surfaces came back (cleared to black)
-    SurfaceFinalizing,  // release, first
-    Finalizing,         // release, after SurfaceFinalizing
-    BeingDestroyed,     // the component goes away, after its release
+    SurfaceSizeSet,      // window loaded, a set-up succeeded (before Initialized), or the buffer was resized
+    Initializing,        // a set-up begins
+    Initialized,         // a set-up succeeded and the back buffer exists
+    SurfaceInitialized,  // right after Initialized
+    Restored,            // end of a set-up, and after lost surfaces came back (cleared to black)
+    SurfaceFinalizing,   // release, first
+    Finalizing,          // release, after SurfaceFinalizing
+    BeingDestroyed,      // the component goes away, after its release
 };
 
 class TDXDraw;
@@ -66,11 +66,11 @@ public:
     // True when the back buffer may be drawn on and presented; restores lost surfaces (they come
     // back black and the handlers are told Restored).
     virtual bool IsReady();
-    virtual void Flip();                                 // present; waits for the next refresh
+    virtual void Flip();                                       // present; waits for the next refresh
     TDirectDrawSurface* Surface() { return m_surface.get(); }  // the back buffer, null until set up
-    int SurfaceWidth() const;                            // 800 x 600 in the game's mode
+    int SurfaceWidth() const;                                  // 800 x 600 in the game's mode
     int SurfaceHeight() const;
-    virtual platform::TextCanvas& Canvas() = 0;          // writes text on the back buffer
+    virtual platform::TextCanvas& Canvas() = 0;  // writes text on the back buffer
 
 protected:
     void NotifyEventList(TDXDrawNotifyType type);  // handlers in reverse order of registration
@@ -94,7 +94,7 @@ private:
         TDXDrawNotifyEvent handler;
     };
     std::vector<Registration> m_handlers;
-    bool m_busy = false;          // inside a set-up, a release or a restore
+    bool m_busy = false;  // inside a set-up, a release or a restore
     bool m_setUpTried = false;
 };
 

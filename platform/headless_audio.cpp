@@ -9,7 +9,8 @@ namespace {
 
 std::size_t Slot(int wave) {
     if (wave < 0 || wave >= kWaveSlots)
-        throw std::out_of_range("wave " + std::to_string(wave) + ": no such sound (0.." + std::to_string(kWaveSlots - 1) + ")");
+        throw std::out_of_range("wave " + std::to_string(wave) + ": no such sound (0.." +
+                                std::to_string(kWaveSlots - 1) + ")");
     return static_cast<std::size_t>(wave);
 }
 

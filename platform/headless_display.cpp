@@ -38,9 +38,7 @@ void RecordingCanvas::Release() {
 
 HeadlessDisplay::HeadlessDisplay(CanvasMaker canvasMaker) : m_canvasMaker(std::move(canvasMaker)) {}
 
-HeadlessDisplay::~HeadlessDisplay() {
-    Finalize();
-}
+HeadlessDisplay::~HeadlessDisplay() { Finalize(); }
 
 TextCanvas& HeadlessDisplay::Canvas() {
     if (!m_surface) throw std::runtime_error("DXDraw1: the text canvas needs a display that is set up");

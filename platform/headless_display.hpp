@@ -52,7 +52,10 @@ public:
     // Test levers: the next set-up fails with this message; the surfaces are lost until restored
     // (restorable or not).
     void FailSetUpWith(std::string message) { m_failure = std::move(message); }
-    void LoseSurfaces(bool restorable) { m_lost = true; m_restorable = restorable; }
+    void LoseSurfaces(bool restorable) {
+        m_lost = true;
+        m_restorable = restorable;
+    }
 
     std::uint64_t Presents() const { return m_presents; }
 

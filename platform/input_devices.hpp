@@ -8,8 +8,8 @@
 namespace platform {
 
 struct JoystickReading {
-    std::int32_t X = 0, Y = 0;          // scaled to -1000..1000, 0 inside the 50 % dead zone
-    std::uint32_t Buttons = 0;          // bit b-1 for button b, 1..32
+    std::int32_t X = 0, Y = 0;  // scaled to -1000..1000, 0 inside the 50 % dead zone
+    std::uint32_t Buttons = 0;  // bit b-1 for button b, 1..32
 };
 
 class InputDevices {

@@ -64,10 +64,14 @@ SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>(
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 
-    const Uint32 modeFlags = mode == ScreenMode::Window ? SDL_WINDOW_RESIZABLE
-                                                        : SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_impl->Window.reset(SDL_CreateWindow(kApplicationTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kWindowWidthPx, kWindowHeightPx, SDL_WINDOW_HIDDEN | modeFlags));
+    const Uint32 modeFlags =
+        mode == ScreenMode::Window ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m_impl->Window.reset(SDL_CreateWindow(kApplicationTitle,
+                                          SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED,
+                                          kWindowWidthPx,
+                                          kWindowHeightPx,
+                                          SDL_WINDOW_HIDDEN | modeFlags));
     if (!m_impl->Window) {
         const std::string reason = SDL_GetError();
         SDL_Quit();
@@ -92,9 +96,7 @@ std::unique_ptr<TDXDraw> SdlApplication::MakeDisplay() {
     return display;
 }
 
-std::unique_ptr<InputDevices> SdlApplication::OpenInput() {
-    return OpenSdlInput(m_impl->Window.get());
-}
+std::unique_ptr<InputDevices> SdlApplication::OpenInput() { return OpenSdlInput(m_impl->Window.get()); }
 
 std::unique_ptr<Audio> SdlApplication::OpenAudio() {
     std::unique_ptr<Audio> audio = OpenSdlAudio();
@@ -117,13 +119,9 @@ void SdlApplication::Impl::ClearWindow() {
     ClearWindowToBlack(Window.get());  // no renderer: none could be made
 }
 
-void SdlApplication::StartTimer() {
-    m_impl->Timer.Start();
-}
+void SdlApplication::StartTimer() { m_impl->Timer.Start(); }
 
-void SdlApplication::HideCursor() {
-    SDL_ShowCursor(SDL_DISABLE);
-}
+void SdlApplication::HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
 void SdlApplication::Terminate() {
     SDL_Event quit{};
@@ -133,7 +131,7 @@ void SdlApplication::Terminate() {
 
 ScreenMode SdlApplication::CurrentScreenMode() const {
     return (SDL_GetWindowFlags(m_impl->Window.get()) & SDL_WINDOW_FULLSCREEN) != 0 ? ScreenMode::FullScreen
-                                                                                  : ScreenMode::Window;
+                                                                                   : ScreenMode::Window;
 }
 
 void SdlApplication::SwitchScreenMode() {
@@ -191,8 +189,10 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
                     }
                     case SDL_WINDOWEVENT:
                         // the sounds are muted while another application has the focus
-                        if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_impl->Sound->SetFocus(true);
-                        if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_impl->Sound->SetFocus(false);
+                        if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                            m_impl->Sound->SetFocus(true);
+                        if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                            m_impl->Sound->SetFocus(false);
                         break;
                     case SDL_RENDER_TARGETS_RESET:
                         if (m_impl->Display) m_impl->Display->SurfacesLostByDevice(false);
@@ -200,8 +200,7 @@ void SdlApplication::Run(const LoopHandlers& handlers) {
                     case SDL_RENDER_DEVICE_RESET:
                         if (m_impl->Display) m_impl->Display->SurfacesLostByDevice(true);
                         break;
-                    default:
-                        break;
+                    default: break;
                 }
             } catch (const std::exception& ex) {
                 ShowError(ex.what());

@@ -54,9 +54,9 @@ public:
     // picture of the box stays where the game has none to draw.
     void ShowError(const std::string& message);
 
-    void StartTimer();   // DXTimer1's first reading
+    void StartTimer();  // DXTimer1's first reading
     void HideCursor();
-    void Terminate();    // queues the quit request
+    void Terminate();         // queues the quit request
     void SwitchScreenMode();  // full screen to window or back; the display keeps its surfaces
     ScreenMode CurrentScreenMode() const;
 
@@ -66,7 +66,7 @@ public:
     // reported in the error box and the loop goes on.
     void Run(const LoopHandlers& handlers);
 
-    std::function<void()> AfterFirstPresent;  // start-up measurement; empty in the game
+    std::function<void()> AfterFirstPresent;              // start-up measurement; empty in the game
     std::function<void(const FrameTimes&)> AfterPresent;  // latency measurement; empty in the game
 
 private:

@@ -49,9 +49,9 @@ public:
 
     void Play(int wave) override {
         Mix_Chunk* chunk = m_chunks[Slot(wave)].get();
-        if (!chunk) return;  // not loaded: not ready
+        if (!chunk) return;                // not loaded: not ready
         Mix_PlayChannel(wave, chunk, -1);  // halts what the channel played, then loops from the first sample
-        if (m_paused) Mix_Pause(wave);  // held with the rest until the player goes on
+        if (m_paused) Mix_Pause(wave);     // held with the rest until the player goes on
     }
 
     void Stop(int wave) override {
@@ -91,7 +91,7 @@ private:
 
     std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kWaveSlots> m_chunks;
     std::atomic<bool> m_away{false};  // another application has the focus
-    bool m_paused = false;  // by the player
+    bool m_paused = false;            // by the player
 };
 
 }  // namespace

@@ -27,9 +27,7 @@ struct SdlDisplay::Device {
 
 namespace {
 
-void LogSdlReason(const char* what) {
-    std::fprintf(stderr, "talverines: %s: %s\n", what, SDL_GetError());
-}
+void LogSdlReason(const char* what) { std::fprintf(stderr, "talverines: %s: %s\n", what, SDL_GetError()); }
 
 // What the screen can give: the scaled window always offers 800 x 600 at 16 bits; the screen's
 // own 16-bit modes are offered too, as a real mode switch would see them.
@@ -50,9 +48,7 @@ std::vector<DisplayMode> OfferedModes(SDL_Window* window) {
 
 SdlDisplay::SdlDisplay(SDL_Window* window) : m_window(window) {}
 
-SdlDisplay::~SdlDisplay() {
-    Finalize();
-}
+SdlDisplay::~SdlDisplay() { Finalize(); }
 
 void SdlDisplay::DoInitialize() {
     const std::optional<DisplayMode> mode = ChooseDisplayMode(OfferedModes(m_window));
@@ -71,8 +67,8 @@ void SdlDisplay::DoInitialize() {
         LogSdlReason("no logical size");
         throw EDirectDrawError(DisplayModeErrorText());
     }
-    device->Texture.reset(SDL_CreateTexture(device->Renderer.get(), SDL_PIXELFORMAT_RGB565,
-                                            SDL_TEXTUREACCESS_STREAMING, mode->Width, mode->Height));
+    device->Texture.reset(SDL_CreateTexture(
+        device->Renderer.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, mode->Width, mode->Height));
     if (!device->Texture) {
         LogSdlReason("no streaming texture");
         throw EDirectDrawError("Primary Surface cannot be made");
@@ -119,8 +115,10 @@ bool SdlDisplay::RestoreSurfaces() {
         }
         if (SDL_RenderSetLogicalSize(m_device->Renderer.get(), m_surface->Width(), m_surface->Height()) != 0)
             return false;
-        m_device->Texture.reset(SDL_CreateTexture(m_device->Renderer.get(), SDL_PIXELFORMAT_RGB565,
-                                                  SDL_TEXTUREACCESS_STREAMING, m_surface->Width(),
+        m_device->Texture.reset(SDL_CreateTexture(m_device->Renderer.get(),
+                                                  SDL_PIXELFORMAT_RGB565,
+                                                  SDL_TEXTUREACCESS_STREAMING,
+                                                  m_surface->Width(),
                                                   m_surface->Height()));
         if (!m_device->Texture) return false;
     }

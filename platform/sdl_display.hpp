@@ -28,8 +28,8 @@ public:
 
     std::uint64_t Presents() const { return m_presents; }  // frames shown on the screen
     std::uint64_t Frames() const { return m_frames; }      // frames paced, shown or not (hidden window)
-    std::function<void()> AfterFirstPresent;  // start-up measurement; empty in the game
-    std::function<void(const FrameTimes&)> AfterPresent;  // latency measurement; empty in the game
+    std::function<void()> AfterFirstPresent;               // start-up measurement; empty in the game
+    std::function<void(const FrameTimes&)> AfterPresent;   // latency measurement; empty in the game
 
     // The start of the message loop's idle pass. Sleeps until the next frame's work has to begin
     // (its deadline less the expected work), so that the messages and the input are taken as late

@@ -20,8 +20,8 @@
 namespace platform {
 namespace {
 
-constexpr Uint32 kBoxPollMs = 10;           // how often the box's process is looked for and watched
-constexpr Uint32 kBoxAppearsWithinMs = 3000; // SDL forks at once; after this the box runs in-thread or not at all
+constexpr Uint32 kBoxPollMs = 10;             // how often the box's process is looked for and watched
+constexpr Uint32 kBoxAppearsWithinMs = 3000;  // SDL forks at once; after this the box runs in-thread or not at all
 
 pid_t CurrentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 

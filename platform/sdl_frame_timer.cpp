@@ -13,9 +13,7 @@ std::int32_t LagCount(std::uint32_t previousMs, std::uint32_t nowMs) {
     return asSigned < 1 ? 1 : asSigned;
 }
 
-void DXTimer::Start() {
-    m_previousMs = SDL_GetTicks();
-}
+void DXTimer::Start() { m_previousMs = SDL_GetTicks(); }
 
 std::int32_t DXTimer::Next() {
     const std::uint32_t now = SDL_GetTicks();
@@ -51,9 +49,7 @@ void WorkLead::Add(std::uint64_t workCounts) {
     m_any = true;
 }
 
-void WorkLead::Late() {
-    Add(m_frameCounts);
-}
+void WorkLead::Late() { Add(m_frameCounts); }
 
 std::uint64_t WorkLead::Lead() const {
     if (!m_any) return m_frameCounts;  // nothing measured yet: work right after the previous frame

@@ -17,8 +17,8 @@ std::int32_t LagCount(std::uint32_t previousMs, std::uint32_t nowMs);
 // the clock and hands the tick the milliseconds since the previous pass.
 class DXTimer {
 public:
-    void Start();          // takes the current time as the previous tick's
-    std::int32_t Next();   // reads the clock, returns LagCount, keeps the reading
+    void Start();         // takes the current time as the previous tick's
+    std::int32_t Next();  // reads the clock, returns LagCount, keeps the reading
 private:
     std::uint32_t m_previousMs = 0;
 };

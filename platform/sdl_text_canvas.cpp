@@ -17,8 +17,8 @@ std::span<const std::uint8_t> EmbeddedFont();
 namespace platform {
 namespace {
 
-constexpr int kDpi = 96;                // the game's screen resolution: 15 pt is 20 px
-constexpr std::size_t kCachedLines = 16; // the HUD needs three per tick; room for changing figures
+constexpr int kDpi = 96;                  // the game's screen resolution: 15 pt is 20 px
+constexpr std::size_t kCachedLines = 16;  // the HUD needs three per tick; room for changing figures
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -37,8 +37,8 @@ public:
                                      " bits per pixel, not 16");
         }
         if (TTF_Init() != 0) throw std::runtime_error(std::string("text canvas: TTF_Init failed: ") + TTF_GetError());
-        m_target.reset(SDL_CreateRGBSurfaceWithFormatFrom(target.Bits(), target.Width(), target.Height(), 16,
-                                                          target.Pitch(), SDL_PIXELFORMAT_RGB565));
+        m_target.reset(SDL_CreateRGBSurfaceWithFormatFrom(
+            target.Bits(), target.Width(), target.Height(), 16, target.Pitch(), SDL_PIXELFORMAT_RGB565));
         if (!m_target) {
             TTF_Quit();
             throw std::runtime_error(std::string("text canvas: cannot wrap the back buffer: ") + SDL_GetError());
@@ -124,8 +124,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TextCanvas> MakeTtfCanvas(TDirectDrawSurface& target) {
-    return std::make_unique<TtfCanvas>(target);
-}
+std::unique_ptr<TextCanvas> MakeTtfCanvas(TDirectDrawSurface& target) { return std::make_unique<TtfCanvas>(target); }
 
 }  // namespace platform

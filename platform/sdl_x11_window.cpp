@@ -59,8 +59,8 @@ bool CoverDisplayWithoutWindowManager(SDL_Window* window) {
     if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0) return false;
     // SDL already takes the window for full screen at the display's size; only the X window,
     // which a window manager would have moved, is still where it was made
-    XMoveResizeWindow(display, xwindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
-                      static_cast<unsigned>(bounds.h));
+    XMoveResizeWindow(
+        display, xwindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w), static_cast<unsigned>(bounds.h));
     XRaiseWindow(display, xwindow);
     XFlush(display);
     return true;

@@ -82,12 +82,24 @@ void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& src, TRect
     // 64-bit so that no position a sprite can reach overflows while clipping
     std::int64_t left = srcRect.Left, top = srcRect.Top, right = srcRect.Right, bottom = srcRect.Bottom;
     std::int64_t dx = x, dy = y;
-    if (left < 0) { dx -= left; left = 0; }  // clip to the source, moving the destination along
-    if (top < 0) { dy -= top; top = 0; }
+    if (left < 0) {
+        dx -= left;
+        left = 0;
+    }  // clip to the source, moving the destination along
+    if (top < 0) {
+        dy -= top;
+        top = 0;
+    }
     right = std::min<std::int64_t>(right, src.m_width);
     bottom = std::min<std::int64_t>(bottom, src.m_height);
-    if (dx < 0) { left -= dx; dx = 0; }  // then to this surface
-    if (dy < 0) { top -= dy; dy = 0; }
+    if (dx < 0) {
+        left -= dx;
+        dx = 0;
+    }  // then to this surface
+    if (dy < 0) {
+        top -= dy;
+        dy = 0;
+    }
     const std::int64_t w = std::min<std::int64_t>(right - left, m_width - dx);
     const std::int64_t h = std::min<std::int64_t>(bottom - top, m_height - dy);
     if (w <= 0 || h <= 0) return;

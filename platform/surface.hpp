@@ -30,7 +30,10 @@ public:
     int BitCount() const { return m_bitCount; }
     int Pitch() const { return m_pitch; }  // bytes per row
     // Writing through Bits() makes the opacity mask stale: take the pointer, write, let it go.
-    std::uint8_t* Bits() { m_maskStale = true; return m_bits.data(); }
+    std::uint8_t* Bits() {
+        m_maskStale = true;
+        return m_bits.data();
+    }
     const std::uint8_t* Bits() const { return m_bits.data(); }
 
     // A pixel's value as the pixel test reads it (16: the little-endian word, 24: three bytes,

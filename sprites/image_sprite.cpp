@@ -93,8 +93,8 @@ bool PixelsTouch(const TDirectDrawSurface* surfaceA, const TRect& rectA, std::in
     const auto ax = static_cast<int>(leftA), ay = static_cast<int>(topA);
     const auto bx = static_cast<int>(leftB), by = static_cast<int>(topB);
     if (surfaceA->HasOpacityMask() && surfaceB->HasOpacityMask())
-        return TDirectDrawSurface::MasksTouch(*surfaceA, ax, ay, *surfaceB, bx, by, static_cast<int>(w),
-                                              static_cast<int>(h));
+        return TDirectDrawSurface::MasksTouch(
+            *surfaceA, ax, ay, *surfaceB, bx, by, static_cast<int>(w), static_cast<int>(h));
     return PixelsTouchPlain(*surfaceA, ax, ay, *surfaceB, bx, by, static_cast<int>(w), static_cast<int>(h));
 }
 
@@ -123,9 +123,7 @@ void TImageSprite::OnStep(std::int32_t lagCount) {
     }
 }
 
-std::int32_t TImageSprite::FrameIndex() const {
-    return WrapAdd(FrameStart, TruncToInt32(FramePos));
-}
+std::int32_t TImageSprite::FrameIndex() const { return WrapAdd(FrameStart, TruncToInt32(FramePos)); }
 
 void TImageSprite::GetBounds(TRect& rect) const {
     std::int32_t left = TruncToInt32(WorldX());
@@ -186,6 +184,6 @@ bool TImageSprite::AcceptsHit(TSprite& other) {
     otherImage->DrawRect(otherRect);
     const PatternView own = CurrentPattern(*this);
     const PatternView theirs = CurrentPattern(*otherImage);
-    return PixelsTouch(own.surface, own.rect, ownRect.Left, ownRect.Top, theirs.surface, theirs.rect, otherRect.Left,
-                       otherRect.Top);
+    return PixelsTouch(
+        own.surface, own.rect, ownRect.Left, ownRect.Top, theirs.surface, theirs.rect, otherRect.Left, otherRect.Top);
 }

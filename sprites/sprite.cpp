@@ -100,8 +100,7 @@ void TSprite::ClearChildren() {
 std::int32_t TSprite::ChildCount() const { return static_cast<std::int32_t>(m_children.size()); }
 
 TSprite* TSprite::ChildAt(std::int32_t index) const {
-    if (m_children.empty())
-        throw ESpriteError("Index of the list exceeds the range. (" + std::to_string(index) + ")");
+    if (m_children.empty()) throw ESpriteError("Index of the list exceeds the range. (" + std::to_string(index) + ")");
     if (index < 0 || index >= ChildCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return m_children[static_cast<std::size_t>(index)].get();
@@ -177,7 +176,6 @@ void TSprite::ChangeZ(std::int32_t newZ) {
     if (it != order.end()) order.erase(it);
     Parent->InsertByZ(this);
 }
-
 
 TSpriteEngine::TSpriteEngine() : TSprite(RootTag{}) {}
 

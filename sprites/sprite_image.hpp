@@ -9,7 +9,7 @@
 class SpriteImage {
 public:
     virtual ~SpriteImage() = default;
-    virtual std::int32_t Width() const = 0;   // of one pattern; known before preparation
+    virtual std::int32_t Width() const = 0;  // of one pattern; known before preparation
     virtual std::int32_t Height() const = 0;
     virtual std::int32_t Patterns() const = 0;
     virtual TRect PatternRect(std::int32_t index) const = 0;  // (0,0,0,0) outside the patterns made

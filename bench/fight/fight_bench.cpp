@@ -63,9 +63,15 @@ public:
         ship->Y = 470;
         ship->LastShotClock = ship->FireClock - 10000;  // a volley is due
         for (int i = 0; i < 20; ++i)
-            MakeEffect(Engine(), {.Image = kImageFlame, .X = ship->Width + ship->X - 40,
-                                  .Y = ship->Height + ship->Y + 6.0 * (20 - i), .Width = 20, .Height = -10,
-                                  .FrameSpeed = 0.04, .Z = 10, .Age = 70 + i % 20});
+            MakeEffect(Engine(),
+                       {.Image = kImageFlame,
+                        .X = ship->Width + ship->X - 40,
+                        .Y = ship->Height + ship->Y + 6.0 * (20 - i),
+                        .Width = 20,
+                        .Height = -10,
+                        .FrameSpeed = 0.04,
+                        .Z = 10,
+                        .Age = 70 + i % 20});
 
         for (int i = 0; i < 20; ++i) {
             const EnemyLook& look = kEnemyLooks[i % 7 == 3 ? 2 : i % 7 == 5 ? 1 : 0];
@@ -95,9 +101,15 @@ public:
         }
         for (int i = 0; i < 30; ++i) {
             const bool spark = i % 3 != 0;
-            MakeEffect(Engine(), {.Image = spark ? kImageSpark : kImageExplosion, .X = 50.0 + (i % 10) * 70,
-                                  .Y = 80.0 + (i / 10) * 150, .Width = spark ? 64 : 150, .Height = spark ? 64 : 150,
-                                  .FrameSpeed = 0.01, .Z = spark ? 11 : 13, .Age = i * 2});
+            MakeEffect(Engine(),
+                       {.Image = spark ? kImageSpark : kImageExplosion,
+                        .X = 50.0 + (i % 10) * 70,
+                        .Y = 80.0 + (i / 10) * 150,
+                        .Width = spark ? 64 : 150,
+                        .Height = spark ? 64 : 150,
+                        .FrameSpeed = 0.01,
+                        .Z = spark ? 11 : 13,
+                        .Age = i * 2});
         }
         TDXInputStates held;
         held.Include(InputButton5);  // fire

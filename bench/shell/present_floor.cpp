@@ -16,12 +16,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "present_floor: SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("present floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
+    SDL_Window* window = SDL_CreateWindow("present floor",
+                                          SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED,
+                                          800,
+                                          600,
                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                                        800, 600)
-                                    : nullptr;
+    SDL_Texture* texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 800, 600) : nullptr;
     if (!texture) {
         std::fprintf(stderr, "present_floor: %s\n", SDL_GetError());
         return 1;
@@ -47,9 +50,10 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(renderer);
         ++frames;
     }
-    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
-    std::printf("present_floor: %ld frames in %.3f s = %.3f Hz\n", frames, elapsed, static_cast<double>(frames) / elapsed);
+    const double elapsed =
+        static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    std::printf(
+        "present_floor: %ld frames in %.3f s = %.3f Hz\n", frames, elapsed, static_cast<double>(frames) / elapsed);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -23,8 +23,7 @@ struct BusyScreen {
 
     BusyScreen() {
         for (int y = 0; y < 600; ++y)  // a dark sky with a star now and then
-            for (int x = 0; x < 800; ++x)
-                sky.Surface().SetPixel(x, y, (x * 31 + y * 17) % 97 == 0 ? 0xFFFFu : 0x0008u);
+            for (int x = 0; x < 800; ++x) sky.Surface().SetPixel(x, y, (x * 31 + y * 17) % 97 == 0 ? 0xFFFFu : 0x0008u);
         Ship(ship.Surface(), 0, 56, 42);
         Ship(enemy.Surface(), 0, 64, 48);
         Shot(shot.Surface(), 0, 16, 16);

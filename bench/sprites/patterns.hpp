@@ -49,7 +49,10 @@ inline void Shot(TDirectDrawSurface& s, int left, int w, int h) {
 class StripImage : public SpriteImage {
 public:
     StripImage(int w, int h, int patterns, bool transparent)
-        : m_w(w), m_h(h), m_patterns(patterns), m_transparent(transparent),
+        : m_w(w),
+          m_h(h),
+          m_patterns(patterns),
+          m_transparent(transparent),
           m_surface(std::make_unique<TDirectDrawSurface>(w * patterns, h)) {
         m_surface->SetColorKey(kKey);
     }

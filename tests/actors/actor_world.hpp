@@ -26,8 +26,8 @@ public:
         Screen.Initialize();
         // craft and explosions get the larger image, shots, sparks and power-ups the smaller one
         for (int i = 0; i < kImageCount; ++i) m_images[static_cast<std::size_t>(i)] = &Small;
-        for (int i : {kImageShip, kImageShipBankLeft, kImageEnemyCommon, kImageEnemyHeavy, kImageEnemyFast,
-                      kImageExplosion})
+        for (int i :
+             {kImageShip, kImageShipBankLeft, kImageEnemyCommon, kImageEnemyHeavy, kImageEnemyFast, kImageExplosion})
             m_images[static_cast<std::size_t>(i)] = &Large;
         for (int i = 0; i < kWaveCount; ++i) m_waves.emplace_back(&Audio, i);
         m_world.emplace(World{m_images, m_waves, Input, Screen});

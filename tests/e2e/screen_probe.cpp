@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         int n = 0;
         for (int y = r.Top; y < r.Bottom; ++y) {
             for (int x = r.Left; x < r.Right; ++x) {
-                const unsigned char* p = &img.Rgb[(static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)) * 3];
+                const unsigned char* p =
+                    &img.Rgb[(static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)) * 3];
                 if (pred(p[0], p[1], p[2])) ++n;
             }
         }
@@ -69,8 +70,16 @@ int main(int argc, char** argv) {
     const int creditGreen = count(credit, IsGreen);
     const int middleBlue = count(middle, IsBlue);
     const int middleGreen = count(middle, IsGreen);
-    std::printf("blue in %s: %d, blue in %s: %d, green in %s: %d, blue/green %s: %d/%d\n", status.Name, statusBlue,
-                weapon.Name, weaponBlue, credit.Name, creditGreen, middle.Name, middleBlue, middleGreen);
+    std::printf("blue in %s: %d, blue in %s: %d, green in %s: %d, blue/green %s: %d/%d\n",
+                status.Name,
+                statusBlue,
+                weapon.Name,
+                weaponBlue,
+                credit.Name,
+                creditGreen,
+                middle.Name,
+                middleBlue,
+                middleGreen);
     // thresholds well below the ink of the texts (about 1000, 400 and 500 pixels) and well above noise
     const bool ok = statusBlue > 400 && weaponBlue > 150 && creditGreen > 200 && middleBlue < 20 && middleGreen < 20;
     return ok ? 0 : 1;

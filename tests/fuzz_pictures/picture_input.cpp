@@ -13,14 +13,23 @@ namespace {
 bool Prepare(std::span<const std::uint8_t> data, PictureFormat format) {
     platform::DecodedPicture picture;
     try {
-        picture = format == PictureFormat::Jpeg ? platform::DecodeJpeg(data, "fuzz") : platform::DecodeBmp(data, "fuzz");
+        picture =
+            format == PictureFormat::Jpeg ? platform::DecodeJpeg(data, "fuzz") : platform::DecodeBmp(data, "fuzz");
     } catch (const platform::PictureError&) {
         return false;
     }
     // A row that matches what was decoded, cut into three columns, so the whole preparation runs.
     const std::uint32_t key = data.empty() ? 0u : data[data.size() / 2] * 0x010101u;
-    const PictureEntry entry{"fuzz", format, data, picture.Width, picture.Height, picture.BitCount,
-                             std::max(1, picture.Width / 3), picture.Height, true, key};
+    const PictureEntry entry{"fuzz",
+                             format,
+                             data,
+                             picture.Width,
+                             picture.Height,
+                             picture.BitCount,
+                             std::max(1, picture.Width / 3),
+                             picture.Height,
+                             true,
+                             key};
     TPictureCollectionItem item(entry, 0);
     item.Initialize();
     try {

@@ -1,10 +1,10 @@
 // Replays the committed seed corpus (and anything the fuzzer found and we kept) through the
 // picture loading path, in the normal build: every file must load or fail with a clear error.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <stdexcept>
 #include <vector>
 

@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
         }
         const bool expectAccept = name.rfind("accept-", 0) == 0, expectRefuse = name.rfind("refuse-", 0) == 0;
         if ((expectAccept && !ok) || (expectRefuse && ok)) {
-            std::fprintf(stderr, "%s: %s, which it should not be %s\n", name.c_str(), ok ? "accepted" : "refused",
+            std::fprintf(stderr,
+                         "%s: %s, which it should not be %s\n",
+                         name.c_str(),
+                         ok ? "accepted" : "refused",
                          message.c_str());
             ++wrong;
         }

@@ -64,7 +64,6 @@ protected:
         return count;
     }
 
-
     std::unique_ptr<sim::SimPlatform> m_platform;
     std::unique_ptr<TForm1> m_form;
 };
@@ -101,7 +100,7 @@ TEST_F(Fight, DeathParkingRespawnBlinkingAndBackInPlay) {
         EXPECT_FALSE(Game.Vulnerable);
     }
     EXPECT_TRUE(hidden && shownAgain);  // it blinked
-    Tick();  // the step sees 390
+    Tick();                             // the step sees 390
     EXPECT_EQ(Game.ArrivalTimer, 391);
     EXPECT_TRUE(Game.Vulnerable);
     EXPECT_TRUE(ship->Shown);

@@ -158,7 +158,8 @@ TEST(Form, ShutdownReleasesTheDisplayBeforeTheSpritesAreFreed) {
     TForm1* form = rig.Form.get();
     rig.Display->RegisterNotifyEvent(&watcher, [&](TDXDraw&, TDXDrawNotifyType n) {
         if (n == TDXDrawNotifyType::Finalizing) {
-            seen.push_back("finalizing with " + std::to_string(form->DXSpriteEngine1.Engine().ChildCount()) + " sprites");
+            seen.push_back("finalizing with " + std::to_string(form->DXSpriteEngine1.Engine().ChildCount()) +
+                           " sprites");
         }
     });
     rig.Form.reset();

@@ -29,13 +29,17 @@ TEST(HudStatusLine, BuiltFromTheGameState) {
         std::string expected;
     };
     const Case cases[] = {
-        {"the figures at start", GameState{},
+        {"the figures at start",
+         GameState{},
          " Фраги: 0  Жизни: 100/100 Свой урон: 0 Урон оружия: 10 Осталось респавнов :5"},
-        {"negative health and weapon damage keep their minus sign", Figures(12, -35, 150, 7, -4, 2),
+        {"negative health and weapon damage keep their minus sign",
+         Figures(12, -35, 150, 7, -4, 2),
          " Фраги: 12  Жизни: -35/150 Свой урон: 7 Урон оружия: -4 Осталось респавнов :3"},
-        {"all respawns used shows 0 left", Figures(3, 0, 100, 400, 25, 5),
+        {"all respawns used shows 0 left",
+         Figures(3, 0, 100, 400, 25, 5),
          " Фраги: 3  Жизни: 0/100 Свой урон: 400 Урон оружия: 25 Осталось респавнов :0"},
-        {"large numbers without padding or separators", Figures(2147483647, -2147483647 - 1, 1000000, 0, 0, 0),
+        {"large numbers without padding or separators",
+         Figures(2147483647, -2147483647 - 1, 1000000, 0, 0, 0),
          " Фраги: 2147483647  Жизни: -2147483648/1000000 Свой урон: 0 Урон оружия: 0 Осталось респавнов :5"},
     };
     for (const Case& c : cases) {

@@ -111,7 +111,9 @@ TEST_F(RecordReplay, AnAlteredRecordingIsCaughtAtTheFirstDigestAfterTheChange) {
         {"a digest changed", "digest 180 ", "digest 180 ", 180},
         {"a lag changed", "\nlag 61 90 16 ", "\nlag 61 90 18 ", 120},
         {"the fire key swapped for F9", "\n1 30 InputButton5\n", "\n1 30 InputButton6\n", 60},
-        {"the new game a tick late", newGame.str(), "\nnewgame " + std::to_string(newGameTick + 1) + "\n",
+        {"the new game a tick late",
+         newGame.str(),
+         "\nnewgame " + std::to_string(newGameTick + 1) + "\n",
          (newGameTick + 59) / 60 * 60},
     };
     for (const Case& c : cases) {
@@ -129,9 +131,10 @@ TEST_F(RecordReplay, AnAlteredRecordingIsCaughtAtTheFirstDigestAfterTheChange) {
         const Verdict v = Verify(file.Path);
         EXPECT_EQ(v.Code, 1);
         EXPECT_EQ(v.Out, "");
-        EXPECT_TRUE(std::regex_search(
-            v.Err, std::regex(": tick " + std::to_string(c.tick) +
-                              ": the state digest differs: recorded [0-9a-f]{16}, replayed [0-9a-f]{16}\n")))
+        EXPECT_TRUE(
+            std::regex_search(v.Err,
+                              std::regex(": tick " + std::to_string(c.tick) +
+                                         ": the state digest differs: recorded [0-9a-f]{16}, replayed [0-9a-f]{16}\n")))
             << v.Err;
     }
 }

@@ -34,11 +34,10 @@ protected:
 
 TEST_F(GameCatalogueTest, EveryImageDecodesToItsRowAndCutsIntoTheTablesPatterns) {
     const std::vector<Expected> table = {
-        {0, 800, 600, 1},  {1, 56, 42, 8},   {2, 16, 16, 1},   {3, 56, 42, 8},  {4, 33, 12, 11},
-        {5, 80, 60, 1},    {6, 87, 60, 1},   {7, 80, 60, 1},   {8, 128, 128, 12}, {9, 54, 53, 1},
-        {10, 25, 25, 1},   {11, 16, 16, 1},  {12, 25, 25, 1},  {13, 25, 25, 1}, {14, 11, 39, 1},
-        {15, 11, 10, 1},   {16, 25, 25, 1},  {17, 25, 25, 1},  {18, 64, 64, 12}, {19, 25, 25, 1},
-        {20, 12, 52, 1},
+        {0, 800, 600, 1}, {1, 56, 42, 8},  {2, 16, 16, 1},    {3, 56, 42, 8},  {4, 33, 12, 11}, {5, 80, 60, 1},
+        {6, 87, 60, 1},   {7, 80, 60, 1},  {8, 128, 128, 12}, {9, 54, 53, 1},  {10, 25, 25, 1}, {11, 16, 16, 1},
+        {12, 25, 25, 1},  {13, 25, 25, 1}, {14, 11, 39, 1},   {15, 11, 10, 1}, {16, 25, 25, 1}, {17, 25, 25, 1},
+        {18, 64, 64, 12}, {19, 25, 25, 1}, {20, 12, 52, 1},
     };
     ASSERT_EQ(Items.Count(), 21);
     for (const Expected& row : table) {
@@ -51,7 +50,8 @@ TEST_F(GameCatalogueTest, EveryImageDecodesToItsRowAndCutsIntoTheTablesPatterns)
         EXPECT_EQ(item.Patterns(), row.Patterns);
         for (int p = 0; p < row.Patterns; ++p) {
             // frames stand side by side, left to right, in one row
-            EXPECT_EQ(item.PatternRect(p), (TRect{p * row.PatternWidth, 0, (p + 1) * row.PatternWidth, row.PatternHeight}));
+            EXPECT_EQ(item.PatternRect(p),
+                      (TRect{p * row.PatternWidth, 0, (p + 1) * row.PatternWidth, row.PatternHeight}));
             ASSERT_NE(item.PatternSurface(p), nullptr);
         }
     }
@@ -65,16 +65,19 @@ TEST_F(GameCatalogueTest, APixelIsTransparentExactlyWhenItHasTheKeyColour) {
         const PictureEntry& row = Items[index].Entry();
         const platform::DecodedPicture picture = DecodeCataloguePicture(row, "image " + std::to_string(index));
         const std::uint32_t key = row.TransparentColor;
-        const fixture::Rgb keyRgb{static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
-                                  static_cast<std::uint8_t>(key >> 16)};
+        const fixture::Rgb keyRgb{
+            static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key >> 16)};
         int transparent = 0, badVisible = 0;
         for (std::size_t i = 0; i < static_cast<std::size_t>(picture.Width * picture.Height); ++i) {
-            const fixture::Rgb c = picture.BitCount == 8
-                                       ? picture.Palette[picture.Pixels[i]]
-                                       : fixture::Rgb{picture.Pixels[i * 3], picture.Pixels[i * 3 + 1], picture.Pixels[i * 3 + 2]};
+            const fixture::Rgb c =
+                picture.BitCount == 8
+                    ? picture.Palette[picture.Pixels[i]]
+                    : fixture::Rgb{picture.Pixels[i * 3], picture.Pixels[i * 3 + 1], picture.Pixels[i * 3 + 2]};
             const bool onKeyValue = ToRgb565(c[0], c[1], c[2]) == KeyValue(key);
-            if (onKeyValue && c == keyRgb) ++transparent;
-            else if (onKeyValue) ++badVisible;
+            if (onKeyValue && c == keyRgb)
+                ++transparent;
+            else if (onKeyValue)
+                ++badVisible;
         }
         EXPECT_EQ(badVisible, 0) << "visible pixels that would turn transparent";
         if (row.Transparent) {
@@ -234,7 +237,8 @@ TEST(ImageGridTest, APictureTooSmallForOneWholePatternGetsNone) {
 TEST(ImageGridTest, SkipsLeaveGapsBetweenPatterns) {
     // 100 x 23 with 30 x 10 patterns, gaps of 5 and 3: three columns (the last needs no gap after
     // it) and two rows, counted the same from the stored fields and after preparation
-    const std::vector<std::uint8_t> bmp = fixture::Bmp(100, 23, 24, std::vector<fixture::Rgb>(2300, fixture::Rgb{9, 9, 9}));
+    const std::vector<std::uint8_t> bmp =
+        fixture::Bmp(100, 23, 24, std::vector<fixture::Rgb>(2300, fixture::Rgb{9, 9, 9}));
     PictureEntry entry{"gaps", PictureFormat::Dib, bmp, 100, 23, 24, 30, 10, true, 0};
     entry.SkipWidth = 5;
     entry.SkipHeight = 3;
@@ -262,12 +266,13 @@ struct BadPicture {
 };
 
 TEST(BadPictureTest, EachFaultGetsAnErrorNamingTheImageAndTheFault) {
-    static const std::vector<std::uint8_t> good24 = fixture::Bmp(4, 2, 24, std::vector<fixture::Rgb>(8, fixture::Rgb{1, 2, 3}));
+    static const std::vector<std::uint8_t> good24 =
+        fixture::Bmp(4, 2, 24, std::vector<fixture::Rgb>(8, fixture::Rgb{1, 2, 3}));
     static const std::vector<std::uint8_t> truncated(good24.begin(), good24.begin() + 60);
-    static const std::vector<std::uint8_t> good8 =
-        fixture::Bmp(4, 2, 8, {}, std::vector<std::uint8_t>(8, 1), std::vector<fixture::Rgb>(256, fixture::Rgb{5, 5, 5}));
-    static const std::vector<std::uint8_t> small8 =
-        fixture::Bmp(4, 2, 8, {}, std::vector<std::uint8_t>(8, 1), std::vector<fixture::Rgb>(16, fixture::Rgb{5, 5, 5}));
+    static const std::vector<std::uint8_t> good8 = fixture::Bmp(
+        4, 2, 8, {}, std::vector<std::uint8_t>(8, 1), std::vector<fixture::Rgb>(256, fixture::Rgb{5, 5, 5}));
+    static const std::vector<std::uint8_t> small8 = fixture::Bmp(
+        4, 2, 8, {}, std::vector<std::uint8_t>(8, 1), std::vector<fixture::Rgb>(16, fixture::Rgb{5, 5, 5}));
     static const std::vector<std::uint8_t> huge = [] {
         std::vector<std::uint8_t> b = good24;
         b[18] = 0x00, b[19] = 0x00, b[20] = 0x10, b[21] = 0x00;  // width 1048576
@@ -277,20 +282,31 @@ TEST(BadPictureTest, EachFaultGetsAnErrorNamingTheImageAndTheFault) {
                                                    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0, 0, 0, 0};
     static const std::vector<std::uint8_t> jpegHead = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'};
     const std::span<const std::uint8_t> sky = GameCatalogue()[0].Data;
-    static const std::vector<std::uint8_t> skyCut(sky.begin(), sky.begin() + static_cast<std::ptrdiff_t>(sky.size() / 2));
+    static const std::vector<std::uint8_t> skyCut(sky.begin(),
+                                                  sky.begin() + static_cast<std::ptrdiff_t>(sky.size() / 2));
 
     const std::vector<BadPicture> cases = {
         {"truncated bitmap", {"cut", PictureFormat::Dib, truncated, 4, 2, 24, 0, 0, true, 0}, "truncated"},
-        {"wrong size", {"wide", PictureFormat::Dib, good24, 5, 2, 24, 0, 0, true, 0}, "is 4 x 2, the catalogue says 5 x 2"},
-        {"wrong depth", {"deep", PictureFormat::Dib, good24, 4, 2, 8, 0, 0, true, 0}, "24 bits per pixel, the catalogue says 8"},
+        {"wrong size",
+         {"wide", PictureFormat::Dib, good24, 5, 2, 24, 0, 0, true, 0},
+         "is 4 x 2, the catalogue says 5 x 2"},
+        {"wrong depth",
+         {"deep", PictureFormat::Dib, good24, 4, 2, 8, 0, 0, true, 0},
+         "24 bits per pixel, the catalogue says 8"},
         {"8 bits where 24 belong", {"flat", PictureFormat::Dib, good8, 4, 2, 24, 0, 0, true, 0}, "8 bits per pixel"},
-        {"short colour table", {"pal", PictureFormat::Dib, small8, 4, 2, 8, 0, 0, true, 0}, "colour table of 16 entries"},
+        {"short colour table",
+         {"pal", PictureFormat::Dib, small8, 4, 2, 8, 0, 0, true, 0},
+         "colour table of 16 entries"},
         {"absurd size", {"huge", PictureFormat::Dib, huge, 4, 2, 24, 0, 0, true, 0}, "too large"},
         {"not a bitmap", {"text", PictureFormat::Dib, text, 4, 2, 24, 0, 0, true, 0}, "not a bitmap"},
         {"too short", {"tiny", PictureFormat::Dib, jpegHead, 4, 2, 24, 0, 0, true, 0}, "too short"},
         {"not a JPEG", {"text", PictureFormat::Jpeg, text, 4, 2, 24, 0, 0, false, 0}, "not a JPEG"},
-        {"truncated JPEG", {"half sky", PictureFormat::Jpeg, skyCut, 800, 600, 24, 0, 0, false, 0}, "corrupt or truncated"},
-        {"JPEG header only", {"head", PictureFormat::Jpeg, jpegHead, 800, 600, 24, 0, 0, false, 0}, "corrupt or truncated"},
+        {"truncated JPEG",
+         {"half sky", PictureFormat::Jpeg, skyCut, 800, 600, 24, 0, 0, false, 0},
+         "corrupt or truncated"},
+        {"JPEG header only",
+         {"head", PictureFormat::Jpeg, jpegHead, 800, 600, 24, 0, 0, false, 0},
+         "corrupt or truncated"},
         {"sky bytes as a bitmap", {"sky", PictureFormat::Dib, sky, 800, 600, 24, 0, 0, false, 0}, "not a bitmap"},
     };
     for (const BadPicture& c : cases) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 std::vector<int> Held(const TDXInputStates& states) {
     std::vector<int> held;
     for (int s = 0; s < kInputStateCount; ++s)
@@ -29,7 +28,11 @@ protected:
 };
 
 TEST_F(InputTest, KeysGiveTheirStates) {
-    struct Case { const char* what; std::initializer_list<std::uint32_t> keys; std::vector<int> states; };
+    struct Case {
+        const char* what;
+        std::initializer_list<std::uint32_t> keys;
+        std::vector<int> states;
+    };
     const Case cases[] = {
         {"nothing held", {}, {}},
         {"Up arrow sets both of its states", {vk::kUp}, {InputButton1, InputButton10}},
@@ -38,7 +41,9 @@ TEST_F(InputTest, KeysGiveTheirStates) {
         {"Space fires", {vk::kSpace}, {InputButton5}},
         {"hidden letters", {'G', 'O', 'D', 'M'}, {InputUp, InputDown, InputLeft, InputRight}},
         {"hidden function key", {vk::kHiddenFunction}, {InputButton6}},
-        {"keypad 4, 5, 6 are not arrows", {vk::kNumpad4, vk::kNumpad5, vk::kNumpad6}, {InputButton7, InputButton8, InputButton9}},
+        {"keypad 4, 5, 6 are not arrows",
+         {vk::kNumpad4, vk::kNumpad5, vk::kNumpad6},
+         {InputButton7, InputButton8, InputButton9}},
         {"unbound keys", {'A', 'Z', 0x1B, 0x70}, {}},
     };
     for (const Case& c : cases) {
@@ -52,14 +57,22 @@ TEST_F(InputTest, KeysGiveTheirStates) {
 }
 
 TEST_F(InputTest, JoystickGivesItsStates) {
-    struct Case { const char* what; std::int32_t x, y; std::uint32_t buttons; std::vector<int> states; };
+    struct Case {
+        const char* what;
+        std::int32_t x, y;
+        std::uint32_t buttons;
+        std::vector<int> states;
+    };
     const Case cases[] = {
         {"centred, nothing pressed", 0, 0, 0, {}},
         {"stick forward", 0, -700, 0, {InputUp}},
         {"stick back", 0, 1, 0, {InputDown}},
         {"stick left", -1000, 0, 0, {InputLeft}},
         {"stick right and back", 500, 500, 0, {InputDown, InputRight}},
-        {"buttons 1 to 4 steer", 0, 0, Button(1) | Button(2) | Button(3) | Button(4),
+        {"buttons 1 to 4 steer",
+         0,
+         0,
+         Button(1) | Button(2) | Button(3) | Button(4),
          {InputButton1, InputButton2, InputButton3, InputButton4}},
         {"button 5 fires, 6 is the hidden key", 0, 0, Button(5) | Button(6), {InputButton5, InputButton6}},
         {"button 32 is the last state", 0, 0, Button(32), {InputButton32}},
@@ -117,7 +130,8 @@ TEST_F(InputTest, NothingWhileTheWindowLacksFocusAndBackWhenItReturns) {
     EXPECT_TRUE(input.InputStates.Empty());
     devices.Focused = true;
     input.Sample();
-    EXPECT_EQ(Held(input.InputStates), (std::vector<int>{InputUp, InputLeft, InputButton1, InputButton5, InputButton10}));
+    EXPECT_EQ(Held(input.InputStates),
+              (std::vector<int>{InputUp, InputLeft, InputButton1, InputButton5, InputButton10}));
 }
 
 TEST_F(InputTest, OpeningSamplesOnce) {
@@ -144,7 +158,10 @@ TEST_F(InputTest, MissingDevicesAddNothing) {
 
 TEST(ScaleAxis, HalfWayDeadZoneThenTheSignOfThePush) {
     using platform::ScaleAxis;
-    struct Case { const char* what; std::int32_t raw, expected; };
+    struct Case {
+        const char* what;
+        std::int32_t raw, expected;
+    };
     const Case cases[] = {
         {"centre", 0, 0},
         {"just short of half-way right", 16383, 0},

@@ -14,15 +14,26 @@ namespace {
 
 TEST(StoredKeyAssigns, ReadsBackAsTheBindingTable) {
     const KeyAssigns assigns = ReadKeyAssigns(StoredKeyAssigns());
-    struct Row { const char* what; int state; std::uint32_t key; };
+    struct Row {
+        const char* what;
+        int state;
+        std::uint32_t key;
+    };
     const Row rows[] = {
-        {"first hidden letter", InputUp, 'G'},          {"second hidden letter", InputDown, 'O'},
-        {"third hidden letter", InputLeft, 'D'},        {"fourth hidden letter", InputRight, 'M'},
-        {"Up arrow", InputButton1, 0x26},               {"Down arrow", InputButton2, 0x28},
-        {"Left arrow", InputButton3, 0x25},             {"Right arrow", InputButton4, 0x27},
-        {"Space", InputButton5, 0x20},                  {"hidden function key F9", InputButton6, 0x78},
-        {"keypad 4", InputButton7, 0x64},               {"keypad 5", InputButton8, 0x65},
-        {"keypad 6", InputButton9, 0x66},               {"Up arrow again", InputButton10, 0x26},
+        {"first hidden letter", InputUp, 'G'},
+        {"second hidden letter", InputDown, 'O'},
+        {"third hidden letter", InputLeft, 'D'},
+        {"fourth hidden letter", InputRight, 'M'},
+        {"Up arrow", InputButton1, 0x26},
+        {"Down arrow", InputButton2, 0x28},
+        {"Left arrow", InputButton3, 0x25},
+        {"Right arrow", InputButton4, 0x27},
+        {"Space", InputButton5, 0x20},
+        {"hidden function key F9", InputButton6, 0x78},
+        {"keypad 4", InputButton7, 0x64},
+        {"keypad 5", InputButton8, 0x65},
+        {"keypad 6", InputButton9, 0x66},
+        {"Up arrow again", InputButton10, 0x26},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -40,7 +51,8 @@ TEST(StoredKeyAssigns, HiddenKeysAreBoundToNothingElse) {
         const std::uint32_t key = assigns[static_cast<std::size_t>(hidden)][0];
         for (std::size_t state = 0; state < kAssignRows; ++state) {
             if (static_cast<int>(state) == hidden) continue;
-            for (std::uint32_t slot : assigns[state]) EXPECT_NE(slot, key) << "state " << state << " shares key " << key;
+            for (std::uint32_t slot : assigns[state])
+                EXPECT_NE(slot, key) << "state " << state << " shares key " << key;
         }
     }
 }
@@ -75,14 +87,24 @@ TEST(ReadKeyAssigns, WrongSizeIsAnErrorNamingTheSize) {
 }
 
 TEST(VirtualKeyOfScancode, EveryBoundKey) {
-    struct Case { const char* what; int scancode; std::uint8_t key; };
+    struct Case {
+        const char* what;
+        int scancode;
+        std::uint8_t key;
+    };
     const Case cases[] = {
-        {"G", SDL_SCANCODE_G, 'G'},          {"O", SDL_SCANCODE_O, 'O'},
-        {"D", SDL_SCANCODE_D, 'D'},          {"M", SDL_SCANCODE_M, 'M'},
-        {"Up", SDL_SCANCODE_UP, 0x26},       {"Down", SDL_SCANCODE_DOWN, 0x28},
-        {"Left", SDL_SCANCODE_LEFT, 0x25},   {"Right", SDL_SCANCODE_RIGHT, 0x27},
-        {"Space", SDL_SCANCODE_SPACE, 0x20}, {"F9", SDL_SCANCODE_F9, 0x78},
-        {"keypad 4", SDL_SCANCODE_KP_4, 0x64}, {"keypad 5", SDL_SCANCODE_KP_5, 0x65},
+        {"G", SDL_SCANCODE_G, 'G'},
+        {"O", SDL_SCANCODE_O, 'O'},
+        {"D", SDL_SCANCODE_D, 'D'},
+        {"M", SDL_SCANCODE_M, 'M'},
+        {"Up", SDL_SCANCODE_UP, 0x26},
+        {"Down", SDL_SCANCODE_DOWN, 0x28},
+        {"Left", SDL_SCANCODE_LEFT, 0x25},
+        {"Right", SDL_SCANCODE_RIGHT, 0x27},
+        {"Space", SDL_SCANCODE_SPACE, 0x20},
+        {"F9", SDL_SCANCODE_F9, 0x78},
+        {"keypad 4", SDL_SCANCODE_KP_4, 0x64},
+        {"keypad 5", SDL_SCANCODE_KP_5, 0x65},
         {"keypad 6", SDL_SCANCODE_KP_6, 0x66},
     };
     for (const Case& c : cases) {

@@ -11,10 +11,17 @@
 
 namespace {
 
-struct CatalogueRow { int channels, rateHz; std::uint32_t dataBytes; };
+struct CatalogueRow {
+    int channels, rateHz;
+    std::uint32_t dataBytes;
+};
 constexpr CatalogueRow kCatalogue[6] = {
-    {1, 22050, 33186}, {2, 44100, 1214436}, {1, 22050, 75936},
-    {1, 22050, 48080}, {1, 22050, 22350},   {1, 22050, 83832},
+    {1, 22050, 33186},
+    {2, 44100, 1214436},
+    {1, 22050, 75936},
+    {1, 22050, 48080},
+    {1, 22050, 22350},
+    {1, 22050, 83832},
 };
 
 std::vector<std::int16_t> Samples(std::span<const std::uint8_t> file) {
@@ -72,7 +79,8 @@ TEST(StoredSounds, NoDcOffset) {
         const int channels = kCatalogue[i].channels;
         for (int c = 0; c < channels; ++c) {
             double sum = 0.0;
-            for (std::size_t k = static_cast<std::size_t>(c); k < s.size(); k += static_cast<std::size_t>(channels)) sum += s[k];
+            for (std::size_t k = static_cast<std::size_t>(c); k < s.size(); k += static_cast<std::size_t>(channels))
+                sum += s[k];
             const double mean = sum / static_cast<double>(s.size() / static_cast<std::size_t>(channels));
             EXPECT_LT(std::abs(mean) / 32768.0, 0.001) << "channel " << c;
         }
@@ -83,7 +91,9 @@ TEST(StoredSounds, NoDcOffset) {
 // cue that still sounds then is cut with a click, and a cue shorter than that repeats: near the stop,
 // give or take three ticks of timing, the looped wave must be silent.
 TEST(StoredSounds, CuesAreSilentWhenTheTickStopsThem) {
-    struct Cue { int Wave, StopTicks; };
+    struct Cue {
+        int Wave, StopTicks;
+    };
     constexpr Cue kCues[] = {{0, 30}, {2, 90}, {3, 90}, {4, 20}, {5, 30}};
     for (const Cue& cue : kCues) {
         SCOPED_TRACE("wave " + std::to_string(cue.Wave));
@@ -135,7 +145,8 @@ TEST(StoredSounds, NoClickWhereTheLoopJoins) {
                 continue;
             }
             double meanStep = 0.0;
-            for (std::size_t k = static_cast<std::size_t>(channels + c); k < s.size(); k += static_cast<std::size_t>(channels))
+            for (std::size_t k = static_cast<std::size_t>(channels + c); k < s.size();
+                 k += static_cast<std::size_t>(channels))
                 meanStep += std::abs(s[k] - s[k - static_cast<std::size_t>(channels)]);
             meanStep /= static_cast<double>(s.size() / static_cast<std::size_t>(channels) - 1);
             EXPECT_LT(std::abs(first - last), meanStep) << "seam jump against the mean step";

@@ -39,7 +39,11 @@ TEST(ParseRiffWave, AcceptsAWaveWithAnOddSizedExtraChunk) {
 }
 
 TEST(ParseRiffWave, RejectsWhatIsNotARiffWave) {
-    struct Case { const char* what; std::function<void(std::vector<std::uint8_t>&)> spoil; const char* reason; };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> spoil;
+        const char* reason;
+    };
     const Case cases[] = {
         {"empty", [](auto& w) { w.clear(); }, "no RIFF WAVE header"},
         {"cut inside the header", [](auto& w) { w.resize(10); }, "no RIFF WAVE header"},
@@ -88,9 +92,16 @@ TEST_F(WaveListTest, LoadsEachWaveOnceInOrderAndPlaysByIndex) {
     list.Items[3].Play(true);
     list.Items[3].Stop();
     const std::vector<AudioCall> expected = {
-        {AudioCallKind::Load, 0}, {AudioCallKind::Load, 1}, {AudioCallKind::Load, 2}, {AudioCallKind::Load, 3},
-        {AudioCallKind::Load, 4}, {AudioCallKind::Load, 5}, {AudioCallKind::Play, 1}, {AudioCallKind::Play, 3},
-        {AudioCallKind::Play, 3}, {AudioCallKind::Stop, 3},
+        {AudioCallKind::Load, 0},
+        {AudioCallKind::Load, 1},
+        {AudioCallKind::Load, 2},
+        {AudioCallKind::Load, 3},
+        {AudioCallKind::Load, 4},
+        {AudioCallKind::Load, 5},
+        {AudioCallKind::Play, 1},
+        {AudioCallKind::Play, 3},
+        {AudioCallKind::Play, 3},
+        {AudioCallKind::Stop, 3},
     };
     EXPECT_EQ(audio.Calls, expected);
     EXPECT_TRUE(audio.Playing(1));

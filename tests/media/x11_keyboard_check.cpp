@@ -21,8 +21,7 @@ bool SampleUntil(TDXInput& input, const std::vector<int>& expected) {
     std::vector<int> held;
     while (std::chrono::steady_clock::now() < giveUp) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
+        while (SDL_PollEvent(&e)) {}
         input.Sample();
         held.clear();
         for (int s = 0; s < kInputStateCount; ++s)
@@ -38,7 +37,11 @@ bool SampleUntil(TDXInput& input, const std::vector<int>& expected) {
 
 bool Xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()) == 0; }
 
-struct Step { const char* what; const char* xdotool; std::vector<int> expected; };
+struct Step {
+    const char* what;
+    const char* xdotool;
+    std::vector<int> expected;
+};
 
 }  // namespace
 
@@ -61,7 +64,8 @@ int main() {
         {"both released", "keyup Up keyup space", {}},
         {"keypad 4 is not the Left arrow", "keydown KP_Left", {InputButton7}},
         {"keypad released, Left arrow", "keyup KP_Left keydown Left", {InputButton3}},
-        {"hidden keys G O D M and F9", "keyup Left keydown g keydown o keydown d keydown m keydown F9",
+        {"hidden keys G O D M and F9",
+         "keyup Left keydown g keydown o keydown d keydown m keydown F9",
          {InputUp, InputDown, InputLeft, InputRight, InputButton6}},
         {"all released", "keyup g keyup o keyup d keyup m keyup F9", {}},
     };

@@ -51,10 +51,17 @@ TEST(DisplayNotifications, SetUpTellsHandlersInReverseOrderOfRegistration) {
     display.RegisterNotifyEvent(&engine, log.Handler("engine"));
     log.Lines.clear();
     display.Initialize();
-    EXPECT_EQ(log.Lines, Lines({"engine:Initializing", "images:Initializing", "engine:SurfaceSizeSet",
-                                "images:SurfaceSizeSet", "engine:Initialized", "images:Initialized",
-                                "engine:SurfaceInitialized", "images:SurfaceInitialized", "engine:Restored",
-                                "images:Restored"}));
+    EXPECT_EQ(log.Lines,
+              Lines({"engine:Initializing",
+                     "images:Initializing",
+                     "engine:SurfaceSizeSet",
+                     "images:SurfaceSizeSet",
+                     "engine:Initialized",
+                     "images:Initialized",
+                     "engine:SurfaceInitialized",
+                     "images:SurfaceInitialized",
+                     "engine:Restored",
+                     "images:Restored"}));
     EXPECT_TRUE(display.Initialized());
     ASSERT_NE(display.Surface(), nullptr);
     EXPECT_EQ(display.SurfaceWidth(), 800);
@@ -67,7 +74,8 @@ TEST(DisplayNotifications, RegisteringAfterSetUpReplaysTheSetUp) {
     display.Initialize();
     int late = 0;
     display.RegisterNotifyEvent(&late, log.Handler("late"));
-    EXPECT_EQ(log.Lines, Lines({"late:SurfaceSizeSet", "late:Initialized", "late:SurfaceInitialized", "late:Restored"}));
+    EXPECT_EQ(log.Lines,
+              Lines({"late:SurfaceSizeSet", "late:Initialized", "late:SurfaceInitialized", "late:Restored"}));
 }
 
 TEST(DisplayNotifications, RegisteringAgainReplacesTheHandlerInItsPlace) {
@@ -120,8 +128,13 @@ TEST(DisplayNotifications, ReleaseThenDestructionInOrder) {
         display.Initialize();
         log.Lines.clear();
     }
-    EXPECT_EQ(log.Lines, Lines({"b:SurfaceFinalizing", "a:SurfaceFinalizing", "b:Finalizing", "a:Finalizing",
-                                "b:BeingDestroyed", "a:BeingDestroyed"}));
+    EXPECT_EQ(log.Lines,
+              Lines({"b:SurfaceFinalizing",
+                     "a:SurfaceFinalizing",
+                     "b:Finalizing",
+                     "a:Finalizing",
+                     "b:BeingDestroyed",
+                     "a:BeingDestroyed"}));
 }
 
 TEST(DisplayNotifications, AHandlerMayRemoveAnotherWhileBeingTold) {
@@ -212,12 +225,16 @@ TEST(ChooseDisplayMode, FollowsTheFallbackRule) {
         std::optional<DisplayMode> expected;
     };
     const Case cases[] = {
-        {"800 x 600 exactly, among larger ones", {{1024, 768, 16}, {800, 600, 16}, {640, 480, 16}}, DisplayMode{800, 600, 16}},
+        {"800 x 600 exactly, among larger ones",
+         {{1024, 768, 16}, {800, 600, 16}, {640, 480, 16}},
+         DisplayMode{800, 600, 16}},
         {"800 x 600 at another depth does not count", {{800, 600, 32}, {1024, 768, 16}}, DisplayMode{1024, 768, 16}},
-        {"the smallest larger 4:3 mode", {{1600, 1200, 16}, {1280, 1024, 16}, {1024, 768, 16}, {1152, 864, 16}},
+        {"the smallest larger 4:3 mode",
+         {{1600, 1200, 16}, {1280, 1024, 16}, {1024, 768, 16}, {1152, 864, 16}},
          DisplayMode{1024, 768, 16}},
         {"4:3 preferred over a smaller wide mode", {{1280, 720, 16}, {1400, 1050, 16}}, DisplayMode{1400, 1050, 16}},
-        {"only other ratios: the smallest by width, then height", {{1920, 1080, 16}, {1280, 800, 16}, {1280, 720, 16}},
+        {"only other ratios: the smallest by width, then height",
+         {{1920, 1080, 16}, {1280, 800, 16}, {1280, 720, 16}},
          DisplayMode{1280, 720, 16}},
         {"too small in one direction", {{1024, 576, 16}, {640, 480, 16}}, std::nullopt},
         {"no 16-bit mode", {{1024, 768, 32}, {800, 600, 24}}, std::nullopt},

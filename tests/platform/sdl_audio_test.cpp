@@ -13,11 +13,10 @@
 
 #include "media/wave_list.hpp"
 #include "platform/sdl_audio.hpp"
-#include "tests/common/wave_builder.hpp"
 #include "tests/common/allocation_counter.hpp"
+#include "tests/common/wave_builder.hpp"
 
 namespace {
-
 
 constexpr int kRampFrames = 44100;  // one second of a left-channel ramp 1, 2, 3 ...
 
@@ -122,7 +121,7 @@ TEST_F(SdlAudioTest, AWaveLoopsPastItsEndAndDifferentWavesMix) {
     ASSERT_NE(audio, nullptr);
     if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
     files[0] = MakeWave(2, 44100, {100, 0, 200, 0, 300, 0});  // three frames, looped
-    files[5] = MakeWave(2, 44100, {1000, 0});                  // one frame, looped
+    files[5] = MakeWave(2, 44100, {1000, 0});                 // one frame, looped
     const auto spans = Spans();
     TDXWaveList list(audio.get(), spans);
     Mix_SetPostMix(&Capture::PostMix, &capture);

@@ -47,7 +47,12 @@ TEST_F(SdlJoystickTest, StickPastAndShortOfTheDeadZoneAndButtons) {
     ASSERT_NE(stick, nullptr);
     auto devices = platform::OpenSdlInput(nullptr);  // no window: nothing can take the focus away
     TDXInput input(devices.get());
-    struct Case { const char* what; Sint16 x, y; std::vector<int> buttons; std::vector<int> states; };
+    struct Case {
+        const char* what;
+        Sint16 x, y;
+        std::vector<int> buttons;
+        std::vector<int> states;
+    };
     const Case cases[] = {
         {"centred", 0, 0, {}, {}},
         {"right, short of half-way", 15000, 0, {}, {}},

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/sdl_app.hpp"
-#include "platform/sdl_error_box.hpp"
 #include "platform/sdl_display.hpp"
+#include "platform/sdl_error_box.hpp"
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST_F(SdlLoop, NoTickRunsAfterTheQuitRequestAndAFailedTickDoesNotStopTheLoop) {
     std::vector<std::int32_t> lags;
     int presentsSeen = 0;
     app->AfterFirstPresent = [&] { ++presentsSeen; };
-    app->Run({nullptr, [&](std::int32_t lag) {
+    app->Run({nullptr,
+              [&](std::int32_t lag) {
                   lags.push_back(lag);
                   if (lags.size() == 1) throw std::runtime_error("a tick that fails");  // reported, then on
                   if (display->IsReady()) display->Flip();
@@ -76,7 +77,8 @@ TEST_P(SdlLostSurfaces, AreRestoredBlackAtTheNextTickHandlersHearRestoredAndFram
     bool readyAfterReset = false, flippedAfterReset = false;
     std::uint32_t pixelAfterReset = 1;
     std::string flipError;
-    app->Run({nullptr, [&](std::int32_t) {
+    app->Run({nullptr,
+              [&](std::int32_t) {
                   ++ticks;
                   if (ticks == 1) {
                       ASSERT_TRUE(display->IsReady());
@@ -109,14 +111,15 @@ INSTANTIATE_TEST_SUITE_P(ResetKinds, SdlLostSurfaces,
                          ::testing::Values(Uint32{SDL_RENDER_TARGETS_RESET}, Uint32{SDL_RENDER_DEVICE_RESET}),
                          [](const ::testing::TestParamInfo<Uint32>& kind) {
                              return kind.param == SDL_RENDER_DEVICE_RESET ? std::string("DeviceReset")
-                                                                         : std::string("TargetsReset");
+                                                                          : std::string("TargetsReset");
                          });
 
 TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows) {
     std::vector<std::uint64_t> tickStarts;
     std::vector<platform::FrameTimes> frames;
     app->AfterPresent = [&](const platform::FrameTimes& t) { frames.push_back(t); };
-    app->Run({nullptr, [&](std::int32_t) {
+    app->Run({nullptr,
+              [&](std::int32_t) {
                   tickStarts.push_back(SDL_GetPerformanceCounter());  // where the game samples its input
                   if (display->IsReady()) display->Flip();
                   if (tickStarts.size() == 30) app->Terminate();
@@ -155,7 +158,8 @@ TEST_F(SdlLoop, AHiddenWindowTicksOnAtSixtyHertzWithoutPresenting) {
     auto* sdlDisplay = dynamic_cast<platform::SdlDisplay*>(display.get());
     ASSERT_NE(sdlDisplay, nullptr);
     std::vector<std::uint64_t> presents, frames, flipEnds;
-    app->Run({nullptr, [&](std::int32_t) {
+    app->Run({nullptr,
+              [&](std::int32_t) {
                   if (display->IsReady()) display->Flip();
                   presents.push_back(sdlDisplay->Presents());
                   frames.push_back(sdlDisplay->Frames());
@@ -215,7 +219,8 @@ TEST_F(SdlLoop, ScreenSwitchKeysAreTheWindowsAndRepeatsAreNoPresses) {
               [&](std::uint16_t key) { presses.push_back(key); }});
     EXPECT_EQ(downs, std::vector<std::uint16_t>({0x50, 0x50, 0x0D})) << "every key down as before, but no switch key";
     EXPECT_EQ(presses, std::vector<std::uint16_t>({0x50, 0x0D})) << "no auto-repeat counts as a press";
-    EXPECT_EQ(modes, std::vector<platform::ScreenMode>({platform::ScreenMode::Window, platform::ScreenMode::FullScreen}))
+    EXPECT_EQ(modes,
+              std::vector<platform::ScreenMode>({platform::ScreenMode::Window, platform::ScreenMode::FullScreen}))
         << "Alt+Enter left full screen, F11 went back; F11's auto-repeat did not switch again";
 }
 

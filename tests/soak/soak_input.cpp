@@ -53,8 +53,11 @@ void WriteScript(std::FILE* out, std::uint32_t seed, std::uint64_t ticks) {
         for (const char* move : kMoves)
             if (draws.Chance(35)) names += std::string(" ") + move;
         if (!names.empty())
-            std::fprintf(out, "%llu %llu%s\n", static_cast<unsigned long long>(from),
-                         static_cast<unsigned long long>(to), names.c_str());
+            std::fprintf(out,
+                         "%llu %llu%s\n",
+                         static_cast<unsigned long long>(from),
+                         static_cast<unsigned long long>(to),
+                         names.c_str());
         from = to + 1;
     }
 
@@ -66,7 +69,9 @@ void WriteScript(std::FILE* out, std::uint32_t seed, std::uint64_t ticks) {
     for (std::uint64_t from = 1 + draws.Below(80); from <= ticks;) {
         std::uint64_t to = std::min(ticks, from + 400 + draws.Below(3600));
         if (to >= kTouchableUntil) to = ticks;
-        std::fprintf(out, "%llu %llu InputUp InputDown InputLeft\n", static_cast<unsigned long long>(from),
+        std::fprintf(out,
+                     "%llu %llu InputUp InputDown InputLeft\n",
+                     static_cast<unsigned long long>(from),
                      static_cast<unsigned long long>(to));
         from = to + 10 + draws.Below(70);
     }
@@ -79,18 +84,25 @@ void WriteScript(std::FILE* out, std::uint32_t seed, std::uint64_t ticks) {
         const auto tick = [&](std::uint64_t offset) { return static_cast<unsigned long long>(at + offset); };
         switch (draws.Below(3)) {
             case 0:
-                std::fprintf(out, "%llu %llu InputUp\n%llu %llu InputDown\n%llu %llu InputLeft\n", tick(0),
-                             tick(1), tick(2), tick(3), tick(4), tick(5));
+                std::fprintf(out,
+                             "%llu %llu InputUp\n%llu %llu InputDown\n%llu %llu InputLeft\n",
+                             tick(0),
+                             tick(1),
+                             tick(2),
+                             tick(3),
+                             tick(4),
+                             tick(5));
                 if (draws.Chance(30) && at < kTouchableUntil)
                     std::fprintf(out, "%llu %llu InputRight\n", tick(6), tick(7));
                 break;
             case 1:
-                std::fprintf(out, "%llu %llu %s\n", tick(0), tick(draws.Below(8)),
+                std::fprintf(out,
+                             "%llu %llu %s\n",
+                             tick(0),
+                             tick(draws.Below(8)),
                              kHidden[draws.Below(at < kTouchableUntil ? 4 : 3)]);
                 break;
-            default:
-                std::fprintf(out, "%llu %llu InputButton6\n", tick(0), tick(draws.Below(8)));
-                break;
+            default: std::fprintf(out, "%llu %llu InputButton6\n", tick(0), tick(draws.Below(8))); break;
         }
     }
 }

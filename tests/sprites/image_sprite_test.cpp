@@ -93,7 +93,11 @@ TEST(ImageSprite, DrawRectAtExtremeCoordinatesKeepsTheSpritesSize) {
     // the bounds wrap around past the 32-bit ends; the drawn rectangle must still be the
     // sprite's size, centred the same way, and be worked out without overflowing
     GridImage pattern(33, 12, std::vector<std::string>(12, std::string(33, 'x')));
-    struct Case { const char* what; double x, y; int width, height; };
+    struct Case {
+        const char* what;
+        double x, y;
+        int width, height;
+    };
     const Case cases[] = {
         {"far right: Right wraps below Left", 1e300, 0, 56, 42},
         {"at the largest integer", 2147483647.0, 2147483647.0, 20, 12},
@@ -123,7 +127,11 @@ TEST(ImageSprite, DrawRectAtExtremeCoordinatesKeepsTheSpritesSize) {
 }
 
 TEST(ImageSprite, WrapBringsASpriteBackAtTheOppositeEdge) {
-    struct Case { const char* what; double x, y; int left, top; };
+    struct Case {
+        const char* what;
+        double x, y;
+        int left, top;
+    };
     const Case cases[] = {
         {"past the right edge", 810, 0, -46, 0},
         {"past the left edge", -100, 0, 756, 0},
@@ -160,12 +168,18 @@ TEST(ImageSprite, WrapWithAZeroSpanLeavesThePositionAlone) {
 }
 
 TEST(IntMod, SignOfTheDividendThenShiftedUp) {
-    struct Case { std::int32_t a, n, expected; };
+    struct Case {
+        std::int32_t a, n, expected;
+    };
     const Case cases[] = {
-        {810, 856, 810}, {-100, 856, 756}, {1712, 856, 0}, {-856, 856, 0},
-        {7, -3, 1}, {-7, -3, -4},  // a negative divisor: -1, then -1 + -3
-        {INT_MIN, -1, 0},          // would overflow the division
-        {5, 0, 5},                 // a zero divisor leaves the value
+        {810, 856, 810},
+        {-100, 856, 756},
+        {1712, 856, 0},
+        {-856, 856, 0},
+        {7, -3, 1},
+        {-7, -3, -4},      // a negative divisor: -1, then -1 + -3
+        {INT_MIN, -1, 0},  // would overflow the division
+        {5, 0, 5},         // a zero divisor leaves the value
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + " mod " + std::to_string(c.n));
@@ -174,7 +188,11 @@ TEST(IntMod, SignOfTheDividendThenShiftedUp) {
 }
 
 TEST(FloatMod, IntoZeroToN) {
-    struct Case { double x; std::int32_t n; double expected; };
+    struct Case {
+        double x;
+        std::int32_t n;
+        double expected;
+    };
     const Case cases[] = {{8.5, 8, 0.5}, {-0.25, 8, 7.75}, {-8.25, 8, 7.75}, {3.0, 0, 3.0}, {16.0, 8, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " mod " + std::to_string(c.n));
@@ -183,7 +201,11 @@ TEST(FloatMod, IntoZeroToN) {
 }
 
 TEST(ClipRect, IntersectionAndWhetherItIsEmpty) {
-    struct Case { const char* what; TRect a, b, expected; bool nonEmpty; };
+    struct Case {
+        const char* what;
+        TRect a, b, expected;
+        bool nonEmpty;
+    };
     const Case cases[] = {
         {"overlapping", {0, 0, 10, 10}, {5, -5, 20, 5}, {5, 0, 10, 5}, true},
         {"touching edges", {0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}, false},
@@ -199,12 +221,17 @@ TEST(ClipRect, IntersectionAndWhetherItIsEmpty) {
 
 TEST(PixelsTouch, HandMadePatterns) {
     // three 3 x 3 patterns on one surface: a ring, a dot in the middle, a top-left pixel
-    GridImage shapes(3, 3, {"###...#..",
-                            "#.#.#....",
-                            "###......"});
+    GridImage shapes(3, 3, {"###...#..", "#.#.#....", "###......"});
     const TDirectDrawSurface* s = &shapes.Surface();
     const TRect ring = shapes.PatternRect(0), dot = shapes.PatternRect(1), corner = shapes.PatternRect(2);
-    struct Case { const char* what; TRect a; int xa, ya; TRect b; int xb, yb; bool expected; };
+    struct Case {
+        const char* what;
+        TRect a;
+        int xa, ya;
+        TRect b;
+        int xb, yb;
+        bool expected;
+    };
     const Case cases[] = {
         {"the dot in the ring's hole: key meets opaque", ring, 10, 10, dot, 10, 10, false},
         {"the dot on the ring's right side", ring, 10, 10, dot, 11, 10, true},
@@ -228,7 +255,11 @@ TEST(PixelsTouch, APatternOutsideTheImageFallsBackToRectangles) {
     GridImage shapes(3, 3, {"...", "...", "..."});
     const TDirectDrawSurface* s = &shapes.Surface();
     EXPECT_EQ(shapes.PatternSurface(1), nullptr);
-    struct Case { const char* what; int xb, yb; bool expected; };
+    struct Case {
+        const char* what;
+        int xb, yb;
+        bool expected;
+    };
     const Case cases[] = {
         {"corner strictly inside", 1, 1, true},
         {"corner on the left edge", 0, 1, false},
@@ -249,7 +280,12 @@ TEST(PixelsTouch, DepthsLocksAndKeys) {
         << "a region off its surface cannot be locked: no hit, and no read out of bounds";
     EXPECT_FALSE(PixelsTouch(&shallow, all, 0, 0, &shallow, all, 1, 1)) << "all key on both";
 
-    struct Case { const char* what; TDirectDrawSurface* s; std::uint32_t key, pixel; bool hit; };
+    struct Case {
+        const char* what;
+        TDirectDrawSurface* s;
+        std::uint32_t key, pixel;
+        bool hit;
+    };
     const Case cases[] = {
         {"8 bits: a byte other than the key", &bytes, 7, 8, true},
         {"8 bits: the key", &bytes, 7, 7, false},
@@ -282,7 +318,8 @@ TEST(PixelsTouch, MasksAnswerLikeThePlainReading) {
             s->SetColorKey(0xF81F);
             for (int y = 0; y < h + 3; ++y)
                 for (int x = 0; x < w + 5; ++x)
-                    s->SetPixel(x, y, rng() % 1000 < perMille ? static_cast<std::uint32_t>(rng() % 0x10000) | 1 : 0xF81Fu);
+                    s->SetPixel(
+                        x, y, rng() % 1000 < perMille ? static_cast<std::uint32_t>(rng() % 0x10000) | 1 : 0xF81Fu);
             return s;
         };
         auto plainA = make(wa, ha), plainB = make(wb, hb);
@@ -329,15 +366,17 @@ TEST(AcceptsHit, PixelHitAsksForThePixelTest) {
 
 // Every frame of a multi-pattern image is compared at its own place on the shared surface.
 TEST(AcceptsHit, EachFrameAtItsOwnPlace) {
-    GridImage frames(2, 2, {"#.....",
-                            "....##"});  // frame 0: top-left, frame 1: nothing, frame 2: bottom row
+    GridImage frames(2, 2, {"#.....", "....##"});  // frame 0: top-left, frame 1: nothing, frame 2: bottom row
     GridImage pellet(1, 1, {"#"});
     World w;
     TImageSprite* ship = w.Add(&frames, 0, 0, true);
     TImageSprite* shot = w.Add(&pellet, 0, 0);
-    struct Case { int frame, x, y; bool hit; };
-    const Case cases[] = {{0, 0, 0, true}, {0, 1, 1, false}, {1, 0, 0, false}, {1, 1, 1, false},
-                          {2, 1, 1, true}, {2, 0, 0, false}};
+    struct Case {
+        int frame, x, y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true}, {0, 1, 1, false}, {1, 0, 0, false}, {1, 1, 1, false}, {2, 1, 1, true}, {2, 0, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("frame " + std::to_string(c.frame) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
         ship->FramePos = c.frame;
@@ -387,7 +426,14 @@ TEST(PixelsTouch, ExtremeInputsAreAnsweredSafely) {
     TDirectDrawSurface plain(8, 8);
     plain.Fill(1);
     const std::int32_t big = INT_MAX, small = INT_MIN;
-    struct Case { const char* what; TRect a; int xa, ya; TRect b; int xb, yb; bool expected; };
+    struct Case {
+        const char* what;
+        TRect a;
+        int xa, ya;
+        TRect b;
+        int xb, yb;
+        bool expected;
+    };
     const Case cases[] = {
         {"places at the two ends of the range", {0, 0, 8, 8}, small, small, {0, 0, 8, 8}, big, big, false},
         {"a rect wider than the range", {small, 0, big, 8}, 0, 0, {0, 0, 8, 8}, 0, 0, false},

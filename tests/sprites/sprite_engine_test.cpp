@@ -222,7 +222,11 @@ TEST(MoveTree, ASpriteMadeDuringThePassWaitsForTheNext) {
 }
 
 TEST(DrawTree, PaintsWhatOverlapsTheSurface) {
-    struct Case { const char* what; TRect at; bool painted; };
+    struct Case {
+        const char* what;
+        TRect at;
+        bool painted;
+    };
     const Case cases[] = {
         {"inside", {10, 10, 20, 20}, true},
         {"right edge at x 0", {-10, 0, 0, 10}, false},
@@ -271,7 +275,11 @@ TEST(SetSurface, NothingKeepsTheLastBounds) {
 }
 
 TEST(RectsOverlap, StrictComparisonsOnTheValuesAsTheyStand) {
-    struct Case { const char* what; TRect a, b; bool expected; };
+    struct Case {
+        const char* what;
+        TRect a, b;
+        bool expected;
+    };
     const Case cases[] = {
         {"sharing only a vertical edge", {0, 0, 10, 10}, {10, 0, 20, 10}, false},
         {"sharing only a horizontal edge", {0, 0, 10, 10}, {0, 10, 10, 20}, false},
@@ -313,7 +321,11 @@ TEST(CheckHits, AcceptsHitIsAskedOfBothInTurn) {
         int asked = 0;
         bool AcceptsHit(TSprite&) override { return ++asked, answer; }
     };
-    struct Case { const char* what; bool testerSays, otherSays; int testerAsked, otherAsked, hits; };
+    struct Case {
+        const char* what;
+        bool testerSays, otherSays;
+        int testerAsked, otherAsked, hits;
+    };
     const Case cases[] = {
         {"both accept", true, true, 1, 1, 1},
         {"the tester refuses: the other is not asked", false, true, 1, 0, 0},

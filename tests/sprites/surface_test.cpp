@@ -36,7 +36,12 @@ void Paint(TDirectDrawSurface& s, const std::vector<std::string>& rows) {
 }  // namespace
 
 TEST(Surface, PixelValuesFollowTheBitDepth) {
-    struct Case { const char* what; int bitCount; std::uint32_t written, read; std::vector<std::uint8_t> bytes; };
+    struct Case {
+        const char* what;
+        int bitCount;
+        std::uint32_t written, read;
+        std::vector<std::uint8_t> bytes;
+    };
     const Case cases[] = {
         {"8 bits keep the low byte", 8, 0x123456ABu, 0xABu, {0xAB}},
         {"16 bits are a little-endian word", 16, 0x1234F800u, 0xF800u, {0x00, 0xF8}},
@@ -59,7 +64,11 @@ TEST(Surface, PixelValuesFollowTheBitDepth) {
 }
 
 TEST(Surface, BadSizesAndDepthsAreRefusedByName) {
-    struct Case { const char* what; int w, h, bits; const char* mentions; };
+    struct Case {
+        const char* what;
+        int w, h, bits;
+        const char* mentions;
+    };
     const Case cases[] = {
         {"a depth the surface does not know", 4, 4, 15, "bit count 15"},
         {"a negative width", -1, 4, 16, "-1 x 4"},
@@ -79,7 +88,12 @@ TEST(Surface, BadSizesAndDepthsAreRefusedByName) {
 
 TEST(Surface, DrawClipsToBothSurfaces) {
     const std::vector<std::string> source = {"123", "456"};
-    struct Case { const char* what; int x, y; TRect rect; std::vector<std::string> expected; };
+    struct Case {
+        const char* what;
+        int x, y;
+        TRect rect;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         {"wholly inside", 1, 1, {0, 0, 3, 2}, {"0000", "0123", "0456"}},
         {"hanging off the left", -1, 0, {0, 0, 3, 2}, {"2300", "5600", "0000"}},
@@ -123,7 +137,8 @@ TEST(Surface, KeyedDrawMatchesAPixelByPixelCopy) {
             const int w = 1 + static_cast<int>(rng() % 22), h = 1 + static_cast<int>(rng() % 3);
             TDirectDrawSurface src(w, h), dest(24, 4);
             src.SetColorKey(key);
-            const std::uint32_t nearKey[] = {key, key ^ 1u, key ^ 0x8000u, key ^ 0x0100u, static_cast<std::uint32_t>(rng())};
+            const std::uint32_t nearKey[] = {
+                key, key ^ 1u, key ^ 0x8000u, key ^ 0x0100u, static_cast<std::uint32_t>(rng())};
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) src.SetPixel(x, y, nearKey[rng() % 5] & 0xFFFF);
             for (int y = 0; y < 4; ++y)

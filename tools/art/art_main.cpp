@@ -150,7 +150,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 
 struct Picture {
     int Index;
-    Canvas Pixels;          // 24-bit pictures; 8-bit ones keep indices and palette below
+    Canvas Pixels;  // 24-bit pictures; 8-bit ones keep indices and palette below
     std::vector<std::uint8_t> Indices;
     std::vector<Rgb> Palette;
     int PatternWidth;
@@ -188,7 +188,8 @@ Canvas Sky() {
         const int x = static_cast<int>(art::Hash(static_cast<std::uint32_t>(i), 1) % kW);
         const int y = static_cast<int>(art::Hash(static_cast<std::uint32_t>(i), 2) % kH);
         const std::uint32_t kind = art::Hash(static_cast<std::uint32_t>(i), 3) % 100;
-        const double bright = 0.45 + 0.55 * static_cast<double>(art::Hash(static_cast<std::uint32_t>(i), 4) % 100) / 100.0;
+        const double bright =
+            0.45 + 0.55 * static_cast<double>(art::Hash(static_cast<std::uint32_t>(i), 4) % 100) / 100.0;
         const Rgb tint = kind < 15 ? Rgb{255, 210, 170} : kind < 30 ? Rgb{170, 200, 255} : Rgb{255, 255, 255};
         const int radius = kind < 4 ? 2 : kind < 20 ? 1 : 0;
         for (int dy = -radius - 1; dy <= radius + 1; ++dy) {
@@ -289,7 +290,8 @@ Canvas Enemy150() {  // a red raider with forward-swept wings
     Canvas detail(80, 60);
     art::Model d;
     // wing guns pointing along the flight, and the engine's hot nozzle at the tail
-    for (const double x : {-14.0, 14.0}) d.Add({{x - 1, -24, 3}, {x + 1, -24, 3}, {x + 1, -12, 3}, {x - 1, -12, 3}}, Rgb{70, 72, 84}, true);
+    for (const double x : {-14.0, 14.0})
+        d.Add({{x - 1, -24, 3}, {x + 1, -24, 3}, {x + 1, -12, 3}, {x - 1, -12, 3}}, Rgb{70, 72, 84}, true);
     d.Add({{-5, 16, 7}, {5, 16, 7}, {5, 21, 7}, {-5, 21, 7}}, Rgb{255, 214, 120}, true);
     d.Add({{-3, 18, 7.5}, {3, 18, 7.5}, {3, 21, 7.5}, {-3, 21, 7.5}}, Rgb{255, 250, 220}, true);
     d.Render(detail, 40, 30, 0, M_PI);
@@ -302,17 +304,28 @@ Canvas Enemy300() {  // a heavy gunship: broad armoured hull, four engines, twin
     Canvas c(87, 60);
     art::Model m;
     const Rgb armour{150, 170, 136}, plate{122, 140, 112}, metal{176, 180, 190}, turret{150, 160, 150};
-    m.Add({{-14, -27, 2}, {14, -27, 2}, {18, -14, 8}, {18, 20, 8}, {12, 28, 2}, {-12, 28, 2}, {-18, 20, 8}, {-18, -14, 8}}, armour);
+    m.Add({{-14, -27, 2},
+           {14, -27, 2},
+           {18, -14, 8},
+           {18, 20, 8},
+           {12, 28, 2},
+           {-12, 28, 2},
+           {-18, 20, 8},
+           {-18, -14, 8}},
+          armour);
     m.Add({{-11, -20, 9}, {11, -20, 9}, {11, 16, 9}, {-11, 16, 9}}, plate);
     m.Add({{-18, -8, 4}, {-43, -2, 1}, {-43, 14, 1}, {-18, 18, 4}}, armour);
     m.Add({{18, -8, 4}, {43, -2, 1}, {43, 14, 1}, {18, 18, 4}}, armour);
     for (const double x : {-34.0, -24.0, 24.0, 34.0}) {
         m.Add({{x - 4, -12, 5}, {x + 4, -12, 5}, {x + 4, 14, 5}, {x - 4, 14, 5}}, metal);
-        m.Add({{x - 3, 11, 5.5}, {x + 3, 11, 5.5}, {x + 3, 15, 5.5}, {x - 3, 15, 5.5}}, Rgb{150, 225, 255}, true);  // exhausts at the rear
+        m.Add({{x - 3, 11, 5.5}, {x + 3, 11, 5.5}, {x + 3, 15, 5.5}, {x - 3, 15, 5.5}},
+              Rgb{150, 225, 255},
+              true);  // exhausts at the rear
     }
     for (const double x : {-7.0, 7.0}) {
         m.Add({{x - 4, 2, 10}, {x + 4, 2, 10}, {x + 4, 10, 10}, {x - 4, 10, 10}}, turret);
-        m.Add({{x - 1, 3, 10.5}, {x + 1, 3, 10.5}, {x + 1, -8, 10.5}, {x - 1, -8, 10.5}}, Rgb{60, 62, 70});  // barrels point forward
+        m.Add({{x - 1, 3, 10.5}, {x + 1, 3, 10.5}, {x + 1, -8, 10.5}, {x - 1, -8, 10.5}},
+              Rgb{60, 62, 70});  // barrels point forward
     }
     // long cannon barrels run from the turrets to the bow, so the guns read as guns, not as eyes
     for (const double x : {-7.0, 7.0})
@@ -322,7 +335,8 @@ Canvas Enemy300() {  // a heavy gunship: broad armoured hull, four engines, twin
     Canvas detail(87, 60);
     art::Model d;
     // armour seams across the hull and a row of plates, so it reads as a heavy hull, not a face
-    for (const double y : {-14.0, -4.0, 12.0}) d.Add({{-17, y, 9.6}, {17, y, 9.6}, {17, y + 1, 9.6}, {-17, y + 1, 9.6}}, Rgb{96, 112, 88}, true);
+    for (const double y : {-14.0, -4.0, 12.0})
+        d.Add({{-17, y, 9.6}, {17, y, 9.6}, {17, y + 1, 9.6}, {-17, y + 1, 9.6}}, Rgb{96, 112, 88}, true);
     // hot engine bells at the top of the picture
     for (const double x : {-34.0, -24.0, 24.0, 34.0})
         d.Add({{x - 2, 12, 6}, {x + 2, 12, 6}, {x + 2, 14.5, 6}, {x - 2, 14.5, 6}}, Rgb{240, 252, 255}, true);
@@ -388,7 +402,8 @@ Canvas Rocket() {  // 11 x 39, nose up, exhaust below
                 if (y > 21 && dx <= 5.0 && dx > 2.6 && dx <= (y - 21) * 0.8) c.Paint(x, y, Rgb{90, 100, 120});
             } else {  // flame
                 const double t = (y - 29) / 10.0;
-                if (dx <= 2.6 * (1.0 - t) + 0.5) c.Paint(x, y, art::Mix(Rgb{255, 250, 180}, Rgb{255, 110, 20}, t + dx * 0.15));
+                if (dx <= 2.6 * (1.0 - t) + 0.5)
+                    c.Paint(x, y, art::Mix(Rgb{255, 250, 180}, Rgb{255, 110, 20}, t + dx * 0.15));
             }
         }
     }
@@ -408,12 +423,16 @@ Canvas ElectricBolt() {  // 12 x 52, a jagged blue-white lightning stroke
         path[static_cast<std::size_t>(y)] = x;
     }
     for (int y = 0; y < 52; ++y) {
-        const double px = y == 0 ? path[0] : (path[static_cast<std::size_t>(y)] + path[static_cast<std::size_t>(y - 1)]) / 2;
+        const double px =
+            y == 0 ? path[0] : (path[static_cast<std::size_t>(y)] + path[static_cast<std::size_t>(y - 1)]) / 2;
         for (int xi = 0; xi < 12; ++xi) {
             const double d = std::abs(xi - px);
-            if (d <= 0.7) c.Paint(xi, y, Rgb{240, 248, 255});
-            else if (d <= 1.8) c.Paint(xi, y, Rgb{120, 180, 255});
-            else if (d <= 2.8 && (y + xi) % 2 == 0) c.Paint(xi, y, Rgb{60, 90, 230});
+            if (d <= 0.7)
+                c.Paint(xi, y, Rgb{240, 248, 255});
+            else if (d <= 1.8)
+                c.Paint(xi, y, Rgb{120, 180, 255});
+            else if (d <= 2.8 && (y + xi) % 2 == 0)
+                c.Paint(xi, y, Rgb{60, 90, 230});
         }
     }
     return c;
@@ -425,8 +444,10 @@ Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
         for (int x = 0; x < 16; ++x) {
             const double d = std::hypot(x - 7.5, y - 7.5);
             if (d > 7.2) continue;
-            if (d > 5.8) c.Paint(x, y, Rgb{120, 20, 30});
-            else c.Paint(x, y, art::Mix(Rgb{255, 240, 200}, Rgb{240, 40, 30}, d / 5.8));
+            if (d > 5.8)
+                c.Paint(x, y, Rgb{120, 20, 30});
+            else
+                c.Paint(x, y, art::Mix(Rgb{255, 240, 200}, Rgb{240, 40, 30}, d / 5.8));
         }
     }
     return c;
@@ -492,15 +513,18 @@ Canvas PowerPlasma() {  // a violet badge with a light rim holding the plasma gu
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
             const double d = std::hypot(x - 12, y - 12);
-            if (d <= 11.6) c.Paint(x, y, d > 10.3 ? Rgb{235, 225, 245} : art::Mix(Rgb{120, 40, 150}, Rgb{70, 20, 95}, d / 10.3));
+            if (d <= 11.6)
+                c.Paint(x, y, d > 10.3 ? Rgb{235, 225, 245} : art::Mix(Rgb{120, 40, 150}, Rgb{70, 20, 95}, d / 10.3));
         }
     // three plasma orbs in the volley's spread, each with a pink halo
     for (const auto& [ox, oy] : {std::pair{12.0, 7.0}, std::pair{7.5, 15.0}, std::pair{16.5, 15.0}})
         for (int y = 0; y < 25; ++y)
             for (int x = 0; x < 25; ++x) {
                 const double d = std::hypot(x - ox, y - oy);
-                if (d <= 1.3) c.Paint(x, y, Rgb{255, 250, 255});
-                else if (d <= 3.0) c.Paint(x, y, art::Mix(Rgb{255, 150, 235}, Rgb{230, 70, 200}, (d - 1.3) / 1.7));
+                if (d <= 1.3)
+                    c.Paint(x, y, Rgb{255, 250, 255});
+                else if (d <= 3.0)
+                    c.Paint(x, y, art::Mix(Rgb{255, 150, 235}, Rgb{230, 70, 200}, (d - 1.3) / 1.7));
             }
     return c;
 }
@@ -533,7 +557,8 @@ Canvas PowerRate() {  // yellow double chevron on a purple hexagon: faster fire
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
             const double dx = std::abs(x - 12.0), dy = std::abs(y - 12.0);
-            if (dy <= 11.5 && dx <= 12 - dy * 0.5 + 0.5 && dx <= 11.5) c.Paint(x, y, dx + dy * 0.5 > 10.5 ? Rgb{90, 30, 120} : Rgb{150, 60, 190});
+            if (dy <= 11.5 && dx <= 12 - dy * 0.5 + 0.5 && dx <= 11.5)
+                c.Paint(x, y, dx + dy * 0.5 > 10.5 ? Rgb{90, 30, 120} : Rgb{150, 60, 190});
         }
     for (int k = 0; k < 2; ++k)
         for (int x = 5; x < 20; ++x) {
@@ -570,7 +595,8 @@ std::vector<Rgb> SparkPalette() {
     std::vector<Rgb> p(256);
     for (int i = 1; i < 256; ++i) {
         const double t = i / 255.0;
-        p[static_cast<std::size_t>(i)] = Rgb::From(120 + 135 * std::min(1.0, t * 1.6), 50 + 205 * t, 20 + 235 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
+        p[static_cast<std::size_t>(i)] = Rgb::From(
+            120 + 135 * std::min(1.0, t * 1.6), 50 + 205 * t, 20 + 235 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
     }
     return p;
 }
@@ -580,7 +606,9 @@ std::vector<Rgb> SparkPalette() {
 std::vector<std::uint8_t> Explosion() {
     constexpr int kS = 128, kFrames = 12;
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
-    auto put = [&](int f, int x, int y, int i) { idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i); };
+    auto put = [&](int f, int x, int y, int i) {
+        idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i);
+    };
     for (int f = 0; f < kFrames; ++f) {
         for (int y = 0; y < kS; ++y)
             for (int x = 0; x < kS; ++x) {
@@ -631,12 +659,14 @@ std::vector<std::uint8_t> Spark() {
                 const double dx = x - 31.5, dy = y - 31.5;
                 const double d = std::hypot(dx, dy);
                 const double angle = std::atan2(dy, dx) + turn;
-                const double ray = std::pow(std::abs(std::cos(angle * 2)), 14.0) + 0.55 * std::pow(std::abs(std::sin(angle * 2)), 20.0);
+                const double ray = std::pow(std::abs(std::cos(angle * 2)), 14.0) +
+                                   0.55 * std::pow(std::abs(std::sin(angle * 2)), 20.0);
                 const double core = std::max(0.0, 1.25 - d / (10.0 * k));
                 double v = std::max(core, std::min(1.0, ray) * std::max(0.0, 1.0 - d / (30.0 * k)));
                 if (v < 0.12) continue;
                 v *= bright;
-                idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(1 + std::min(254.0, v * 254));
+                idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] =
+                    static_cast<std::uint8_t>(1 + std::min(254.0, v * 254));
             }
     }
     return idx;
@@ -654,12 +684,14 @@ struct SheetEntry {
 void WriteContactSheet(const std::filesystem::path& path, const std::vector<SheetEntry>& entries) {
     constexpr int kWidth = 1640, kGap = 6;
     // lay entries out left to right, wrapping rows
-    struct Placed { int x, y; };
+    struct Placed {
+        int x, y;
+    };
     std::vector<Placed> at;
     int x = kGap, y = kGap, rowHeight = 0;
     for (const SheetEntry& e : entries) {
         const int patterns = e.Pixels.Width() / e.PatternWidth;
-        const int w = patterns * (e.PatternWidth * e.Scale + 2) ;
+        const int w = patterns * (e.PatternWidth * e.Scale + 2);
         const int h = e.Pixels.Height() * e.Scale;
         if (x + w > kWidth) {
             x = kGap;
@@ -684,7 +716,11 @@ void WriteContactSheet(const std::filesystem::path& path, const std::vector<Shee
                     const int srcX = p * e.PatternWidth + sx / e.Scale, srcY = sy / e.Scale;
                     const bool checker = ((sx / 4) + (sy / 4)) % 2 == 0;
                     const bool opaque = e.Opaque[static_cast<std::size_t>(srcY * e.Pixels.Width() + srcX)];
-                    sheet.Set(ox + sx, at[i].y + sy, opaque ? e.Pixels.At(srcX, srcY) : checker ? Rgb{200, 200, 200} : Rgb{150, 150, 150});
+                    sheet.Set(ox + sx,
+                              at[i].y + sy,
+                              opaque    ? e.Pixels.At(srcX, srcY)
+                              : checker ? Rgb{200, 200, 200}
+                                        : Rgb{150, 150, 150});
                 }
         }
     }
@@ -698,9 +734,7 @@ void WriteContactSheet(const std::filesystem::path& path, const std::vector<Shee
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::uint16_t Rgb565(Rgb c) {
-    return static_cast<std::uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
-}
+std::uint16_t Rgb565(Rgb c) { return static_cast<std::uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3)); }
 
 // The sky is shown without a key, but the pixel test still treats key-coloured pixels as holes:
 // keep every decoded pixel off the key's RGB565 value by lifting the few that land on it.
@@ -721,7 +755,6 @@ std::vector<std::uint8_t> SkyJpeg(Canvas& sky, Rgb key) {
     }
     throw std::runtime_error("sky: decoded pixels keep landing on the key colour");
 }
-
 
 // ---- desktop icons --------------------------------------------------------------------------
 
@@ -745,13 +778,16 @@ void WriteIcon(const std::filesystem::path& path, int size) {
             c.Set(x, y, art::Mix(Rgb{8, 10, 30}, Rgb{34, 26, 70}, t));
         }
     for (std::uint32_t i = 0; i < 14; ++i) {
-        const double sx = margin + radius / 2 + static_cast<double>(art::Hash(i, 41) % 1000) / 1000.0 * (big - 2 * margin - radius);
-        const double sy = margin + radius / 2 + static_cast<double>(art::Hash(i, 42) % 1000) / 1000.0 * (big - 2 * margin - radius);
+        const double sx =
+            margin + radius / 2 + static_cast<double>(art::Hash(i, 41) % 1000) / 1000.0 * (big - 2 * margin - radius);
+        const double sy =
+            margin + radius / 2 + static_cast<double>(art::Hash(i, 42) % 1000) / 1000.0 * (big - 2 * margin - radius);
         const double r = big / 256.0 * (1.5 + static_cast<double>(art::Hash(i, 43) % 3));
         for (int y = static_cast<int>(sy - r); y <= static_cast<int>(sy + r); ++y)
             for (int x = static_cast<int>(sx - r); x <= static_cast<int>(sx + r); ++x) {
                 const double d = std::hypot(x + 0.5 - sx, y + 0.5 - sy);
-                if (d <= r && insideTile(x + 0.5, y + 0.5)) c.Set(x, y, art::Mix(c.At(x, y), Rgb{235, 240, 255}, 1.0 - d / r * 0.8));
+                if (d <= r && insideTile(x + 0.5, y + 0.5))
+                    c.Set(x, y, art::Mix(c.At(x, y), Rgb{235, 240, 255}, 1.0 - d / r * 0.8));
             }
     }
     // the model spans 54 units across the wing tips; it fills most of the tile
@@ -783,7 +819,8 @@ void WriteIcon(const std::filesystem::path& path, int size) {
                 }
             const int half = n / 2;
             out.put(static_cast<char>(n ? (r + half) / n : 0)).put(static_cast<char>(n ? (g + half) / n : 0));
-            out.put(static_cast<char>(n ? (b + half) / n : 0)).put(static_cast<char>((n * 255 + kSuper * kSuper / 2) / (kSuper * kSuper)));
+            out.put(static_cast<char>(n ? (b + half) / n : 0))
+                .put(static_cast<char>((n * 255 + kSuper * kSuper / 2) / (kSuper * kSuper)));
         }
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
@@ -845,8 +882,7 @@ int main(int argc, char** argv) {
                     }
                 WriteFile(dir / name, EncodeBmp(w, h, 24, rgb, {}));
             } else {
-                for (std::size_t i = 1; i < p.Palette.size(); ++i)
-                    p.Palette[i] = art::AwayFromKey(p.Palette[i], p.Key);
+                for (std::size_t i = 1; i < p.Palette.size(); ++i) p.Palette[i] = art::AwayFromKey(p.Palette[i], p.Key);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         const std::uint8_t i = p.Indices[static_cast<std::size_t>(y * w + x)];

@@ -76,7 +76,9 @@ inline double PeriodicNoise(int x, int y, int periodX, int periodY, int octaves,
 class Canvas {
 public:
     Canvas(int width, int height)
-        : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width * height)),
+        : m_width(width),
+          m_height(height),
+          m_pixels(static_cast<std::size_t>(width * height)),
           m_opaque(static_cast<std::size_t>(width * height), false) {}
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -152,7 +154,8 @@ public:
             }
             placed.push_back(std::move(q));
         }
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth < b.depth; });
+        std::stable_sort(
+            placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth < b.depth; });
         for (const Placed& q : placed) {
             double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
             for (const Vec3& v : q.pts) {

@@ -139,8 +139,8 @@ void CheckEnemies(double skyLuminance) {
         const Picture p = Load(a.Index);
         const double lum = p.MeanLuminance(0);
         const double ratio = Contrast(lum, skyLuminance);
-        std::printf("image %d, %s: mean luminance %.4f, contrast against the sky %.2f : 1\n", a.Index, a.Name, lum,
-                    ratio);
+        std::printf(
+            "image %d, %s: mean luminance %.4f, contrast against the sky %.2f : 1\n", a.Index, a.Name, lum, ratio);
         if (a.Required) Verdict(ratio >= 3.0, "at least 3 : 1");
     }
 }
@@ -160,7 +160,8 @@ void CheckSpark() {
     Verdict(p.OpaqueCount(n - 1) * 10 <= largest,
             Fmt("last frame %.0f of %.0f (at most a tenth)", p.OpaqueCount(n - 1), largest));
     Verdict(p.MeanLuminance(n - 1) < p.MeanLuminance(0),
-            Fmt("last frame dimmer than the first (luminance %.3f against %.3f)", p.MeanLuminance(n - 1),
+            Fmt("last frame dimmer than the first (luminance %.3f against %.3f)",
+                p.MeanLuminance(n - 1),
                 p.MeanLuminance(0)));
 }
 
@@ -222,8 +223,12 @@ void CheckPlasma() {
     for (const GameImage shot : {kImagePlasmaShot, kImageRocketShot, kImageBeamShot, kImageElectroShot}) {
         const Rgb s = Load(shot).MeanColour(0);
         const double d = std::hypot(c.R - s.R, c.G - s.G, c.B - s.B);
-        std::printf("  against the shot of image %d (mean colour %.0f, %.0f, %.0f): colour distance %.0f\n", shot, s.R,
-                    s.G, s.B, d);
+        std::printf("  against the shot of image %d (mean colour %.0f, %.0f, %.0f): colour distance %.0f\n",
+                    shot,
+                    s.R,
+                    s.G,
+                    s.B,
+                    d);
         nearest = std::min(nearest, d);
     }
     Verdict(nearest >= 80, Fmt("nearest shot at least 80 away in RGB (it is %.0f)", nearest));

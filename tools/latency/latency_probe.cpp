@@ -104,9 +104,12 @@ LatencyProbe::~LatencyProbe() {
     std::printf("latency-probe counter-hz %llu\n", static_cast<unsigned long long>(SDL_GetPerformanceFrequency()));
     for (const auto& [at, key] : m_impl->Presses) std::printf("press %lld %d\n", static_cast<long long>(at), key);
     for (const Frame& f : m_impl->Frames) {
-        std::printf("frame %lld %lld %lld %lld %d\n", static_cast<long long>(f.WorkStart),
-                    static_cast<long long>(f.Ready), static_cast<long long>(f.PresentStart),
-                    static_cast<long long>(f.PresentEnd), f.KeySeen ? 1 : 0);
+        std::printf("frame %lld %lld %lld %lld %d\n",
+                    static_cast<long long>(f.WorkStart),
+                    static_cast<long long>(f.Ready),
+                    static_cast<long long>(f.PresentStart),
+                    static_cast<long long>(f.PresentEnd),
+                    f.KeySeen ? 1 : 0);
     }
     std::fflush(stdout);
 }

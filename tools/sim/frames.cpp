@@ -17,8 +17,12 @@ void WriteFrame(const TDirectDrawSurface& surface, const std::string& dir, std::
     const std::string path = dir + "/" + name;
     // SDL only reads the pixels here; the cast drops const for its API alone.
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> wrapped(
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(surface.Bits()), surface.Width(), surface.Height(),
-                                           16, surface.Pitch(), SDL_PIXELFORMAT_RGB565),
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(surface.Bits()),
+                                           surface.Width(),
+                                           surface.Height(),
+                                           16,
+                                           surface.Pitch(),
+                                           SDL_PIXELFORMAT_RGB565),
         &SDL_FreeSurface);
     if (!wrapped || IMG_SavePNG(wrapped.get(), path.c_str()) != 0)
         throw std::runtime_error(Printable(path) + ": cannot be written: " + SDL_GetError());

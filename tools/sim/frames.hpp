@@ -9,4 +9,4 @@
 namespace sim {
 // DIR/frame-NNNNNN.png; throws std::runtime_error naming the file when it cannot be written.
 void WriteFrame(const TDirectDrawSurface& surface, const std::string& dir, std::int64_t tick);
-}
+}  // namespace sim

@@ -36,8 +36,10 @@ void SimPlatform::SetStates(const TDXInputStates& states) {
 std::vector<SoundCall> SimPlatform::TakeSoundCalls() {
     std::vector<SoundCall> calls;
     for (const platform::AudioCall& call : m_audio->Calls) {
-        if (call.Kind == platform::AudioCallKind::Play) calls.push_back({true, call.Wave});
-        else if (call.Kind == platform::AudioCallKind::Stop) calls.push_back({false, call.Wave});
+        if (call.Kind == platform::AudioCallKind::Play)
+            calls.push_back({true, call.Wave});
+        else if (call.Kind == platform::AudioCallKind::Stop)
+            calls.push_back({false, call.Wave});
     }
     m_audio->Calls.clear();
     return calls;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "game/form.hpp"
+#include "game/trace.hpp"
 #include "media/input.hpp"
 #include "media/key_bindings.hpp"
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
-#include "game/trace.hpp"
 
 namespace sim {
 

@@ -49,6 +49,7 @@ public:
         m_state ^= m_state << 5;
         return static_cast<double>(m_state) / 2147483648.0 - 1.0;
     }
+
 private:
     std::uint32_t m_state;
 };
@@ -56,7 +57,9 @@ private:
 // Trapezoidal state-variable filter: stays stable while its cut-off sweeps, which the effects do.
 class Svf {
 public:
-    struct Out { double low, band, high; };
+    struct Out {
+        double low, band, high;
+    };
     Out Step(double x, double cutoffHz, double q, double rateHz) {
         const double g = std::tan(kPi * std::min(cutoffHz, rateHz * 0.45) / rateHz);
         const double k = 1.0 / q;
@@ -70,6 +73,7 @@ public:
         m_ic2 = 2.0 * v2 - m_ic2;
         return {v2, v1, x - k * v1 - v2};
     }
+
 private:
     double m_ic1 = 0.0, m_ic2 = 0.0;
 };
@@ -106,7 +110,8 @@ void WriteWave(const std::string& path, const WaveFormat& format, std::vector<do
         double sum = 0.0;
         for (std::size_t i = ch; i < interleaved.size(); i += channels) sum += interleaved[i];
         for (std::size_t f = 0; f < frames; ++f) {
-            const double hann = 1.0 - std::cos(2.0 * kPi * static_cast<double>(f) / static_cast<double>(frames));  // sums to frames
+            const double hann =
+                1.0 - std::cos(2.0 * kPi * static_cast<double>(f) / static_cast<double>(frames));  // sums to frames
             interleaved[f * channels + ch] -= sum / static_cast<double>(frames) * hann;
         }
     }
@@ -119,15 +124,30 @@ void WriteWave(const std::string& path, const WaveFormat& format, std::vector<do
     const double gain = std::pow(10.0, peakDb / 20.0) * 32767.0 / peak;
 
     std::vector<std::uint8_t> bytes;
-    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-    auto put16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-    auto putTag = [&](const char* tag) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(tag[i])); };
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](std::uint16_t v) {
+        for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto putTag = [&](const char* tag) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(tag[i]));
+    };
     const auto channelCount = static_cast<std::uint16_t>(format.channels);
     const auto rate = static_cast<std::uint32_t>(format.rateHz);
-    putTag("RIFF"); put32(36 + format.dataBytes); putTag("WAVE");
-    putTag("fmt "); put32(16); put16(1); put16(channelCount); put32(rate);
-    put32(rate * channelCount * 2u); put16(static_cast<std::uint16_t>(channelCount * 2u)); put16(16);
-    putTag("data"); put32(format.dataBytes);
+    putTag("RIFF");
+    put32(36 + format.dataBytes);
+    putTag("WAVE");
+    putTag("fmt ");
+    put32(16);
+    put16(1);
+    put16(channelCount);
+    put32(rate);
+    put32(rate * channelCount * 2u);
+    put16(static_cast<std::uint16_t>(channelCount * 2u));
+    put16(16);
+    putTag("data");
+    put32(format.dataBytes);
     for (double v : interleaved) {
         const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(v * gain, -32767.0, 32767.0)));
         put16(static_cast<std::uint16_t>(sample));
@@ -211,7 +231,8 @@ std::vector<double> Ricochet() {
                 // a partial fades in below the ceiling as the glide brings it down: switched on at once it would click
                 const double headroomHz = f.rateHz * 0.45 - glide * kPartials[p];
                 const double weight = std::clamp(headroomHz / 2000.0, 0.0, 1.0);
-                ring += weight * kPartialLevels[p] * std::sin(2.0 * kPi * phase * kPartials[p]) * std::exp(-t / kPartialDecayS[p]);
+                ring += weight * kPartialLevels[p] * std::sin(2.0 * kPi * phase * kPartials[p]) *
+                        std::exp(-t / kPartialDecayS[p]);
             }
             const double hit = tick.Step(noise.Next(), 4500.0, 1.5, f.rateHz).band * std::exp(-t / 0.005);
             const double end = std::min(1.0, (kRingS - t) / 0.03);  // the ring's last 30 ms fade out
@@ -387,16 +408,21 @@ private:
     }
 
     void Lead() {
-        struct Note { double beat, beats; int midi; };
+        struct Note {
+            double beat, beats;
+            int midi;
+        };
         const Note kTune[] = {
-            {0, 1, 64}, {1, 1, 69}, {2, 0.5, 72}, {2.5, 0.5, 71}, {3, 0.5, 69}, {3.5, 0.5, 64},
-            {4, 1, 65}, {5, 1, 69}, {6, 1, 72}, {7, 0.5, 69}, {7.5, 0.5, 65},
-            {8, 1, 67}, {9, 1, 72}, {10, 0.5, 76}, {10.5, 0.5, 74}, {11, 0.5, 72}, {11.5, 0.5, 67},
-            {12, 1, 74}, {13, 1, 71}, {14, 0.5, 67}, {14.5, 0.5, 69}, {15, 0.5, 71}, {15.5, 0.5, 74},
+            {0, 1, 64},  {1, 1, 69},    {2, 0.5, 72},    {2.5, 0.5, 71}, {3, 0.5, 69},    {3.5, 0.5, 64},
+            {4, 1, 65},  {5, 1, 69},    {6, 1, 72},      {7, 0.5, 69},   {7.5, 0.5, 65},  {8, 1, 67},
+            {9, 1, 72},  {10, 0.5, 76}, {10.5, 0.5, 74}, {11, 0.5, 72},  {11.5, 0.5, 67}, {12, 1, 74},
+            {13, 1, 71}, {14, 0.5, 67}, {14.5, 0.5, 69}, {15, 0.5, 71},  {15.5, 0.5, 74},
         };
         const double beatS = BeatFrames() / kRate;
         // A dotted-eighth echo bouncing left and right, written in the same wrapped way.
-        constexpr struct { double delayBeats, pan, level; } kTaps[] = {{0, -0.15, 0.32}, {0.75, 0.6, 0.11}, {1.5, -0.6, 0.05}};
+        constexpr struct {
+            double delayBeats, pan, level;
+        } kTaps[] = {{0, -0.15, 0.32}, {0.75, 0.6, 0.11}, {1.5, -0.6, 0.05}};
         for (const auto& tap : kTaps) {
             for (const Note& n : kTune) {
                 const double hz = MidiHz(n.midi + 12);
