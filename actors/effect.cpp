@@ -33,3 +33,14 @@ TPopadanie1& MakeEffect(TSpriteEngine& engine, const EffectPlacement& placement)
     effect->Age = placement.Age;
     return *effect;
 }
+
+TPopadanie1& MakeExplosion(TSpriteEngine& engine, const TSprite& dying, std::int32_t z) {
+    return MakeEffect(engine,
+                      {.Image = kImageExplosion,
+                       .X = dying.Width + dying.X - 100,
+                       .Y = dying.Height + dying.Y - 100,
+                       .Width = 150,
+                       .Height = 150,
+                       .FrameSpeed = 0.01,
+                       .Z = z});
+}

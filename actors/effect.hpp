@@ -24,3 +24,5 @@ struct EffectPlacement {
 
 // Creates an effect under the engine root; it plays its image's patterns once.
 TPopadanie1& MakeEffect(TSpriteEngine& engine, const EffectPlacement& placement);
+// The explosion a dying enemy or ship leaves, centred on it: 150 x 150, an animation of 1.1 s.
+TPopadanie1& MakeExplosion(TSpriteEngine& engine, const TSprite& dying, std::int32_t z);

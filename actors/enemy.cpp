@@ -20,6 +20,7 @@ constexpr EnemyKind kCommon = {kImageEnemyCommon, 150, 2};  // every other roll
 
 constexpr std::int32_t kEnemyZ = 5;
 constexpr std::int32_t kEnemyShotZ = 3;
+constexpr std::int32_t kExplosionZ = 11;  // over the enemies, level with the ship
 constexpr std::int32_t kRamDamage = 200;
 constexpr double kSpawnY = -61;
 constexpr double kDriftRollAboveY = -50;  // the drift is rolled anew while the enemy is still this high
@@ -88,14 +89,7 @@ void TENEMI1::OnHit(TSprite& other, bool& /*hitStop*/) {
         PlayWave(kWaveBlast);
         ++Game.Frags;
         ++Game.OwnDamage;
-        TPopadanie1& explosion = MakeEffect(*Engine,
-                                            {.Image = kImageExplosion,
-                                             .X = Width + X - 100,
-                                             .Y = Height + Y - 100,
-                                             .Width = 150,
-                                             .Height = 150,
-                                             .FrameSpeed = 0.01,
-                                             .Z = 11});
+        TPopadanie1& explosion = MakeExplosion(*Engine, *this, kExplosionZ);
         // Nested: the explosion takes over the rest of this hit test, so an enemy explodes once.
         explosion.CheckHits();
         Kill();

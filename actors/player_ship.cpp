@@ -12,7 +12,8 @@ constexpr std::int32_t kBackInPlayAt = 390;
 constexpr std::int32_t kArrivalEnds = 400;
 constexpr std::int32_t kOwnDamageKey = 400;  // what the hidden function key sets
 constexpr double kParkX = -300, kParkY = 450;
-constexpr double kFrozenLeftOf = -20;  // a parked ship (X -300) can neither move nor fire
+constexpr double kFrozenLeftOf = -20;          // a parked ship (X -300) can neither move nor fire
+constexpr std::int32_t kDeathExplosionZ = 13;  // over everything, the ship included
 
 constexpr double kClimbPx = 6, kSinkPx = 4, kSidePx = 5;
 constexpr double kSettleFramesPerMs = -0.03;  // banking unwinds towards frame 0...
@@ -65,14 +66,7 @@ void TPlayer1::RespawnAndBlink(double imageWidth) {
 
 void TPlayer1::DieWhenOutOfHealth() {
     if (Game.Health > 0) return;
-    MakeEffect(*Engine,
-               {.Image = kImageExplosion,
-                .X = Width + X - 100,
-                .Y = Height + Y - 100,
-                .Width = 150,
-                .Height = 150,
-                .FrameSpeed = 0.01,
-                .Z = 13});
+    MakeExplosion(*Engine, *this, kDeathExplosionZ);
     Game.Health = 100;  // not MaxHealth
     Y = kParkY;
     X = kParkX;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/words.hpp"
 #include "media/input_names.hpp"
 
 #ifndef TALV_VERSION
@@ -19,18 +20,6 @@ namespace {
 
 constexpr std::string_view kMagic = "talverines-replay";
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
-
-std::vector<std::string_view> SplitWords(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 template <class T>
 bool ParseDecimal(std::string_view word, T& value) {

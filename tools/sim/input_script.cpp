@@ -6,23 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "game/words.hpp"
 #include "media/input_names.hpp"
 #include "tools/sim/printable.hpp"
 
 namespace sim {
 namespace {
-
-std::vector<std::string_view> SplitWords(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 bool ParseTick(std::string_view word, std::int64_t& value) {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
