@@ -53,7 +53,7 @@ void TPlayer1::RespawnAndBlink(double imageWidth) {
         X = 400 - imageWidth / 2;
         ++Game.RespawnsUsed;
     }
-    if (Game.RespawnsUsed >= kRespawns) Kill();  // the rest of the step still runs
+    if (Game.ShipGone()) Kill();  // the rest of the step still runs
 
     if (Game.ArrivalTimer > kRespawnAt && Game.ArrivalTimer < kArrivalEnds) ++Game.BlinkCounter;
     if (Game.ArrivalTimer <= kBlinkUntil && (Game.BlinkCounter % 10 == 0 || Game.BlinkCounter % 3 == 0)) Shown = false;
@@ -105,7 +105,7 @@ void TPlayer1::Steer(double imageWidth) {
 }
 
 void TPlayer1::Fire() {
-    if (!(InputHeld(InputButton5) && X > kFrozenLeftOf && Game.RespawnsUsed < kRespawns &&
+    if (!(InputHeld(InputButton5) && X > kFrozenLeftOf && !Game.ShipGone() &&
           WrapSub(FireClock, LastShotClock) >= Game.FireInterval))
         return;
     Game.ShotSoundTimer = 0;

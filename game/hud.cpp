@@ -23,7 +23,7 @@ void DrawHud(platform::TextCanvas& canvas, const GameState& game) {
     canvas.SetSizePt(kHudSizePt);
     canvas.TextOut(kStatusXPx, kStatusYPx, HudStatusLine(game));
     canvas.TextOut(kWeaponXPx, kWeaponYPx, HudWeaponLine(game.WeaponName));
-    if (game.RespawnsUsed >= kRespawns) canvas.TextOut(kNewGameXPx, kNewGameYPx, kHudNewGame);
+    if (game.ShipGone()) canvas.TextOut(kNewGameXPx, kNewGameYPx, kHudNewGame);
     canvas.SetColor(kHudGreen);
     canvas.TextOut(kCreditXPx, kCreditYPx, kHudCredit);
     canvas.Release();

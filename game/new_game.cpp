@@ -1,18 +1,13 @@
 // A new game once the ship is gone, and the sound held while the player pauses.
 #include "actors/world.hpp"
 #include "game/form.hpp"
+#include "game/sound_cues.hpp"
 #include "game/state.hpp"
 
-namespace {
-// The cues that may still be looping; their timers restart above every stop value, so a cue
-// left playing now would never be stopped.
-constexpr int kCueWaves[] = {kWaveShot, kWaveBlast, kWaveRicochet, kWavePowerUp, kWaveRocket};
-}  // namespace
-
-bool TForm1::ShipGone() const { return Game.RespawnsUsed >= kRespawns; }
+bool TForm1::ShipGone() const { return Game.ShipGone(); }
 
 void TForm1::NewGame() {
-    for (const int wave : kCueWaves) StopWave(wave);
+    StopEverySoundCue(StopWave);
     DXSpriteEngine1.Engine().ClearChildren();
     Game = {};
     CreateStartSprites();

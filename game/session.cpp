@@ -41,12 +41,8 @@ bool PlaySession::PlaybackDone() const { return m_cursor && m_cursor->Done(); }
 void PlaySession::KeyPressed(std::uint16_t virtualKey) {
     if ((virtualKey == kVkP || virtualKey == kVkPause) && !PlaybackDone()) {
         m_paused = !m_paused;
-        if (m_paused) {
-            m_heldFrame.clear();  // the held frame takes the back buffer as it is now
-        } else {
-            m_resumed = true;
-            m_heldFrame.clear();
-        }
+        m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
+        if (!m_paused) m_resumed = true;
         m_form.PauseSound(m_paused);
     } else if (virtualKey == kVkReturn && !m_paused && !m_playback.Game && m_form.ShipGone()) {
         m_form.NewGame();

@@ -23,6 +23,11 @@ const std::array<CueTimer, 4> kCueTimers{{
 }};
 }  // namespace
 
+void StopEverySoundCue(const std::function<void(int wave)>& stopWave) {
+    for (const CueTimer& cue : kCueTimers)
+        for (int i = 0; i < cue.WaveCount; ++i) stopWave(cue.Waves[static_cast<std::size_t>(i)]);
+}
+
 void AdvanceSoundCues(const std::function<void(int wave)>& stopWave) {
     for (const CueTimer& cue : kCueTimers) {
         std::int32_t& timer = Game.*cue.Timer;

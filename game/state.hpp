@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The ship's respawns: the last one ends it, and the HUD counts down from here.
+inline constexpr std::uint8_t kRespawns = 5;
+
 struct GameState {
     // The ship and its lives
     std::int32_t Health = 100;     // may stand at 0 or below for one tick before the ship notices
@@ -36,9 +39,8 @@ struct GameState {
 
     // The frame
     std::int32_t FrameParity = 0;  // flipped by every ready tick after its move pass
-};
 
-// The ship's respawns: the last one ends it, and the HUD counts down from here.
-inline constexpr std::uint8_t kRespawns = 5;
+    bool ShipGone() const { return RespawnsUsed >= kRespawns; }  // after the last respawn: the world goes on
+};
 
 extern GameState Game;

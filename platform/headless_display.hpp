@@ -29,6 +29,8 @@ public:
     void SetColor(TextColor color) override;
     void SetSizePt(int points) override;
     void TextOut(int x, int y, std::string_view utf8) override;
+    // No face here: a stand-in box of 8 x 24 pixels per byte, enough to place a line by.
+    TextExtent TextSize(std::string_view utf8) override { return {static_cast<int>(utf8.size()) * 8, 24}; }
     void Release() override;
 
     const std::vector<CanvasCall>& LastFrame() const { return m_lastFrame; }

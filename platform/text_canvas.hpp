@@ -22,7 +22,7 @@ public:
     virtual void SetSizePt(int points) = 0;                         // at 96 dpi: 15 pt is a 20-pixel character height
     virtual void TextOut(int x, int y, std::string_view utf8) = 0;  // top-left corner at (x, y)
     // The box TextOut would fill with this text at the current size; for placing a line.
-    virtual TextExtent TextSize(std::string_view utf8) { return {static_cast<int>(utf8.size()) * 8, 24}; }
+    virtual TextExtent TextSize(std::string_view utf8) = 0;
     virtual void Release() = 0;  // give the drawing context back before Flip
 };
 

@@ -1,6 +1,7 @@
 // How GoogleTest prints the game's value types, so a failed comparison reads well.
 #pragma once
 
+#include <iterator>
 #include <ostream>
 
 #include "media/input.hpp"
@@ -14,7 +15,8 @@ inline void PrintTo(const TRect& r, std::ostream* os) {
 
 // A recorded sound call as what it did to which wave.
 inline void PrintTo(const platform::AudioCall& call, std::ostream* os) {
-    static constexpr const char* kKinds[] = {"load", "play", "stop", "focus"};
+    static constexpr const char* kKinds[] = {"load", "play", "stop", "focus", "pause"};
+    static_assert(std::size(kKinds) == static_cast<std::size_t>(platform::AudioCallKind::Pause) + 1);
     *os << kKinds[static_cast<int>(call.Kind)] << " " << call.Wave;
 }
 

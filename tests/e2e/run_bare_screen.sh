@@ -7,22 +7,12 @@ set -u
 GAME=$1
 WORK=$2
 mkdir -p "$WORK"
-XVFB_PID= GAME_PID=
-cleanup() {
-  for pid in $GAME_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/xvfb_session.sh"
 
 passed=0
 for screen in 1280x720 640x480; do
   W=${screen%x*} H=${screen#*x}
-  exec 3<> <(:)
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -r -noreset -nolisten tcp >"$WORK/xvfb-$screen.log" 2>&1 &
-  XVFB_PID=$!
-  read -r -t 10 -u 3 NUM || fail "$screen: Xvfb did not start: $(cat "$WORK/xvfb-$screen.log")"
-  export DISPLAY=:$NUM
+  start_xvfb "${screen}x24" "$WORK/xvfb-$screen.log"
 
   SDL_AUDIODRIVER=dummy "$GAME" >"$WORK/game-$screen.out" 2>"$WORK/game-$screen.err" &
   GAME_PID=$!
@@ -65,6 +55,6 @@ for screen in 1280x720 640x480; do
   wait "$GAME_PID"; rc=$?
   GAME_PID=
   [ "$rc" -eq 0 ] || fail "$screen: exit code $rc after Escape"
-  kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
+  stop_xvfb
 done
 echo "$passed passed, 0 failed"

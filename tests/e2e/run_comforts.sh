@@ -13,20 +13,10 @@ SIM=$2
 WORK=$3
 mkdir -p "$WORK"
 rm -f "$WORK"/*.png "$WORK/game.rec"
-XVFB_PID= WM_PID= GAME_PID=
-cleanup() {
-  for pid in $GAME_PID $WM_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-command -v openbox >/dev/null || { echo "openbox is not installed: skipped"; exit 77; }
+source "$(dirname "$0")/xvfb_session.sh"
+skip_without_wm
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-read -r -t 10 -u 3 NUM || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$NUM
+start_xvfb 1024x768x24
 
 # first with no window manager: --window stays 800 x 600, F11 covers the screen and comes back
 SDL_AUDIODRIVER=dummy "$GAME" --window >"$WORK/bare.out" 2>"$WORK/bare.err" &
@@ -53,9 +43,7 @@ GAME_PID=
 [ "$rc" -eq 0 ] || fail "exit code $rc after Escape without a window manager"
 echo "ok: without a window manager the window stays 800x600, and F11 covers the screen and comes back"
 
-openbox >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-sleep 1
+start_wm
 
 SDL_AUDIODRIVER=dummy "$GAME" --window --seed 12345 --record "$WORK/game.rec" >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
@@ -74,6 +62,10 @@ geometry() { xwininfo -id "$WID" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {pr
 # the window's picture in screen coordinates, as ImageMagick's crop geometry
 region() { xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'; }
 shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot"; }
+# whether two screenshots hold the same pixels in a region (ImageMagick's crop geometry)
+same_picture() {
+  [ "$(convert "$WORK/$1.png" -crop "$3" +repage rgb:- | md5sum)" = "$(convert "$WORK/$2.png" -crop "$3" +repage rgb:- | md5sum)" ]
+}
 # the share of a region's pixels that match an ImageMagick test
 share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]' info:; }
 # the HUD's blue status line: the top 4 % of the picture, scaled like it
@@ -118,9 +110,7 @@ xdotool key p
 sleep 0.5
 shot paused-1; sleep 1; shot paused-2
 crop=$(region)
-a=$(convert "$WORK/paused-1.png" -crop "$crop" +repage rgb:- | md5sum)
-b=$(convert "$WORK/paused-2.png" -crop "$crop" +repage rgb:- | md5sum)
-[ "$a" = "$b" ] || fail "the picture changed while paused (see $WORK/paused-1.png, paused-2.png)"
+same_picture paused-1 paused-2 "$crop" || fail "the picture changed while paused (see $WORK/paused-1.png, paused-2.png)"
 IFS='x+' read -r w h x y <<<"$crop"
 middle=$(share paused-1 "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 / 100))" "b>0.8 && r<0.2 && g<0.2")
 awk -v m="$middle" 'BEGIN { exit !(m > 0.02) }' || fail "no blue ПАУЗА in the middle (share $middle; see $WORK/paused-1.png)"
@@ -128,9 +118,7 @@ echo "ok: paused: two screenshots a second apart are identical, blue text in the
 xdotool key p
 sleep 0.5
 shot running-1; sleep 0.5; shot running-2
-a=$(convert "$WORK/running-1.png" -crop "$crop" +repage rgb:- | md5sum)
-b=$(convert "$WORK/running-2.png" -crop "$crop" +repage rgb:- | md5sum)
-[ "$a" != "$b" ] || fail "the picture stands still after P resumed"
+! same_picture running-1 running-2 "$crop" || fail "the picture stands still after P resumed"
 echo "ok: P resumed the game"
 
 xdotool keydown space; sleep 1; xdotool keyup space
@@ -172,9 +160,7 @@ for _ in $(seq $((ticks / 30 + 40))); do  # 60 ticks a second, with room for a s
   middle=$(share replay-1 "$((w / 2))x$((h / 10))+$((x + w / 4))+$((y + h * 45 / 100))" "b>0.8 && r<0.2 && g<0.2")
   if awk -v m="$middle" 'BEGIN { exit !(m > 0.02) }'; then
     sleep 1; shot replay-2
-    a=$(convert "$WORK/replay-1.png" -crop "$crop" +repage rgb:- | md5sum)
-    b=$(convert "$WORK/replay-2.png" -crop "$crop" +repage rgb:- | md5sum)
-    [ "$a" = "$b" ] && { over=1; break; }
+    same_picture replay-1 replay-2 "$crop" && { over=1; break; }
   fi
 done
 [ -n "$over" ] || fail "the replay did not come to its end and hold (see $WORK/replay-1.png)"
@@ -185,4 +171,4 @@ GAME_PID=
 [ "$rc" -eq 0 ] || fail "the replay's exit code $rc"
 grep -q "went its own way" "$WORK/replay.err" && fail "the window's replay diverged: $(cat "$WORK/replay.err")"
 echo "ok: the recording played back in the window to its end, without diverging"
-echo "9 passed, 0 failed"
+echo "all checks passed"

@@ -8,22 +8,8 @@ GAME=$1
 PROBE=$2
 WORK=$3
 mkdir -p "$WORK"
-XVFB_PID=
-GAME_PID=
-cleanup() {
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-# Xvfb picks a free display number itself and tells it through a pipe; -r: no key auto-repeat
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 800x600x24 -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-read -r -t 10 -u 3 NUM || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$NUM
+source "$(dirname "$0")/xvfb_session.sh"
+start_xvfb 800x600x24
 echo "Xvfb on $DISPLAY"
 
 run_and_quit() {  # $1: the keys that quit, $2: a name for the files

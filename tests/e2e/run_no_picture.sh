@@ -8,19 +8,9 @@ set -u
 GAME=$1
 WORK=$2
 mkdir -p "$WORK"
-XVFB_PID= GAME_PID=
-cleanup() {
-  for pid in $GAME_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/xvfb_session.sh"
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 800x600x8 -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-read -r -t 10 -u 3 NUM || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$NUM
+start_xvfb 800x600x8
 
 game_windows() { xwininfo -root -tree 2>/dev/null | grep '"TALVERINES DM"'; }
 wait_for_windows() {  # $1: how many of the game's windows (the game's own and the box)

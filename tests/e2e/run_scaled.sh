@@ -7,23 +7,11 @@ set -u
 GAME=$1
 WORK=$2
 mkdir -p "$WORK"
-XVFB_PID= WM_PID= GAME_PID=
-cleanup() {
-  for pid in $GAME_PID $WM_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-command -v openbox >/dev/null || { echo "openbox is not installed: skipped"; exit 77; }
+source "$(dirname "$0")/xvfb_session.sh"
+skip_without_wm
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x720x24 -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-read -r -t 10 -u 3 NUM || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$NUM
-openbox >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-sleep 1
+start_xvfb 1280x720x24
+start_wm
 
 SDL_AUDIODRIVER=dummy "$GAME" >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!

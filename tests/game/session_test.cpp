@@ -48,11 +48,14 @@ TEST(Session, PauseHoldsTheGameAndTheFrameUntilResumed) {
     EXPECT_EQ(rig.Display->Presents(), presents + 30) << "the held frame is shown at the display's pace";
     EXPECT_EQ(rig.Picture(), picture) << "the last frame stays on screen";
     ASSERT_TRUE(rig.Wrote("ПАУЗА"));
+    int colours = 0;
     for (const platform::CanvasCall& call : rig.Display->Recording()->LastFrame())
         if (call.What == platform::CanvasCall::Kind::Color) {
+            ++colours;
             EXPECT_EQ(call.Color.B, kHudBlue.B);
             EXPECT_EQ(call.Color.R, kHudBlue.R);
         }
+    EXPECT_GT(colours, 0) << "the held frame sets its text's colour";
     ASSERT_EQ(rig.Audio->Calls.size(), 1u);
     EXPECT_EQ(rig.Audio->Calls[0].Kind, platform::AudioCallKind::Pause);
     EXPECT_EQ(rig.Audio->Calls[0].Wave, 1) << "music and cues pause";

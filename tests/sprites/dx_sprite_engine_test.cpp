@@ -16,6 +16,7 @@ public:
     void SetColor(platform::TextColor) override {}
     void SetSizePt(int) override {}
     void TextOut(int, int, std::string_view) override {}
+    platform::TextExtent TextSize(std::string_view) override { return {}; }
     void Release() override {}
 };
 
