@@ -5,8 +5,8 @@
 #include "actors/player_ship.hpp"
 #include "actors/player_shot.hpp"
 #include "actors/world.hpp"
-#include "game/random.hpp"
-#include "game/state.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
 
 namespace {
 struct EnemyKind {

@@ -3,7 +3,7 @@
 #include "actors/effect.hpp"
 #include "actors/player_ship.hpp"
 #include "actors/world.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 
 namespace {
 constexpr double kFallPx = 20;

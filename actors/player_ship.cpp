@@ -3,7 +3,7 @@
 #include "actors/effect.hpp"
 #include "actors/player_shot.hpp"
 #include "actors/world.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 
 namespace {
 constexpr std::int32_t kRespawnAt = 300;  // ArrivalTimer values the step acts on

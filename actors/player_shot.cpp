@@ -7,7 +7,7 @@
 #include "actors/effect.hpp"
 #include "actors/enemy.hpp"
 #include "actors/world.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 
 namespace {
 struct Weapon {

@@ -4,8 +4,8 @@
 
 #include "actors/player_ship.hpp"
 #include "actors/world.hpp"
-#include "game/random.hpp"
-#include "game/state.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
 
 namespace {
 // Image of each kind: 0 plasma gun, 1 damage +10, 2 rocket, 3 beam gun, 4 healing, 5 electro.

@@ -1,6 +1,6 @@
 #include "actors/sky.hpp"
 
-#include "game/state.hpp"
+#include "rules/state.hpp"
 
 namespace {
 constexpr double kWrapBelowY = 599;  // past this a sky copy has left the screen...

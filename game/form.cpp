@@ -7,7 +7,7 @@
 #include "actors/player_ship.hpp"
 #include "actors/sky.hpp"
 #include "actors/world.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 
 TForm1* Form1 = nullptr;
 

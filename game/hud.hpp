@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/state.hpp"
+#include "rules/state.hpp"
 #include "platform/text_canvas.hpp"
 
 std::string HudStatusLine(const GameState& game);                          // the first line

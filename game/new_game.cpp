@@ -2,7 +2,7 @@
 #include "actors/world.hpp"
 #include "game/form.hpp"
 #include "game/sound_cues.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 
 bool TForm1::ShipGone() const { return Game.ShipGone(); }
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "game/state.hpp"
+#include "rules/state.hpp"
 #include "media/wave_list.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "game/form.hpp"
 #include "game/hud.hpp"
 #include "game/sound_cues.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 #include "platform/text_canvas.hpp"
 
 namespace {

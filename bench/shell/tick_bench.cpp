@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "game/form.hpp"
-#include "game/random.hpp"
-#include "game/state.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/sdl_text_canvas.hpp"
 

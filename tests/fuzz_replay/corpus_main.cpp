@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/replay_file.hpp"
+#include "session/replay_file.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

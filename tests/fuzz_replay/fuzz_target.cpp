@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/replay_file.hpp"
+#include "session/replay_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

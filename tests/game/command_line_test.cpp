@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/command_line.hpp"
+#include "session/command_line.hpp"
 
 namespace {
 

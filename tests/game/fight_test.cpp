@@ -13,8 +13,8 @@
 #include "actors/power_up.hpp"
 #include "actors/sky.hpp"
 #include "game/form.hpp"
-#include "game/random.hpp"
-#include "game/state.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
 #include "tests/common/tick_stages.hpp"
 #include "tools/sim/sim_platform.hpp"
 

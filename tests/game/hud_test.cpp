@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/hud.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 #include "platform/headless_display.hpp"
 
 // GCC 12 at -O2 misreads the strings inside the tables of cases below as uninitialised.

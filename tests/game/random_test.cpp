@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/random.hpp"
+#include "rules/random.hpp"
 
 namespace {
 

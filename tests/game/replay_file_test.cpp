@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/replay_file.hpp"
+#include "session/replay_file.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "game/form.hpp"
-#include "game/random.hpp"
-#include "game/session.hpp"
-#include "game/state.hpp"
-#include "game/trace_digest.hpp"
+#include "rules/random.hpp"
+#include "session/session.hpp"
+#include "rules/state.hpp"
+#include "session/trace_digest.hpp"
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/sound_cues.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The latency measuring build's attachment: the probe watches keypad 5, whose state changes nothing
 // in the game, and wraps the frame tick to see which frame's Sample first held it.
 #include "game/form.hpp"
-#include "game/measuring_probe.hpp"
+#include "session/measuring_probe.hpp"
 #include "platform/sdl_app.hpp"
 #include "tools/latency/latency_probe.hpp"
 

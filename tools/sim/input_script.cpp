@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "game/words.hpp"
+#include "session/words.hpp"
 #include "media/input_names.hpp"
 #include "tools/sim/printable.hpp"
 

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "game/form.hpp"
-#include "game/random.hpp"
-#include "game/state.hpp"
-#include "game/trace.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
+#include "session/trace.hpp"
 #include "tools/sim/frames.hpp"
 #include "tools/sim/input_script.hpp"
 #include "tools/sim/printable.hpp"

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "game/form.hpp"
-#include "game/random.hpp"
-#include "game/replay_file.hpp"
-#include "game/state.hpp"
-#include "game/trace_digest.hpp"
+#include "rules/random.hpp"
+#include "session/replay_file.hpp"
+#include "rules/state.hpp"
+#include "session/trace_digest.hpp"
 #include "tools/sim/sim_platform.hpp"
 
 namespace sim {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/form.hpp"
-#include "game/trace.hpp"
+#include "session/trace.hpp"
 #include "media/input.hpp"
 #include "media/key_bindings.hpp"
 #include "platform/headless_audio.hpp"

@@ -1,4 +1,4 @@
-#include "game/random.hpp"
+#include "rules/random.hpp"
 
 #include <chrono>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/form.hpp"
-#include "game/replay_file.hpp"
-#include "game/trace.hpp"
-#include "game/trace_digest.hpp"
+#include "session/replay_file.hpp"
+#include "session/trace.hpp"
+#include "session/trace_digest.hpp"
 #include "media/input_names.hpp"
 #include "media/key_bindings.hpp"
 #include "platform/audio.hpp"

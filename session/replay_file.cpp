@@ -1,4 +1,4 @@
-#include "game/replay_file.hpp"
+#include "session/replay_file.hpp"
 
 #include <cassert>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/words.hpp"
+#include "session/words.hpp"
 #include "media/input_names.hpp"
 
 #ifndef TALV_VERSION

@@ -1,4 +1,4 @@
-#include "game/command_line.hpp"
+#include "session/command_line.hpp"
 
 #include <getopt.h>
 

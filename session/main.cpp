@@ -4,12 +4,12 @@
 #include <memory>
 #include <optional>
 
-#include "game/command_line.hpp"
+#include "session/command_line.hpp"
 #include "game/form.hpp"
-#include "game/measuring_probe.hpp"
-#include "game/random.hpp"
-#include "game/replay_file.hpp"
-#include "game/session.hpp"
+#include "session/measuring_probe.hpp"
+#include "rules/random.hpp"
+#include "session/replay_file.hpp"
+#include "session/session.hpp"
 #include "platform/sdl_app.hpp"
 
 int main(int argc, char** argv) {

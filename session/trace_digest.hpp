@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/replay_file.hpp"
-#include "game/trace.hpp"
+#include "session/replay_file.hpp"
+#include "session/trace.hpp"
 
 class TraceDigest {
 public:

@@ -1,4 +1,4 @@
-#include "game/trace.hpp"
+#include "session/trace.hpp"
 
 #include <cinttypes>
 
@@ -9,8 +9,8 @@
 #include "actors/player_shot.hpp"
 #include "actors/power_up.hpp"
 #include "actors/sky.hpp"
-#include "game/random.hpp"
-#include "game/state.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
 
 namespace sim {
 namespace {

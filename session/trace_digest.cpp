@@ -1,4 +1,4 @@
-#include "game/trace_digest.hpp"
+#include "session/trace_digest.hpp"
 
 #include <stdexcept>
 

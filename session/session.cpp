@@ -1,10 +1,10 @@
-#include "game/session.hpp"
+#include "session/session.hpp"
 
 #include <cstring>
 #include <stdexcept>
 
 #include "game/hud.hpp"
-#include "game/state.hpp"
+#include "rules/state.hpp"
 
 namespace {
 constexpr std::uint16_t kVkReturn = 0x0D;  // the keypad's Enter too

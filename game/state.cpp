@@ -1,3 +1,0 @@
-#include "game/state.hpp"
-
-GameState Game;

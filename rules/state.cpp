@@ -1,0 +1,3 @@
+#include "rules/state.hpp"
+
+GameState Game;
