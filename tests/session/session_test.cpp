@@ -20,7 +20,7 @@
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
 #include "tests/common/allocation_counter.hpp"
-#include "tests/game/session_rig.hpp"
+#include "tests/session/session_rig.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/game/session_rig.hpp"
+#include "tests/session/session_rig.hpp"
 #include "tools/sim/replay_run.hpp"
 
 namespace {

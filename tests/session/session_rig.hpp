@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -73,10 +74,12 @@ struct Rig {
     }
 };
 
+// Named for the process too: ctest runs the tests of one program side by side, each in a process
+// of its own, and two of them writing one file would read each other's games.
 class TempFile {
 public:
     explicit TempFile(const char* name = "session_test.rec")
-        : Path((std::filesystem::path(::testing::TempDir()) / name).string()) {}
+        : Path((std::filesystem::path(::testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string()) {}
     ~TempFile() { std::filesystem::remove(Path); }
     std::string Path;
 };
