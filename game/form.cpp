@@ -16,8 +16,10 @@ constexpr std::uint16_t kVkEscape = 27;
 constexpr std::int32_t kArrivalAtStart = 395;  // the ship starts in play, not parked
 constexpr std::int32_t kShipZ = 11, kSkyZ = -2;
 
-TDXDraw& RequireDisplay(const FormPlatform& platform) {
+TDXDraw& RequireDevices(const FormPlatform& platform) {
     if (!platform.Display) throw std::invalid_argument("TForm1: the platform has no display");
+    if (!platform.Input || !platform.Audio)
+        throw std::invalid_argument("TForm1: the platform has no input or sound device (not even an empty one)");
     return *platform.Display;
 }
 
@@ -30,11 +32,11 @@ std::vector<const SpriteImage*> ImagesOf(const TPictureCollection& items) {
 
 TForm1::TForm1(FormPlatform platform)
     : m_platform(std::move(platform)),
-      DXDraw1(RequireDisplay(m_platform)),
+      DXDraw1(RequireDevices(m_platform)),
       DXImageList1(GameCatalogue()),
-      DXInput1(m_platform.Input.get()),
+      DXInput1(*m_platform.Input),
       DXSpriteEngine1(),
-      DXWaveList1(m_platform.Audio.get(), GameWaves()),
+      DXWaveList1(*m_platform.Audio, GameWaves()),
       m_images(ImagesOf(DXImageList1.Items)),
       m_world(World{m_images, DXWaveList1.Items, DXInput1.InputStates, DXDraw1}) {
     // the image list registers first and the sprite engine second, so the engine hears first

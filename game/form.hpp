@@ -17,12 +17,12 @@
 #include "sprites/dx_sprite_engine.hpp"
 
 // What the form runs on: the real SDL devices in the game, headless twins in tests and the
-// simulator. Input and Audio may be null (no device: nothing held, silent); the functions may be
-// empty where the platform has nothing to do.
+// simulator. Without a keyboard and joystick or a sound device, the platform's empty and silent
+// ones stand in; the functions may be empty where the platform has nothing to do.
 struct FormPlatform {
     std::unique_ptr<TDXDraw> Display;
-    std::unique_ptr<platform::InputDevices> Input;
-    std::unique_ptr<platform::Audio> Audio;
+    std::unique_ptr<platform::InputDevices> Input = platform::MakeEmptyInput();
+    std::unique_ptr<platform::Audio> Audio = platform::MakeSilentAudio();
     std::function<void()> Terminate;   // queue the quit request (Escape); the loop ends when it reaches it
     std::function<void()> StartTimer;  // the frame timer's first clock reading, while the window loads
     std::function<void()> HideCursor;  // no mouse pointer over the display

@@ -6,12 +6,8 @@
 #include "game/form.hpp"
 #include "game/hud.hpp"
 #include "game/sound_cues.hpp"
-#include "rules/state.hpp"
 #include "platform/text_canvas.hpp"
-
-namespace {
-constexpr std::int32_t kArrivalTimerCap = 410;
-}
+#include "rules/state.hpp"
 
 void TForm1::DXTimer1Timer(std::int32_t lagCount) {
     if (!DXDraw1.IsReady()) return;  // frozen: no input, no movement, counters stand still

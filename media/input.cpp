@@ -1,7 +1,7 @@
 // DXInput1: reads the joystick and the keyboard into the 36 input states once per tick.
 #include "media/input.hpp"
 
-TDXInput::TDXInput(platform::InputDevices* devices)
+TDXInput::TDXInput(platform::InputDevices& devices)
     : m_devices(devices), m_assigns(ReadKeyAssigns(StoredKeyAssigns())) {
     Sample();
 }
@@ -14,9 +14,9 @@ void TDXInput::Sample() {
 
 TDXInputStates TDXInput::JoystickStates() {
     TDXInputStates states;
-    if (!m_devices || (ActiveOnly && !m_devices->WindowHasFocus())) return states;
+    if (ActiveOnly && !m_devices.WindowHasFocus()) return states;
     platform::JoystickReading reading;
-    if (!m_devices->ReadJoystick(reading)) return states;  // none attached, or unplugged: silently nothing
+    if (!m_devices.ReadJoystick(reading)) return states;  // none attached, or unplugged: silently nothing
     for (int button = 1; button <= 32; ++button)
         if (reading.Buttons & (1u << (button - 1)))
             states.Include(static_cast<TDXInputState>(InputButton1 + button - 1));
@@ -29,10 +29,10 @@ TDXInputStates TDXInput::JoystickStates() {
 
 TDXInputStates TDXInput::KeyboardStates() {
     TDXInputStates states;
-    if (!m_devices || !m_devices->KeyboardOpen()) return states;
-    if (ActiveOnly && !m_devices->WindowHasFocus()) return states;
+    if (!m_devices.KeyboardOpen()) return states;
+    if (ActiveOnly && !m_devices.WindowHasFocus()) return states;
     m_keysDown.fill(false);
-    m_devices->ReadKeys(m_keysDown);
+    m_devices.ReadKeys(m_keysDown);
     for (std::size_t row = 0; row < kAssignRows; ++row) {
         for (std::uint32_t code : m_assigns[row]) {
             if (code >= 1 && code <= 255 && m_keysDown[code]) {  // 0 is an empty slot; larger codes name no key

@@ -42,8 +42,8 @@ private:
 
 class TDXInput {
 public:
-    // Opens the devices and samples once. devices may be null: then nothing is ever held.
-    explicit TDXInput(platform::InputDevices* devices);
+    // Opens the devices and samples once. Without a keyboard or joystick the platform gives empty devices.
+    explicit TDXInput(platform::InputDevices& devices);
     // Rebuilds InputStates from the devices as they are now: the union of the joystick's and the
     // keyboard's states, each empty while the window lacks the focus. Fixed work, no allocation.
     void Sample();
@@ -56,7 +56,7 @@ private:
     TDXInputStates JoystickStates();
     TDXInputStates KeyboardStates();
 
-    platform::InputDevices* m_devices;  // not owned; outlives the component
+    platform::InputDevices& m_devices;  // not owned; outlives the component
     KeyAssigns m_assigns;
     std::array<bool, 256> m_keysDown{};  // kept here so a Sample allocates nothing
 };

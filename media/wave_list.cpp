@@ -62,15 +62,11 @@ WaveInfo ParseRiffWave(std::span<const std::uint8_t> file) {
     return info;
 }
 
-void TWaveCollectionItem::Play(bool /*wait*/) {
-    if (m_audio) m_audio->Play(m_index);
-}
+void TWaveCollectionItem::Play(bool /*wait*/) { m_audio->Play(m_index); }
 
-void TWaveCollectionItem::Stop() {
-    if (m_audio) m_audio->Stop(m_index);
-}
+void TWaveCollectionItem::Stop() { m_audio->Stop(m_index); }
 
-TDXWaveList::TDXWaveList(platform::Audio* audio, std::span<const std::span<const std::uint8_t>> waves) {
+TDXWaveList::TDXWaveList(platform::Audio& audio, std::span<const std::span<const std::uint8_t>> waves) {
     Items.reserve(waves.size());
     for (std::size_t i = 0; i < waves.size(); ++i) {
         const int index = static_cast<int>(i);
@@ -79,7 +75,7 @@ TDXWaveList::TDXWaveList(platform::Audio* audio, std::span<const std::span<const
         } catch (const EWaveError& e) {
             throw EWaveError("wave " + std::to_string(index) + ": " + e.Reason());
         }
-        if (audio) audio->Load(index, waves[i]);
+        audio.Load(index, waves[i]);
         Items.emplace_back(audio, index);
     }
 }

@@ -36,19 +36,19 @@ WaveInfo ParseRiffWave(std::span<const std::uint8_t> file);
 
 class TWaveCollectionItem {
 public:
-    TWaveCollectionItem(platform::Audio* audio, int index) : m_audio(audio), m_index(index) {}
+    TWaveCollectionItem(platform::Audio& audio, int index) : m_audio(&audio), m_index(index) {}
     void Play(bool wait);  // the wait flag has no effect on a looped wave
     void Stop();
 
 private:
-    platform::Audio* m_audio;  // not owned; null when silent
+    platform::Audio* m_audio;  // not owned; the silent device when there is none
     int m_index;
 };
 
 class TDXWaveList {
 public:
     // Loads every wave of the catalogue into the device; "Wave is invalid" for one that is not RIFF WAVE.
-    TDXWaveList(platform::Audio* audio, std::span<const std::span<const std::uint8_t>> waves);
+    TDXWaveList(platform::Audio& audio, std::span<const std::span<const std::uint8_t>> waves);
     std::vector<TWaveCollectionItem> Items;
 };
 

@@ -1,8 +1,9 @@
 // The sound device as the wave list uses it: load six waves once, start one looped from its first
-// sample, stop it. A device the game may run without: with none, every call does nothing.
+// sample, stop it. A device the game may run without: with none, the platform gives the silent one.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace platform {
@@ -19,5 +20,8 @@ public:
     virtual void SetFocus(bool focused) { (void)focused; }  // silenced while another application has focus
     virtual void SetPaused(bool paused) { (void)paused; }   // silenced while the player pauses; resumes where it was
 };
+
+// Plays nothing: for a machine without a sound device, and for headless runs.
+std::unique_ptr<Audio> MakeSilentAudio();
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -36,6 +37,9 @@ constexpr std::int32_t ScaleAxis(std::int32_t raw, std::int32_t deadZonePercent,
     if (scaled < 1) scaled = 1;
     return static_cast<std::int32_t>(raw < 0 ? -scaled : scaled);
 }
+// No keyboard and no joystick: every state stays off.
+std::unique_ptr<InputDevices> MakeEmptyInput();
+
 constexpr std::int32_t kAxisDeadZonePercent = 50;
 constexpr std::int32_t kAxisRange = 1000;
 

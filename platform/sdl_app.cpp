@@ -100,6 +100,7 @@ std::unique_ptr<InputDevices> SdlApplication::OpenInput() { return OpenSdlInput(
 
 std::unique_ptr<Audio> SdlApplication::OpenAudio() {
     std::unique_ptr<Audio> audio = OpenSdlAudio();
+    if (!audio) audio = MakeSilentAudio();  // no sound device: the game runs silent and says nothing
     m_impl->Sound = audio.get();
     return audio;
 }

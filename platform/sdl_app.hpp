@@ -48,7 +48,7 @@ public:
     // (with the form) before the application.
     std::unique_ptr<TDXDraw> MakeDisplay();
     std::unique_ptr<InputDevices> OpenInput();
-    std::unique_ptr<Audio> OpenAudio();  // null when there is no sound device: the game runs silent
+    std::unique_ptr<Audio> OpenAudio();  // the silent device when there is no sound device
 
     // The error box over the game's window; afterwards the window is cleared to black, so no
     // picture of the box stays where the game has none to draw.

@@ -8,6 +8,8 @@
 
 // The ship's respawns: the last one ends it, and the HUD counts down from here.
 inline constexpr std::uint8_t kRespawns = 5;
+// Every ready tick counts the arrival timer up to here, where it stays.
+inline constexpr std::int32_t kArrivalTimerCap = 410;
 
 struct GameState {
     // The ship and its lives

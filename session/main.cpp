@@ -1,16 +1,17 @@
 // Program entry: read the command line, seed the random source, start SDL, create Form1 with its
 // components, run the message loop until Escape, release everything and exit with 0.
+#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
-#include "session/command_line.hpp"
 #include "game/form.hpp"
-#include "session/measuring_probe.hpp"
+#include "platform/sdl_app.hpp"
 #include "rules/random.hpp"
+#include "session/command_line.hpp"
+#include "session/measuring_probe.hpp"
 #include "session/replay_file.hpp"
 #include "session/session.hpp"
-#include "platform/sdl_app.hpp"
 
 int main(int argc, char** argv) {
     CommandLine line;
@@ -111,12 +112,14 @@ int main(int argc, char** argv) {
                 exitCode = 1;
             }
         }
-        if (const std::optional<std::int64_t> tick = session.Divergence())
-            std::fprintf(
-                stderr,
-                "talverines: %s: the game went its own way at tick %lld (talverines-sim --replay tells more)\n",
-                line.ReplayFile.c_str(),
-                static_cast<long long>(*tick));
+        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch())
+            std::fprintf(stderr,
+                         "talverines: %s: the game went its own way at tick %lld: the state digest differs: "
+                         "recorded %016" PRIx64 ", replayed %016" PRIx64 "\n",
+                         line.ReplayFile.c_str(),
+                         static_cast<long long>(mismatch->Tick),
+                         mismatch->Recorded,
+                         mismatch->Replayed);
     }  // the form goes first: the display is released before the sprites are freed
     app.reset();
     return exitCode;

@@ -2,15 +2,14 @@
 
 #include <cassert>
 #include <cerrno>
-#include <charconv>
 #include <cinttypes>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "session/words.hpp"
 #include "media/input_names.hpp"
+#include "session/input_span.hpp"
 
 #ifndef TALV_VERSION
 #error "TALV_VERSION is set by the build from the project's version"
@@ -20,12 +19,6 @@ namespace {
 
 constexpr std::string_view kMagic = "talverines-replay";
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
-
-template <class T>
-bool ParseDecimal(std::string_view word, T& value) {
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return !word.empty() && error == std::errc() && end == word.data() + word.size();
-}
 
 std::string Quoted(std::string_view word) {
     constexpr std::size_t kShown = 40;  // a runaway word is cut, so the message stays one line
@@ -53,7 +46,7 @@ public:
         header("format");
         if (words.size() != 2 || words[0] != kMagic) Fail("not a recorded game (it must begin 'talverines-replay 1')");
         int version = 0;
-        if (!ParseDecimal(words[1], version)) Fail("format version " + Quoted(words[1]) + " is not a number");
+        if (!ParseWhole(words[1], version)) Fail("format version " + Quoted(words[1]) + " is not a number");
         if (version != kReplayFormatVersion)
             Fail("format version " + std::to_string(version) + " is unknown (this program reads version " +
                  std::to_string(kReplayFormatVersion) + ")");
@@ -64,7 +57,7 @@ public:
             replay.Program.pop_back();
         header("seed");
         if (words.size() != 2 || words[0] != "seed") Fail("expected 'seed N'");
-        if (!ParseDecimal(words[1], replay.Seed))
+        if (!ParseWhole(words[1], replay.Seed))
             Fail("seed " + Quoted(words[1]) + " is not a number from 0 to 4294967295");
 
         bool ended = false;
@@ -113,10 +106,11 @@ private:
 
     std::int64_t Tick(std::string_view word, const char* what) const {
         std::int64_t tick = 0;
-        if (!ParseDecimal(word, tick) || tick < 1 || tick > kMaxReplayTicks)
-            Fail(std::string(what) + " " + Quoted(word) + " is not a tick from 1 to " +
-                 std::to_string(kMaxReplayTicks));
+        if (!ParseWhole(word, tick) || tick < 1 || tick > kMaxReplayTicks) FailTick(word, what);
         return tick;
+    }
+    [[noreturn]] void FailTick(std::string_view word, const char* what) const {
+        Fail(std::string(what) + " " + Quoted(word) + " is not a tick from 1 to " + std::to_string(kMaxReplayTicks));
     }
 
     void ReadLag(const std::vector<std::string_view>& words, Replay& replay) {
@@ -132,7 +126,7 @@ private:
                  std::to_string(to - from + 1) + ", not " + std::to_string(values));
         for (std::size_t i = 3; i < words.size(); ++i) {
             std::int32_t lag = 0;
-            if (!ParseDecimal(words[i], lag) || lag < 1)
+            if (!ParseWhole(words[i], lag) || lag < 1)
                 Fail("lag " + Quoted(words[i]) + " is not a whole number of milliseconds from 1");
             if (values == 1)
                 replay.Lags.insert(replay.Lags.end(), static_cast<std::size_t>(to - from + 1), lag);
@@ -144,17 +138,19 @@ private:
     void ReadInput(const std::vector<std::string_view>& words, Replay& replay) {
         if (words.size() < 3)
             Fail("unknown line " + Quoted(words[0]) + " (expected lag, FROM TO NAME..., newgame, digest or end)");
-        Replay::InputSpan span{Tick(words[0], "FROM"), Tick(words[1], "TO"), {}};
-        if (span.To < span.From)
-            Fail("TO " + std::to_string(span.To) + " lies before FROM " + std::to_string(span.From));
+        InputSpan span;
+        const InputSpanFault fault = ReadInputSpan(words, kMaxReplayTicks, span);
+        switch (fault.What) {
+            case InputSpanFault::Kind::None: break;
+            case InputSpanFault::Kind::From: FailTick(fault.Word, "FROM");
+            case InputSpanFault::Kind::To: FailTick(fault.Word, "TO");
+            case InputSpanFault::Kind::Backwards:
+                Fail("TO " + std::to_string(span.To) + " lies before FROM " + std::to_string(span.From));
+            case InputSpanFault::Kind::UnknownState: Fail("unknown input state " + Quoted(fault.Word));
+        }
         if (!replay.Inputs.empty() && span.From <= replay.Inputs.back().To)
             Fail("input spans must follow one another; this one begins at tick " + std::to_string(span.From) +
                  ", inside or before the previous one");
-        for (std::size_t i = 2; i < words.size(); ++i) {
-            TDXInputState state{};
-            if (!InputStateFromName(words[i], state)) Fail("unknown input state " + Quoted(words[i]));
-            span.States.Include(state);
-        }
         replay.Inputs.push_back(span);
     }
 
@@ -175,8 +171,7 @@ private:
             Fail("expected the digest of tick " + std::to_string(expected) + ", not " + std::to_string(tick));
         std::uint64_t value = 0;
         const std::string_view hex = words[2];
-        const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
-        if (hex.size() != 16 || error != std::errc() || end != hex.data() + hex.size())
+        if (hex.size() != 16 || !ParseWhole(hex, value, 16))
             Fail("digest " + Quoted(hex) + " is not 16 hexadecimal digits");
         replay.Digests.push_back({tick, value});
     }
@@ -184,7 +179,7 @@ private:
     void ReadEnd(const std::vector<std::string_view>& words, Replay& replay) {
         if (words.size() != 2) Fail("expected 'end TICKS'");
         std::int64_t ticks = 0;
-        if (!ParseDecimal(words[1], ticks) || ticks < 0 || ticks > kMaxReplayTicks)
+        if (!ParseWhole(words[1], ticks) || ticks < 0 || ticks > kMaxReplayTicks)
             Fail("TICKS " + Quoted(words[1]) + " is not a count from 0 to " + std::to_string(kMaxReplayTicks));
         const auto lagged = static_cast<std::int64_t>(replay.Lags.size());
         if (lagged != ticks)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "media/input.hpp"
+#include "session/input_span.hpp"
 
 inline constexpr int kReplayFormatVersion = 1;
 inline constexpr std::int64_t kDigestEveryTicks = 60;
@@ -37,10 +38,7 @@ public:
 };
 
 struct Replay {
-    struct InputSpan {
-        std::int64_t From, To;
-        TDXInputStates States;
-    };
+    using InputSpan = ::InputSpan;
     struct Digest {
         std::int64_t Tick;
         std::uint64_t Value;
@@ -94,7 +92,8 @@ public:
 
     void NewGame();  // before the next tick
     void Tick(std::int32_t lag, const TDXInputStates& states);
-    void Digest(std::uint64_t value);  // of the tick just written
+    bool DigestDue() const { return m_ticks > 0 && m_ticks % kDigestEveryTicks == 0; }  // for the tick just written
+    void Digest(std::uint64_t value);                                                   // of the tick just written
     std::int64_t Ticks() const { return m_ticks; }
     // Writes the open runs and the end line and closes the file; throws ReplayError when the
     // file could not be written completely.

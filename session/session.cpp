@@ -17,12 +17,12 @@ constexpr int kHeldTextSizePt = 30;  // twice the HUD's: read from across the ro
 
 void SoundCallLog::Play(int wave) {
     Calls.push_back({true, wave});
-    if (m_device) m_device->Play(wave);
+    m_device->Play(wave);
 }
 
 void SoundCallLog::Stop(int wave) {
     Calls.push_back({false, wave});
-    if (m_device) m_device->Stop(wave);
+    m_device->Stop(wave);
 }
 
 PlaySession::PlaySession(TForm1& form, Recording recording, Playback playback)
@@ -31,12 +31,25 @@ PlaySession::PlaySession(TForm1& form, Recording recording, Playback playback)
     if (m_recording.Writer || m_playback.Game) m_digest = std::make_unique<TraceDigest>();
     if ((m_recording.Writer || m_playback.Game) && !m_recording.Sounds)
         throw std::invalid_argument("PlaySession: recording and replaying need the sound call log");
-    if (m_playback.Game && !m_playback.Input)
+    if ((m_playback.Game || m_playback.Script) && !m_playback.Input)
         throw std::invalid_argument("PlaySession: replaying needs its input devices");
     if (m_recording.Sounds) m_recording.Sounds->Calls.clear();  // the music's start belongs to no tick
 }
 
-bool PlaySession::PlaybackDone() const { return m_cursor && m_cursor->Done(); }
+bool PlaySession::PlaybackDone() const {
+    return m_cursor ? m_cursor->Done() : m_playback.Script && m_ticks >= m_playback.ScriptTicks;
+}
+
+void PlaySession::AfterEachTick(TickHook hook) {
+    if (hook && !m_recording.Sounds) throw std::invalid_argument("PlaySession: a tick hook needs the sound call log");
+    m_afterTick = std::move(hook);
+}
+
+void PlaySession::PlayOut(std::int32_t lagCount) {
+    // not through Idle: a headless display is always ready, and a tick it is not ready for still
+    // counts here, as every tick of a recording does
+    while (!PlaybackDone() && !m_mismatch) Tick(lagCount);
+}
 
 void PlaySession::KeyPressed(std::uint16_t virtualKey) {
     if ((virtualKey == kVkP || virtualKey == kVkPause) && !PlaybackDone()) {
@@ -44,7 +57,7 @@ void PlaySession::KeyPressed(std::uint16_t virtualKey) {
         m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
         if (!m_paused) m_resumed = true;
         m_form.PauseSound(m_paused);
-    } else if (virtualKey == kVkReturn && !m_paused && !m_playback.Game && m_form.ShipGone()) {
+    } else if (virtualKey == kVkReturn && !m_paused && !m_playback.Game && !m_playback.Script && m_form.ShipGone()) {
         m_form.NewGame();
         if (m_recording.Writer) m_recording.Writer->NewGame();
     }
@@ -67,6 +80,8 @@ void PlaySession::Tick(std::int32_t lagCount) {
         if (m_cursor->NewGameBefore()) m_form.NewGame();
         lagCount = m_cursor->Lag();
         m_playback.Input->Hold(m_cursor->States());
+    } else if (m_playback.Script) {
+        m_playback.Input->Hold(m_playback.Script->StatesAt(m_ticks + 1));
     }
     m_form.DXTimer1Timer(lagCount);
     ++m_ticks;
@@ -79,10 +94,14 @@ void PlaySession::Tick(std::int32_t lagCount) {
     };
     if (m_recording.Writer) {
         m_recording.Writer->Tick(lagCount, m_form.DXInput1.InputStates);
-        if (m_ticks % kDigestEveryTicks == 0) m_recording.Writer->Digest(digest());
+        if (m_recording.Writer->DigestDue()) m_recording.Writer->Digest(digest());
     }
-    if (m_cursor && !m_divergence && m_cursor->DigestAfter() && digest() != m_cursor->DigestAfter()->Value)
-        m_divergence = m_ticks;
+    if (m_cursor && !m_mismatch && m_cursor->DigestAfter()) {
+        const std::uint64_t replayed = digest();
+        if (replayed != m_cursor->DigestAfter()->Value)
+            m_mismatch = DigestMismatch{m_ticks, m_cursor->DigestAfter()->Value, replayed};
+    }
+    if (m_afterTick) m_afterTick(m_ticks, m_recording.Sounds->Calls);
     m_recording.Sounds->Calls.clear();
 }
 

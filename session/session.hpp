@@ -1,45 +1,43 @@
 // What the player does around the game itself: pausing, starting a new game once the ship is
-// gone, and recording or replaying a game. It stands between the message loop and Form1.
+// gone, and recording or replaying a game. It stands between the message loop and Form1, and it
+// is the one thing that steps the game: the window, its replay and the simulator all tick here.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "game/form.hpp"
-#include "session/replay_file.hpp"
-#include "session/trace.hpp"
-#include "session/trace_digest.hpp"
 #include "media/input_names.hpp"
 #include "media/key_bindings.hpp"
 #include "platform/audio.hpp"
 #include "platform/input_devices.hpp"
+#include "session/input_script.hpp"
+#include "session/replay_file.hpp"
+#include "session/trace.hpp"
+#include "session/trace_digest.hpp"
 
 // The sound device with its Play and Stop calls noted, as the simulator's trace lists them, so a
-// recorded game's digests match the simulator's. The device itself may be absent (silent).
+// recorded game's digests match the simulator's. The device may be the silent one.
 class SoundCallLog final : public platform::Audio {
 public:
     explicit SoundCallLog(std::unique_ptr<platform::Audio> device) : m_device(std::move(device)) {}
-    void Load(int wave, std::span<const std::uint8_t> riffWave) override {
-        if (m_device) m_device->Load(wave, riffWave);
-    }
+    void Load(int wave, std::span<const std::uint8_t> riffWave) override { m_device->Load(wave, riffWave); }
     void Play(int wave) override;
     void Stop(int wave) override;
-    void SetFocus(bool focused) override {
-        if (m_device) m_device->SetFocus(focused);
-    }
-    void SetPaused(bool paused) override {
-        if (m_device) m_device->SetPaused(paused);
-    }
+    void SetFocus(bool focused) override { m_device->SetFocus(focused); }
+    void SetPaused(bool paused) override { m_device->SetPaused(paused); }
     std::vector<sim::SoundCall> Calls;  // since the last clear; the capacity stays, so no tick allocates
 
 private:
     std::unique_ptr<platform::Audio> m_device;
 };
 
-// The input devices of a replay: they hold the recorded states, so the real Sample reads exactly
-// these, with the window always in focus (a recording holds the states as the game read them).
+// The input devices of a replay or an input script: they hold the given states, so the real Sample
+// reads exactly these, with the window always in focus (a recording holds the states as the game
+// read them): the directions through the keys bound to them, the buttons through the joystick's.
 class ReplayInput final : public platform::InputDevices {
 public:
     explicit ReplayInput(const KeyAssigns& assigns) : m_assigns(assigns) {}
@@ -63,8 +61,16 @@ struct SessionRecording {
     SoundCallLog* Sounds = nullptr;  // the form's sound device, needed while recording or replaying
 };
 struct SessionPlayback {
-    const Replay* Game = nullptr;  // null: the player plays
-    ReplayInput* Input = nullptr;  // the form's input devices while replaying
+    const Replay* Game = nullptr;              // a recorded game: its lags, states and new games, its digests checked
+    ReplayInput* Input = nullptr;              // the form's input devices while a game or a script plays
+    const sim::InputScript* Script = nullptr;  // or an input script's states for ScriptTicks ticks (headless)
+    std::int64_t ScriptTicks = 0;              // neither: the player plays
+};
+
+// The first tick whose digest is not the recorded game's, with both values.
+struct DigestMismatch {
+    std::int64_t Tick;
+    std::uint64_t Recorded, Replayed;
 };
 
 class PlaySession {
@@ -79,12 +85,23 @@ public:
     // An idle pass of the message loop: one tick of the game, or the held frame while paused
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
+    // Headless: every tick of the replay or script, each with lagCount unless the recording gives
+    // its own, up to its end or the first digest that differs.
+    void PlayOut(std::int32_t lagCount);
+
+    // Called after every tick with its number and its sound calls (the call log is needed), while
+    // the state is as the trace describes it: nothing happens between the cues and Flip.
+    using TickHook = std::function<void(std::int64_t tick, const std::vector<sim::SoundCall>& calls)>;
+    void AfterEachTick(TickHook hook);
 
     bool Paused() const { return m_paused; }
     std::int64_t Ticks() const { return m_ticks; }  // ticks that ran (the display was ready)
     bool PlaybackDone() const;
     // The first tick whose digest did not match the replayed game's, if any.
-    std::optional<std::int64_t> Divergence() const { return m_divergence; }
+    std::optional<std::int64_t> Divergence() const {
+        return m_mismatch ? std::optional(m_mismatch->Tick) : std::nullopt;
+    }
+    const std::optional<DigestMismatch>& Mismatch() const { return m_mismatch; }
 
     static constexpr std::int32_t kLagBeforeFirstTick = 16;  // a 60 Hz frame, for a pause before any tick
 
@@ -101,6 +118,7 @@ private:
     bool m_resumed = false;  // the next tick gets the lag of the last one before the pause
     std::int32_t m_lastLag = kLagBeforeFirstTick;
     std::int64_t m_ticks = 0;
-    std::optional<std::int64_t> m_divergence;
+    std::optional<DigestMismatch> m_mismatch;
+    TickHook m_afterTick;
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
 };

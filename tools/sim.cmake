@@ -2,12 +2,9 @@
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 
 add_library(sim_core STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/sim/input_script.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sim/printable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/frames.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sim/sim_platform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/replay_run.cpp)
-target_link_libraries(sim_core PUBLIC session platform_headless platform_sdl PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
+target_link_libraries(sim_core PUBLIC session_headless platform_sdl PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
 
 add_executable(talverines-sim ${CMAKE_CURRENT_LIST_DIR}/sim/main.cpp)
 target_link_libraries(talverines-sim PRIVATE sim_core)

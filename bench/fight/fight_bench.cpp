@@ -13,12 +13,14 @@
 #include "actors/player_shot.hpp"
 #include "actors/power_up.hpp"
 #include "game/form.hpp"
+#include "platform/sdl_text_canvas.hpp"
 #include "rules/random.hpp"
-#include "session/replay_file.hpp"
 #include "rules/state.hpp"
+#include "session/headless_game.hpp"
+#include "session/replay_file.hpp"
+#include "session/session.hpp"
 #include "session/trace_digest.hpp"
 #include "tests/common/tick_stages.hpp"
-#include "tools/sim/sim_platform.hpp"
 
 namespace {
 
@@ -34,15 +36,11 @@ constexpr EnemyLook kEnemyLooks[] = {{kImageEnemyCommon, 150, 2}, {kImageEnemyHe
 // The game on the headless platform, built once: loading the catalogue costs far more than a tick.
 class FightScene {
 public:
-    FightScene() {
-        Game = {};
-        m_platform = std::make_unique<sim::SimPlatform>(true);
-        m_form = std::make_unique<TForm1>(m_platform->MakeFormPlatform());
-        m_platform->Show();
-    }
+    FightScene() : m_game(kSceneSeed, HeadlessDevices{.Canvas = &platform::MakeTtfCanvas}) {}
 
-    TForm1& Form() { return *m_form; }
-    TSpriteEngine& Engine() { return m_form->DXSpriteEngine1.Engine(); }
+    TForm1& Form() { return m_game.Form(); }
+    HeadlessGame& Headless() { return m_game; }
+    TSpriteEngine& Engine() { return Form().DXSpriteEngine1.Engine(); }
 
     // The busy moment: the ship climbing with its flame trail and firing (untouchable, so it stays),
     // 20 enemies, 40 player shots, 8 enemy shots and 30 explosions and sparks, some shots already
@@ -51,10 +49,10 @@ public:
         Engine().FreeDying();  // first: the dying list must not outlive its sprites
         Engine().ClearChildren();
         Game = {};
-        m_form->FormCreate();  // the ship and the two skies
-        (void)m_platform->TakeSoundCalls();
+        Form().FormCreate();  // the ship and the two skies
+        m_game.Sounds().Calls.clear();
         RandSeed = kSceneSeed;
-        Game.ArrivalTimer = 410;  // arrived long ago
+        Game.ArrivalTimer = kArrivalTimerCap;  // arrived long ago
         Game.Vulnerable = false;
         Game.WeaponKind = 3;
 
@@ -114,16 +112,15 @@ public:
         TDXInputStates held;
         held.Include(InputButton5);  // fire
         held.Include(InputButton1);  // climb: the flame trail grows
-        m_platform->SetStates(held);
+        m_game.Hold(held);
     }
 
-    void SoundCallsTaken() { (void)m_platform->TakeSoundCalls(); }
+    void SoundCallsTaken() { m_game.Sounds().Calls.clear(); }
 
 private:
-    const SpriteImage* Picture(int index) { return &m_form->DXImageList1.Items[static_cast<std::size_t>(index)]; }
+    const SpriteImage* Picture(int index) { return &Form().DXImageList1.Items[static_cast<std::size_t>(index)]; }
 
-    std::unique_ptr<sim::SimPlatform> m_platform;
-    std::unique_ptr<TForm1> m_form;
+    HeadlessGame m_game;
 };
 
 FightScene& Scene() {
@@ -161,19 +158,13 @@ void BM_BusyTick(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond);
 
-// The same tick while the game is recorded, as --record does it: the tick's lag and states go to
-// the buffered file, and every 60th tick a digest of the state is written too. Compare with
-// BM_BusyTick: the difference is what recording costs a tick.
+// The same tick while the game is recorded, through the play session as --record runs it: the
+// tick's lag and states go to the buffered file, and every 60th tick a digest of the state is
+// written too. Compare with BM_BusyTick: the difference is what recording costs a tick.
 void BM_BusyTickRecorded(benchmark::State& state) {
     ReplayWriter writer("/dev/null", kSceneSeed);
-    TraceDigest digest;
-    const std::vector<sim::SoundCall> noCalls;
-    RunOnBusyScene(state, [&](TForm1& form) {
-        form.DXTimer1Timer(kLagMs);
-        writer.Tick(kLagMs, form.DXInput1.InputStates);
-        if (writer.Ticks() % kDigestEveryTicks == 0)
-            writer.Digest(digest.Of(writer.Ticks(), form.DXSpriteEngine1.Engine(), form.DXImageList1.Items, noCalls));
-    });
+    PlaySession session(Scene().Form(), Scene().Headless().Recording(&writer));
+    RunOnBusyScene(state, [&](TForm1&) { session.Idle(kLagMs); });
 }
 BENCHMARK(BM_BusyTickRecorded)->Unit(benchmark::kMicrosecond);
 

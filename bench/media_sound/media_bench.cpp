@@ -18,7 +18,7 @@ void BM_OpenSoundAndLoadGameWaves(benchmark::State& state) {
             state.SkipWithError("no sound device");
             return;
         }
-        TDXWaveList list(audio.get(), GameWaves());
+        TDXWaveList list(*audio, GameWaves());
         benchmark::DoNotOptimize(list.Items.data());
     }
 }
@@ -31,7 +31,7 @@ void BM_LoadGameWavesIntoAnOpenDevice(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        TDXWaveList list(audio.get(), GameWaves());
+        TDXWaveList list(*audio, GameWaves());
         benchmark::DoNotOptimize(list.Items.data());
     }
 }
@@ -49,7 +49,7 @@ void BM_PlayAndStopACue(benchmark::State& state) {
         state.SkipWithError("no sound device");
         return;
     }
-    TDXWaveList list(audio.get(), GameWaves());
+    TDXWaveList list(*audio, GameWaves());
     for (auto _ : state) {
         list.Items[0].Play(true);
         list.Items[0].Stop();
@@ -63,7 +63,7 @@ void BM_SampleHeadless(benchmark::State& state) {
     devices.Joystick = {1000, -1000, 0x1Fu};
     devices.SetKey(0x26, true);
     devices.SetKey(0x20, true);
-    TDXInput input(&devices);
+    TDXInput input(devices);
     for (auto _ : state) {
         input.Sample();
         benchmark::DoNotOptimize(input.InputStates);
@@ -74,7 +74,7 @@ BENCHMARK(BM_SampleHeadless);
 void BM_SampleSdlKeyboardAndJoystick(benchmark::State& state) {
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 32, 0);
     auto devices = platform::OpenSdlInput(nullptr);
-    TDXInput input(devices.get());
+    TDXInput input(*devices);
     for (auto _ : state) {
         input.Sample();
         benchmark::DoNotOptimize(input.InputStates);

@@ -2,30 +2,20 @@
 // nothing (so no wait for the refresh): the work a tick must fit into one 16.7 ms refresh.
 #include <benchmark/benchmark.h>
 
-#include "game/form.hpp"
-#include "rules/random.hpp"
-#include "rules/state.hpp"
-#include "platform/headless_display.hpp"
 #include "platform/sdl_text_canvas.hpp"
+#include "session/headless_game.hpp"
+#include "session/session.hpp"
 
 namespace {
 
 void BM_ReadyTick(benchmark::State& state) {
-    Game = {};
-    RandSeed = 12345;
-    FormPlatform p;
-    auto display = std::make_unique<platform::HeadlessDisplay>(
-        [](TDirectDrawSurface& buffer) { return platform::MakeTtfCanvas(buffer); });  // real text, as on screen
-    platform::HeadlessDisplay* shown = display.get();
-    p.Display = std::move(display);
-    TForm1 form(std::move(p));
-    shown->Initialize();
-    for (int i = 0; i < 120; ++i) form.DXTimer1Timer(16);  // two seconds in: enemies about, fonts cached
+    HeadlessGame game(12345, {.Canvas = &platform::MakeTtfCanvas});  // real text, as on screen
+    PlaySession session(game.Form(), game.Recording());
+    for (int i = 0; i < 120; ++i) session.Idle(16);  // two seconds in: enemies about, fonts cached
     for (auto _ : state) {
-        form.DXTimer1Timer(16);
+        session.Idle(16);
     }
-    state.counters["sprites"] = form.DXSpriteEngine1.Engine().SpriteCount;
-    Game = {};
+    state.counters["sprites"] = game.Form().DXSpriteEngine1.Engine().SpriteCount;
 }
 BENCHMARK(BM_ReadyTick)->Unit(benchmark::kMicrosecond);
 

@@ -11,10 +11,10 @@
 #include "actors/effect.hpp"
 #include "actors/player_ship.hpp"
 #include "actors/world.hpp"
-#include "rules/random.hpp"
-#include "rules/state.hpp"
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
 #include "tests/common/printers.hpp"
 #include "tests/sprites/grid_image.hpp"
 
@@ -29,7 +29,7 @@ public:
         for (int i :
              {kImageShip, kImageShipBankLeft, kImageEnemyCommon, kImageEnemyHeavy, kImageEnemyFast, kImageExplosion})
             m_images[static_cast<std::size_t>(i)] = &Large;
-        for (int i = 0; i < kWaveCount; ++i) m_waves.emplace_back(&Audio, i);
+        for (int i = 0; i < kWaveCount; ++i) m_waves.emplace_back(Audio, i);
         m_world.emplace(World{m_images, m_waves, Input, Screen});
     }
     ~ActorWorld() { Game = {}; }

@@ -15,8 +15,8 @@
 #include "game/form.hpp"
 #include "rules/random.hpp"
 #include "rules/state.hpp"
+#include "session/headless_game.hpp"
 #include "tests/common/tick_stages.hpp"
-#include "tools/sim/sim_platform.hpp"
 
 namespace {
 
@@ -29,12 +29,8 @@ TDXInputStates Held(std::initializer_list<TDXInputState> states) {
 class Fight : public ::testing::Test {
 protected:
     void SetUp() override {
-        Game = {};
-        RandSeed = 12345;
-        m_platform = std::make_unique<sim::SimPlatform>(false);
-        m_form = std::make_unique<TForm1>(m_platform->MakeFormPlatform());
-        m_platform->Show();
-        (void)m_platform->TakeSoundCalls();  // the music's start
+        m_game = std::make_unique<HeadlessGame>(12345);
+        m_form = &m_game->Form();
     }
 
     TSpriteEngine& Engine() { return m_form->DXSpriteEngine1.Engine(); }
@@ -42,12 +38,12 @@ protected:
     const SpriteImage* Picture(int index) { return &m_form->DXImageList1.Items[index]; }
 
     void Tick(TDXInputStates states = {}) {
-        m_platform->SetStates(states);
+        m_game->Hold(states);
         m_form->DXTimer1Timer(16);
     }
     // One move pass and the freeing after it, without the tick's random rolls.
     void MovePass(TDXInputStates states = {}) {
-        m_platform->SetStates(states);
+        m_game->Hold(states);
         TickStages::MovePass(*m_form, 16);
     }
 
@@ -64,8 +60,8 @@ protected:
         return count;
     }
 
-    std::unique_ptr<sim::SimPlatform> m_platform;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<HeadlessGame> m_game;
+    TForm1* m_form = nullptr;  // the game's
 };
 
 TEST_F(Fight, DeathParkingRespawnBlinkingAndBackInPlay) {
@@ -116,7 +112,7 @@ TEST_F(Fight, TheShipIsGoneAfterTheFifthRespawn) {
     EXPECT_EQ(Game.RespawnsUsed, 5);
     EXPECT_EQ(All<TPlayer1>().size(), 0u);
     Tick();  // the world goes on
-    const auto* canvas = dynamic_cast<platform::HeadlessDisplay&>(m_platform->Display()).Recording();
+    const auto* canvas = m_game->Display().Recording();
     ASSERT_NE(canvas, nullptr);
     std::string text;
     for (const platform::CanvasCall& call : canvas->LastFrame()) text += call.Text;

@@ -50,7 +50,7 @@ TEST_F(InputTest, KeysGiveTheirStates) {
         SCOPED_TRACE(c.what);
         devices.Keys.fill(false);
         for (std::uint32_t key : c.keys) devices.SetKey(key, true);
-        TDXInput input(&devices);
+        TDXInput input(devices);
         input.Sample();
         EXPECT_EQ(Held(input.InputStates), c.states);
     }
@@ -78,7 +78,7 @@ TEST_F(InputTest, JoystickGivesItsStates) {
         {"button 32 is the last state", 0, 0, Button(32), {InputButton32}},
     };
     devices.JoystickAttached = true;
-    TDXInput input(&devices);
+    TDXInput input(devices);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         devices.Joystick = {c.x, c.y, c.buttons};
@@ -89,7 +89,7 @@ TEST_F(InputTest, JoystickGivesItsStates) {
 
 TEST_F(InputTest, TwoSourcesOfOneStateAreOneStateUntilBothAreReleased) {
     devices.JoystickAttached = true;
-    TDXInput input(&devices);
+    TDXInput input(devices);
     devices.SetKey(vk::kRight, true);
     devices.Joystick.Buttons = Button(4);
     input.Sample();
@@ -107,7 +107,7 @@ TEST_F(InputTest, TwoSourcesOfOneStateAreOneStateUntilBothAreReleased) {
 }
 
 TEST_F(InputTest, StatesAreLevelsHeldInEverySample) {
-    TDXInput input(&devices);
+    TDXInput input(devices);
     devices.SetKey(vk::kLeft, true);
     for (int tick = 0; tick < 5; ++tick) {
         input.Sample();
@@ -124,7 +124,7 @@ TEST_F(InputTest, NothingWhileTheWindowLacksFocusAndBackWhenItReturns) {
     devices.SetKey(vk::kSpace, true);
     devices.SetKey(vk::kUp, true);
     devices.Focused = false;
-    TDXInput input(&devices);
+    TDXInput input(devices);
     EXPECT_TRUE(input.InputStates.Empty()) << "the opening Sample";
     input.Sample();
     EXPECT_TRUE(input.InputStates.Empty());
@@ -136,7 +136,7 @@ TEST_F(InputTest, NothingWhileTheWindowLacksFocusAndBackWhenItReturns) {
 
 TEST_F(InputTest, OpeningSamplesOnce) {
     devices.SetKey(vk::kSpace, true);
-    TDXInput input(&devices);
+    TDXInput input(devices);
     EXPECT_TRUE(input.InputStates.Contains(InputButton5));
 }
 
@@ -145,13 +145,14 @@ TEST_F(InputTest, MissingDevicesAddNothing) {
     devices.KeyboardIsOpen = false;
     devices.JoystickAttached = true;
     devices.Joystick.Buttons = Button(1);
-    TDXInput input(&devices);
+    TDXInput input(devices);
     EXPECT_EQ(Held(input.InputStates), std::vector<int>{InputButton1}) << "a closed keyboard adds nothing";
     devices.JoystickAttached = false;  // unplugged during play
     input.Sample();
     EXPECT_TRUE(input.InputStates.Empty());
 
-    TDXInput noDevices(nullptr);
+    const auto none = platform::MakeEmptyInput();
+    TDXInput noDevices(*none);
     noDevices.Sample();
     EXPECT_TRUE(noDevices.InputStates.Empty());
 }
@@ -182,7 +183,7 @@ TEST_F(InputTest, SampleAllocatesNothing) {
     devices.JoystickAttached = true;
     devices.Joystick = {1000, -1000, 0xFFFFFFFFu};
     devices.Keys.fill(true);
-    TDXInput input(&devices);
+    TDXInput input(devices);
     const long before = AllocationCount();
     for (int i = 0; i < 100; ++i) input.Sample();
     EXPECT_EQ(AllocationCount() - before, 0);

@@ -85,7 +85,7 @@ protected:
 
 TEST_F(WaveListTest, LoadsEachWaveOnceInOrderAndPlaysByIndex) {
     const auto spans = Spans();
-    TDXWaveList list(&audio, spans);
+    TDXWaveList list(audio, spans);
     ASSERT_EQ(list.Items.size(), 6u);
     list.Items[1].Play(true);
     list.Items[3].Play(true);
@@ -111,10 +111,11 @@ TEST_F(WaveListTest, LoadsEachWaveOnceInOrderAndPlaysByIndex) {
 TEST_F(WaveListTest, AnInvalidWaveEndsStartUpWithAndWithoutADevice) {
     files[4] = {'R', 'I', 'F', 'F'};
     const auto spans = Spans();
-    for (platform::Audio* device : {static_cast<platform::Audio*>(&audio), static_cast<platform::Audio*>(nullptr)}) {
-        SCOPED_TRACE(device ? "with a device" : "silent");
+    const auto silent = platform::MakeSilentAudio();
+    for (platform::Audio* device : {static_cast<platform::Audio*>(&audio), silent.get()}) {
+        SCOPED_TRACE(device == &audio ? "with a device" : "silent");
         try {
-            TDXWaveList list(device, spans);
+            TDXWaveList list(*device, spans);
             ADD_FAILURE() << "accepted";
         } catch (const EWaveError& e) {
             EXPECT_STREQ(e.what(), "Wave is invalid");
@@ -126,7 +127,8 @@ TEST_F(WaveListTest, AnInvalidWaveEndsStartUpWithAndWithoutADevice) {
 
 TEST_F(WaveListTest, WithoutADevicePlayAndStopDoNothing) {
     const auto spans = Spans();
-    TDXWaveList list(nullptr, spans);
+    const auto silent = platform::MakeSilentAudio();
+    TDXWaveList list(*silent, spans);
     ASSERT_EQ(list.Items.size(), 6u);
     for (auto& item : list.Items) {
         item.Play(true);
@@ -139,7 +141,7 @@ TEST(GameWaves, AreTheSixStoredSoundsAndAllValid) {
     const auto waves = GameWaves();
     ASSERT_EQ(waves.size(), 6u);
     platform::RecordingAudio audio;
-    TDXWaveList list(&audio, waves);
+    TDXWaveList list(audio, waves);
     EXPECT_EQ(list.Items.size(), 6u);
 }
 

@@ -55,7 +55,7 @@ int main() {
     SDL_Window* game = SDL_CreateWindow("game", 0, 0, 200, 150, SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
     if (!game) return 1;
     auto devices = platform::OpenSdlInput(game);
-    TDXInput input(devices.get());
+    TDXInput input(*devices);
     int failures = 0;
     const Step steps[] = {
         {"nothing held", "keyup Up", {}},

@@ -85,7 +85,7 @@ TEST_F(SdlAudioTest, PlayLoopsFromTheFirstSampleRestartsAndStopSilences) {
     ASSERT_NE(audio, nullptr) << "the disk driver should open";
     if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
     const auto spans = Spans();
-    TDXWaveList list(audio.get(), spans);
+    TDXWaveList list(*audio, spans);
     Mix_SetPostMix(&Capture::PostMix, &capture);
 
     const std::size_t start = capture.Size();
@@ -123,7 +123,7 @@ TEST_F(SdlAudioTest, AWaveLoopsPastItsEndAndDifferentWavesMix) {
     files[0] = MakeWave(2, 44100, {100, 0, 200, 0, 300, 0});  // three frames, looped
     files[5] = MakeWave(2, 44100, {1000, 0});                 // one frame, looped
     const auto spans = Spans();
-    TDXWaveList list(audio.get(), spans);
+    TDXWaveList list(*audio, spans);
     Mix_SetPostMix(&Capture::PostMix, &capture);
     list.Items[0].Play(true);
     list.Items[5].Play(true);
@@ -145,7 +145,7 @@ TEST_F(SdlAudioTest, AWaveLoopsPastItsEndAndDifferentWavesMix) {
 TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
     auto audio = platform::OpenSdlAudio();
     ASSERT_NE(audio, nullptr);
-    TDXWaveList list(audio.get(), GameWaves());
+    TDXWaveList list(*audio, GameWaves());
     Mix_SetPostMix(&Capture::PostMix, &capture);
     list.Items[1].Play(true);
     const std::size_t from = capture.Size();
@@ -186,7 +186,7 @@ TEST_F(SdlAudioTest, FocusLossMutesTheSoundsWhichPlayOnUnheard) {
     for (std::size_t i = 0; i < 20000; ++i) rightRamp[2 * i + 1] = static_cast<std::int16_t>(i + 1);
     files[3] = MakeWave(2, 44100, rightRamp);
     const auto spans = Spans();
-    TDXWaveList list(audio.get(), spans);
+    TDXWaveList list(*audio, spans);
     Mix_SetPostMix(&Capture::PostMix, &capture);
 
     const std::size_t start = capture.Size();
@@ -222,7 +222,7 @@ TEST_F(SdlAudioTest, PlayAndStopAllocateNothing) {
     auto audio = platform::OpenSdlAudio();
     ASSERT_NE(audio, nullptr);
     const auto spans = Spans();
-    TDXWaveList list(audio.get(), spans);
+    TDXWaveList list(*audio, spans);
     const long before = AllocationCount();
     for (int round = 0; round < 50; ++round)
         for (auto& item : list.Items) {
@@ -236,7 +236,8 @@ TEST(SdlAudioWithoutDevice, OpensAsNullAndTheGameRunsSilent) {
     SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto audio = platform::OpenSdlAudio();
     EXPECT_EQ(audio, nullptr);
-    TDXWaveList list(audio.get(), GameWaves());
+    const auto silent = platform::MakeSilentAudio();  // what the application chooses then
+    TDXWaveList list(*silent, GameWaves());
     ASSERT_EQ(list.Items.size(), 6u);
     for (auto& item : list.Items) {
         item.Play(true);

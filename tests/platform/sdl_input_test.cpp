@@ -46,7 +46,7 @@ TEST_F(SdlJoystickTest, StickPastAndShortOfTheDeadZoneAndButtons) {
     SDL_Joystick* stick = AttachStick();
     ASSERT_NE(stick, nullptr);
     auto devices = platform::OpenSdlInput(nullptr);  // no window: nothing can take the focus away
-    TDXInput input(devices.get());
+    TDXInput input(*devices);
     struct Case {
         const char* what;
         Sint16 x, y;
@@ -76,7 +76,7 @@ TEST_F(SdlJoystickTest, UnpluggedDuringPlayGoesSilent) {
     SDL_Joystick* stick = AttachStick();
     ASSERT_NE(stick, nullptr);
     auto devices = platform::OpenSdlInput(nullptr);
-    TDXInput input(devices.get());
+    TDXInput input(*devices);
     Push(stick, 0, 0, {5});
     input.Sample();
     EXPECT_EQ(Held(input.InputStates), std::vector<int>{InputButton5});
@@ -89,7 +89,7 @@ TEST_F(SdlJoystickTest, UnpluggedDuringPlayGoesSilent) {
 
 TEST_F(SdlJoystickTest, NoJoystickNoStatesAndOneAttachedLaterIsNotUsed) {
     auto devices = platform::OpenSdlInput(nullptr);
-    TDXInput input(devices.get());
+    TDXInput input(*devices);
     platform::JoystickReading reading;
     EXPECT_FALSE(devices->ReadJoystick(reading));
     SDL_Joystick* stick = AttachStick();
@@ -108,7 +108,7 @@ TEST_F(SdlJoystickTest, AWindowWithoutTheKeyboardFocusReportsNothing) {
     ASSERT_NE(window, nullptr) << SDL_GetError();
     ASSERT_NE(SDL_GetKeyboardFocus(), window);  // the dummy driver never gives a window the focus
     auto devices = platform::OpenSdlInput(window);
-    TDXInput input(devices.get());
+    TDXInput input(*devices);
     Push(stick, 32767, 0, {1, 5});
     input.Sample();
     EXPECT_TRUE(input.InputStates.Empty());

@@ -1,6 +1,7 @@
 // Recorded games as files: what the writer writes reads back tick for tick, and every malformed,
 // cut or foreign file is refused with its name and line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,9 @@ std::vector<TickIn> MixedTicks() {
 
 class ReplayFileTest : public ::testing::Test {
 protected:
-    std::filesystem::path m_path = std::filesystem::path(::testing::TempDir()) / "replay_file_test.rec";
+    // one file per process: ctest runs this fixture's tests side by side
+    std::filesystem::path m_path =
+        std::filesystem::path(::testing::TempDir()) / (std::to_string(getpid()) + "-replay_file_test.rec");
     void TearDown() override { std::filesystem::remove(m_path); }
 
     void Write(const std::vector<TickIn>& ticks, std::uint32_t seed) {
@@ -67,8 +70,7 @@ protected:
         for (const TickIn& t : ticks) {
             if (t.newGameBefore) writer.NewGame();
             writer.Tick(t.lag, t.states);
-            if (writer.Ticks() % kDigestEveryTicks == 0)
-                writer.Digest(0x0123456789abcdefULL + static_cast<std::uint64_t>(writer.Ticks()));
+            if (writer.DigestDue()) writer.Digest(0x0123456789abcdefULL + static_cast<std::uint64_t>(writer.Ticks()));
         }
         writer.Close();
     }

@@ -11,53 +11,41 @@
 #include <vector>
 
 #include "game/form.hpp"
-#include "rules/random.hpp"
-#include "session/session.hpp"
-#include "rules/state.hpp"
-#include "session/trace_digest.hpp"
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
+#include "session/headless_game.hpp"
+#include "session/session.hpp"
+#include "session/trace_digest.hpp"
 
 namespace testrig {
 
+// The keyboard and joystick are the test's own (Input) unless replaying, where the session holds
+// the recorded states (Replaying).
 struct Rig {
+    platform::RecordingAudio* Audio = nullptr;  // beneath the call log
+    platform::HeadlessInput* Input = nullptr;
+    std::unique_ptr<HeadlessGame> Headless;
     platform::HeadlessDisplay* Display = nullptr;
-    platform::RecordingAudio* Audio = nullptr;
-    platform::HeadlessInput* Input = nullptr;  // the keyboard and joystick, unless replaying
-    ReplayInput* Replaying = nullptr;          // the replay's devices instead
+    ReplayInput* Replaying = nullptr;
     SoundCallLog* Sounds = nullptr;
-    std::unique_ptr<TForm1> Form;
+    TForm1* Form = nullptr;
 
     explicit Rig(std::uint32_t seed, bool replaying = false) {
-        Game = {};
-        RandSeed = seed;
-        FormPlatform p;
-        auto display = std::make_unique<platform::HeadlessDisplay>();
-        Display = display.get();
+        HeadlessDevices devices;
         auto audio = std::make_unique<platform::RecordingAudio>();
         Audio = audio.get();
-        auto sounds = std::make_unique<SoundCallLog>(std::move(audio));
-        Sounds = sounds.get();
-        std::unique_ptr<platform::InputDevices> input;
-        if (replaying) {
-            auto devices = std::make_unique<ReplayInput>(ReadKeyAssigns(StoredKeyAssigns()));
-            Replaying = devices.get();
-            input = std::move(devices);
-        } else {
-            auto devices = std::make_unique<platform::HeadlessInput>();
-            Input = devices.get();
-            input = std::move(devices);
+        devices.Sound = std::move(audio);
+        if (!replaying) {
+            auto input = std::make_unique<platform::HeadlessInput>();
+            Input = input.get();
+            devices.Input = std::move(input);
         }
-        p.Display = std::move(display);
-        p.Audio = std::move(sounds);
-        p.Input = std::move(input);
-        Form = std::make_unique<TForm1>(std::move(p));
-        Display->Initialize();
-    }
-    ~Rig() {
-        Form.reset();
-        Game = {};
+        Headless = std::make_unique<HeadlessGame>(seed, std::move(devices));
+        Display = &Headless->Display();
+        Replaying = Headless->Held();
+        Sounds = &Headless->Sounds();
+        Form = &Headless->Form();
     }
     std::uint64_t Digest(std::int64_t tick) {
         static TraceDigest digest;

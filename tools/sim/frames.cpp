@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tools/sim/printable.hpp"
+#include "session/printable.hpp"
 
 namespace sim {
 

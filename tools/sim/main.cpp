@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,15 +24,15 @@
 #include <utility>
 #include <vector>
 
-#include "game/form.hpp"
-#include "rules/random.hpp"
-#include "rules/state.hpp"
+#include "platform/sdl_text_canvas.hpp"
+#include "session/headless_game.hpp"
+#include "session/input_script.hpp"
+#include "session/input_span.hpp"
+#include "session/printable.hpp"
+#include "session/session.hpp"
 #include "session/trace.hpp"
 #include "tools/sim/frames.hpp"
-#include "tools/sim/input_script.hpp"
-#include "tools/sim/printable.hpp"
 #include "tools/sim/replay_run.hpp"
-#include "tools/sim/sim_platform.hpp"
 
 namespace {
 
@@ -69,8 +68,7 @@ template <class T>
 T ParseNumber(std::string_view option, std::string_view text, T least) {
     constexpr T most = std::numeric_limits<T>::max();
     T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least)
+    if (!ParseWhole(text, value) || value < least)
         throw UsageError(std::string(option) + " needs a whole number from " + std::to_string(least) + " to " +
                          std::to_string(most) + ", got " + Quoted(text));
     return value;
@@ -81,7 +79,8 @@ std::string ParseName(std::string_view option, std::string_view text, std::strin
     return std::string(text);
 }
 
-// Every option in one table: the parser, the repeat and required checks and the usage all read it.
+// Every option of a scripted run in one table: the parser, the repeat and required checks and the
+// usage all read it (--replay FILE stands alone and is read apart).
 struct OptionRow {
     std::string_view Name;
     std::string_view Value;  // the value's name in the usage; empty for an option without one
@@ -289,25 +288,20 @@ int main(int argc, char** argv) {
     }
 
     try {
-        RandSeed = options.Seed;
-
-        sim::SimPlatform platform(!options.FramesDir.empty());
-        TForm1 form(platform.MakeFormPlatform());
-        platform.Show();                  // the display's set-up, as the window's first showing does
-        (void)platform.TakeSoundCalls();  // the music's start belongs to no tick
-        for (std::int64_t tick = 1; tick <= options.Ticks; ++tick) {
-            platform.SetStates(script.StatesAt(tick));
-            form.DXTimer1Timer(options.Lag);
-            // Nothing happens between the sound cues and Flip, so the state after the tick is the
-            // state the trace describes.
-            const std::vector<sim::SoundCall> calls = platform.TakeSoundCalls();
+        HeadlessDevices devices;
+        if (!options.FramesDir.empty()) devices.Canvas = &platform::MakeTtfCanvas;  // the HUD drawn in the pictures
+        HeadlessGame game(options.Seed, std::move(devices));
+        PlaySession session(game.Form(), game.Recording(), game.Playing(script, options.Ticks));
+        session.AfterEachTick([&](std::int64_t tick, const std::vector<sim::SoundCall>& calls) {
             if (trace) {
-                WriteTrace(trace->File(), tick, form.DXSpriteEngine1.Engine(), form.DXImageList1.Items, calls);
+                WriteTrace(
+                    trace->File(), tick, game.Form().DXSpriteEngine1.Engine(), game.Form().DXImageList1.Items, calls);
                 trace->CheckWritten();
             }
             if (options.FrameEvery > 0 && tick % options.FrameEvery == 0)
-                sim::WriteFrame(*platform.Display().Surface(), options.FramesDir, tick);
-        }
+                sim::WriteFrame(*game.Display().Surface(), options.FramesDir, tick);
+        });
+        session.PlayOut(options.Lag);
         if (trace) trace->Close();
     } catch (const std::exception& error) {
         std::cerr << "talverines-sim: " << error.what() << "\n";

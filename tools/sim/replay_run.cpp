@@ -5,12 +5,9 @@
 #include <ostream>
 #include <string_view>
 
-#include "game/form.hpp"
-#include "rules/random.hpp"
+#include "session/headless_game.hpp"
 #include "session/replay_file.hpp"
-#include "rules/state.hpp"
-#include "session/trace_digest.hpp"
-#include "tools/sim/sim_platform.hpp"
+#include "session/session.hpp"
 
 namespace sim {
 namespace {
@@ -33,31 +30,13 @@ int RunReplay(const std::string& path, std::ostream& out, std::ostream& err) {
         return kUsageExit;
     }
     try {
-        // the game's own start-up order: the state at its starting values (as in a fresh process),
-        // the seed, the form with its sprites, the display's set-up
-        Game = {};
-        RandSeed = replay.Seed;
-        SimPlatform platform(false);
-        TForm1 form(platform.MakeFormPlatform());
-        platform.Show();
-        (void)platform.TakeSoundCalls();  // the music's start belongs to no tick
-        TraceDigest digest;
-        for (ReplayCursor cursor(replay); !cursor.Done();) {
-            cursor.Advance();
-            if (cursor.NewGameBefore()) form.NewGame();
-            platform.SetStates(cursor.States());
-            form.DXTimer1Timer(cursor.Lag());
-            const std::vector<SoundCall> calls = platform.TakeSoundCalls();
-            if (const Replay::Digest* recorded = cursor.DigestAfter()) {
-                const std::uint64_t replayed =
-                    digest.Of(cursor.Tick(), form.DXSpriteEngine1.Engine(), form.DXImageList1.Items, calls);
-                if (replayed != recorded->Value) {
-                    err << "talverines-sim: " << path << ": tick " << cursor.Tick()
-                        << ": the state digest differs: recorded " << Hex(recorded->Value) << ", replayed "
-                        << Hex(replayed) << "\n";
-                    return kDivergedExit;
-                }
-            }
+        HeadlessGame game(replay.Seed);
+        PlaySession session(game.Form(), game.Recording(), game.Playing(replay));
+        session.PlayOut(PlaySession::kLagBeforeFirstTick);  // every tick's lag comes from the recording
+        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch()) {
+            err << "talverines-sim: " << path << ": tick " << mismatch->Tick << ": the state digest differs: recorded "
+                << Hex(mismatch->Recorded) << ", replayed " << Hex(mismatch->Replayed) << "\n";
+            return kDivergedExit;
         }
     } catch (const std::exception& e) {
         err << "talverines-sim: " << e.what() << "\n";

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/sim/input_script.hpp"
+#include "session/input_script.hpp"
 
 namespace {
 

@@ -1,25 +1,30 @@
-#include "tools/sim/input_script.hpp"
+#include "session/input_script.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
-#include "session/words.hpp"
-#include "media/input_names.hpp"
-#include "tools/sim/printable.hpp"
+#include "session/input_span.hpp"
+#include "session/printable.hpp"
 
 namespace sim {
 namespace {
 
-bool ParseTick(std::string_view word, std::int64_t& value) {
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return error == std::errc() && end == word.data() + word.size() && value >= 1;
+std::string FaultMessage(const InputSpanFault& fault, const std::vector<std::string_view>& words) {
+    switch (fault.What) {
+        case InputSpanFault::Kind::From: return "FROM is not a tick number: '" + Printable(fault.Word) + "'";
+        case InputSpanFault::Kind::To: return "TO is not a tick number: '" + Printable(fault.Word) + "'";
+        case InputSpanFault::Kind::Backwards:
+            return "TO " + std::string(words[1]) + " lies before FROM " + std::string(words[0]);
+        case InputSpanFault::Kind::UnknownState: return "unknown input state '" + Printable(fault.Word) + "'";
+        case InputSpanFault::Kind::None: break;
+    }
+    return {};
 }
 
 }  // namespace
-
 InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
     InputScript script;
     std::size_t lineNumber = 0;
@@ -41,15 +46,9 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
             continue;
         }
         if (words.size() < 3) fail("expected FROM TO NAME [NAME ...]");
-        InputSpan span{};
-        if (!ParseTick(words[0], span.From)) fail("FROM is not a tick number: '" + Printable(words[0]) + "'");
-        if (!ParseTick(words[1], span.To)) fail("TO is not a tick number: '" + Printable(words[1]) + "'");
-        if (span.To < span.From) fail("TO " + std::string(words[1]) + " lies before FROM " + std::string(words[0]));
-        for (std::size_t i = 2; i < words.size(); ++i) {
-            TDXInputState state{};
-            if (!InputStateFromName(words[i], state)) fail("unknown input state '" + Printable(words[i]) + "'");
-            span.States.Include(state);
-        }
+        InputSpan span;
+        const InputSpanFault fault = ReadInputSpan(words, std::numeric_limits<std::int64_t>::max(), span);
+        if (fault.What != InputSpanFault::Kind::None) fail(FaultMessage(fault, words));
         script.m_spans.push_back(span);
         if (end == text.size()) break;
     }

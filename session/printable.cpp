@@ -1,4 +1,4 @@
-#include "tools/sim/printable.hpp"
+#include "session/printable.hpp"
 
 namespace sim {
 

@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "media/input.hpp"
+#include "session/input_span.hpp"
 
 namespace sim {
 
 class InputScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-struct InputSpan {
-    std::int64_t From, To;
-    TDXInputStates States;
 };
 
 class InputScript {
@@ -37,7 +33,7 @@ public:
     TDXInputStates StatesAt(std::int64_t tick) const;
 
 private:
-    std::vector<InputSpan> m_spans;
+    std::vector<::InputSpan> m_spans;
 };
 
 }  // namespace sim

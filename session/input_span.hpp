@@ -1,0 +1,65 @@
+// What recorded games and the simulator's input scripts read alike: the words of a line, whole
+// numbers, and the input span "FROM TO NAME [NAME ...]" that holds states on in ticks FROM..TO.
+// Each reader words its own messages.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "media/input.hpp"
+#include "media/input_names.hpp"
+
+struct InputSpan {
+    std::int64_t From, To;  // 1-based, inclusive
+    TDXInputStates States;
+};
+
+// The words of one line: runs of anything but blanks, where a carriage return counts as a blank so
+// that files written on Windows read the same.
+inline std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// A whole number that is the whole word, in the given base, within T.
+template <class T>
+bool ParseWhole(std::string_view word, T& value, int base = 10) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    return !word.empty() && error == std::errc() && end == word.data() + word.size();
+}
+
+// The one thing wrong with a span's words, and the word it lies in.
+struct InputSpanFault {
+    enum class Kind { None, From, To, Backwards, UnknownState };
+    Kind What = Kind::None;
+    std::string_view Word;  // the tick or the name at fault; empty for Backwards
+};
+
+// Reads words[0..] as "FROM TO NAME [NAME ...]" (the caller checks there are at least three):
+// the ticks whole numbers from 1 to lastTick, TO not before FROM, every name an input state's.
+inline InputSpanFault ReadInputSpan(const std::vector<std::string_view>& words, std::int64_t lastTick,
+                                    InputSpan& span) {
+    using Kind = InputSpanFault::Kind;
+    const auto tick = [&](std::string_view word, std::int64_t& value) {
+        return ParseWhole(word, value) && value >= 1 && value <= lastTick;
+    };
+    span = {};
+    if (!tick(words[0], span.From)) return {Kind::From, words[0]};
+    if (!tick(words[1], span.To)) return {Kind::To, words[1]};
+    if (span.To < span.From) return {Kind::Backwards, {}};
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        TDXInputState state{};
+        if (!InputStateFromName(words[i], state)) return {Kind::UnknownState, words[i]};
+        span.States.Include(state);
+    }
+    return {};
+}
