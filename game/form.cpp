@@ -33,10 +33,11 @@ std::vector<const SpriteImage*> ImagesOf(const TPictureCollection& items) {
 TForm1::TForm1(FormPlatform platform)
     : m_platform(std::move(platform)),
       DXDraw1(RequireDevices(m_platform)),
+      DXSound1(*m_platform.Audio),
       DXImageList1(GameCatalogue()),
       DXInput1(*m_platform.Input),
       DXSpriteEngine1(),
-      DXWaveList1(*m_platform.Audio, GameWaves()),
+      DXWaveList1(DXSound1, GameWaves()),
       m_images(ImagesOf(DXImageList1.Items)),
       m_world(World{m_images, DXWaveList1.Items, DXInput1.InputStates, DXDraw1}) {
     // the image list registers first and the sprite engine second, so the engine hears first

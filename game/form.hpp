@@ -86,6 +86,7 @@ private:
 
 public:
     TDXDraw& DXDraw1;
+    platform::Audio& DXSound1;
     TDXImageList DXImageList1;
     TDXInput DXInput1;
     TDXSpriteEngine DXSpriteEngine1;

@@ -13,4 +13,4 @@ void TForm1::NewGame() {
     CreateStartSprites();
 }
 
-void TForm1::PauseSound(bool paused) { m_platform.Audio->SetPaused(paused); }
+void TForm1::PauseSound(bool paused) { DXSound1.SetPaused(paused); }

@@ -41,8 +41,8 @@ struct SdlApplication::Impl {
         void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
     };
     std::unique_ptr<SDL_Window, WindowDeleter> Window;
-    SdlDisplay* Display = nullptr;  // owned by the form, which goes before the application
-    Audio* Sound = nullptr;         // likewise; null when silent
+    SdlDisplay* Display = nullptr;  // the form's, borrowed while Run runs; null otherwise
+    Audio* Sound = nullptr;         // likewise
     DXTimer Timer;
 
     void ClearWindow();  // to black
@@ -92,7 +92,6 @@ std::unique_ptr<TDXDraw> SdlApplication::MakeDisplay() {
     display->AfterPresent = [this](const FrameTimes& times) {
         if (AfterPresent) AfterPresent(times);
     };
-    m_impl->Display = display.get();
     return display;
 }
 
@@ -101,7 +100,6 @@ std::unique_ptr<InputDevices> SdlApplication::OpenInput() { return OpenSdlInput(
 std::unique_ptr<Audio> SdlApplication::OpenAudio() {
     std::unique_ptr<Audio> audio = OpenSdlAudio();
     if (!audio) audio = MakeSilentAudio();  // no sound device: the game runs silent and says nothing
-    m_impl->Sound = audio.get();
     return audio;
 }
 
@@ -152,7 +150,18 @@ void SdlApplication::SwitchScreenMode() {
     }
 }
 
-void SdlApplication::Run(const LoopHandlers& handlers) {
+void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& handlers) {
+    auto* shown = dynamic_cast<SdlDisplay*>(&display);
+    if (!shown) throw std::invalid_argument("SdlApplication::Run: the display was not made by MakeDisplay");
+    struct Lent {  // the borrowed devices are let go however the loop ends
+        Impl& impl;
+        ~Lent() {
+            impl.Display = nullptr;
+            impl.Sound = nullptr;
+        }
+    } lent{*m_impl};
+    m_impl->Display = shown;
+    m_impl->Sound = &sound;
     SDL_ShowWindow(m_impl->Window.get());
     std::optional<std::string> setUpError;
     if (m_impl->Display) {

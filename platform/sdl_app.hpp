@@ -44,8 +44,7 @@ public:
     SdlApplication(const SdlApplication&) = delete;
     SdlApplication& operator=(const SdlApplication&) = delete;
 
-    // The form's devices. The application keeps a borrowed view of each: they must be destroyed
-    // (with the form) before the application.
+    // The form's devices; they must be destroyed (with the form) before the application.
     std::unique_ptr<TDXDraw> MakeDisplay();
     std::unique_ptr<InputDevices> OpenInput();
     std::unique_ptr<Audio> OpenAudio();  // the silent device when there is no sound device
@@ -63,8 +62,9 @@ public:
     // Shows the window, which sets up the display (a failure is reported in the error box and
     // the game goes on without a picture), then handles messages until the quit request;
     // whenever none waits, the frame timer runs a tick. Errors of a message or a tick are
-    // reported in the error box and the loop goes on.
-    void Run(const LoopHandlers& handlers);
+    // reported in the error box and the loop goes on. The loop borrows the display (the one
+    // MakeDisplay made) and the sound device until it returns.
+    void Run(TDXDraw& display, Audio& sound, const LoopHandlers& handlers);
 
     std::function<void()> AfterFirstPresent;              // start-up measurement; empty in the game
     std::function<void(const FrameTimes&)> AfterPresent;  // latency measurement; empty in the game

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
             [&session](std::int32_t lagCount) { session.Idle(lagCount); },
             [&session](std::uint16_t key) { session.KeyPressed(key); }};
         const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(*sdl, *window, handlers);
-        sdl->Run(handlers);
+        sdl->Run(window->DXDraw1, window->DXSound1, handlers);
         if (recorder) {
             try {
                 recorder->Close();

@@ -42,6 +42,7 @@ protected:
     std::string savedDisplay;
     std::unique_ptr<platform::SdlApplication> app;
     std::unique_ptr<TDXDraw> display;
+    std::unique_ptr<platform::Audio> sound = platform::MakeSilentAudio();
 };
 
 TEST_F(SdlLoop, NoTickRunsAfterTheQuitRequestAndAFailedTickDoesNotStopTheLoop) {
@@ -49,7 +50,9 @@ TEST_F(SdlLoop, NoTickRunsAfterTheQuitRequestAndAFailedTickDoesNotStopTheLoop) {
     std::vector<std::int32_t> lags;
     int presentsSeen = 0;
     app->AfterFirstPresent = [&] { ++presentsSeen; };
-    app->Run({nullptr,
+    app->Run(*display,
+             *sound,
+             {nullptr,
               [&](std::int32_t lag) {
                   lags.push_back(lag);
                   if (lags.size() == 1) throw std::runtime_error("a tick that fails");  // reported, then on
@@ -77,7 +80,9 @@ TEST_P(SdlLostSurfaces, AreRestoredBlackAtTheNextTickHandlersHearRestoredAndFram
     bool readyAfterReset = false, flippedAfterReset = false;
     std::uint32_t pixelAfterReset = 1;
     std::string flipError;
-    app->Run({nullptr,
+    app->Run(*display,
+             *sound,
+             {nullptr,
               [&](std::int32_t) {
                   ++ticks;
                   if (ticks == 1) {
@@ -118,7 +123,9 @@ TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows)
     std::vector<std::uint64_t> tickStarts;
     std::vector<platform::FrameTimes> frames;
     app->AfterPresent = [&](const platform::FrameTimes& t) { frames.push_back(t); };
-    app->Run({nullptr,
+    app->Run(*display,
+             *sound,
+             {nullptr,
               [&](std::int32_t) {
                   tickStarts.push_back(SDL_GetPerformanceCounter());  // where the game samples its input
                   if (display->IsReady()) display->Flip();
@@ -158,7 +165,9 @@ TEST_F(SdlLoop, AHiddenWindowTicksOnAtSixtyHertzWithoutPresenting) {
     auto* sdlDisplay = dynamic_cast<platform::SdlDisplay*>(display.get());
     ASSERT_NE(sdlDisplay, nullptr);
     std::vector<std::uint64_t> presents, frames, flipEnds;
-    app->Run({nullptr,
+    app->Run(*display,
+             *sound,
+             {nullptr,
               [&](std::int32_t) {
                   if (display->IsReady()) display->Flip();
                   presents.push_back(sdlDisplay->Presents());
@@ -199,7 +208,9 @@ TEST_F(SdlLoop, ScreenSwitchKeysAreTheWindowsAndRepeatsAreNoPresses) {
     std::vector<platform::ScreenMode> modes;
     int ticks = 0;
     const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
-    app->Run({[&](std::uint16_t key, std::uint32_t) { downs.push_back(key); },
+    app->Run(*display,
+             *sound,
+             {[&](std::uint16_t key, std::uint32_t) { downs.push_back(key); },
               [&](std::int32_t) {
                   ++ticks;
                   if (ticks == 1) {
