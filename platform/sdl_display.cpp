@@ -21,8 +21,7 @@ struct SdlDisplay::Device {
     };
     std::unique_ptr<SDL_Renderer, RendererDeleter> Renderer;
     std::unique_ptr<SDL_Texture, TextureDeleter> Texture;  // the screen surface
-    FramePacer Pacer{SDL_GetPerformanceFrequency()};
-    WorkLead Lead{SDL_GetPerformanceFrequency()};
+    FrameSchedule Schedule{SDL_GetPerformanceFrequency()};
 };
 
 namespace {
@@ -137,15 +136,10 @@ void SdlDisplay::ClearWindow() {
 
 void SdlDisplay::WaitForFrameWork() {
     m_workDue = 0;
-    m_leadUsed = 0;
     if (m_device && !m_lost) {
-        if (const std::optional<std::uint64_t> deadline = m_device->Pacer.UpcomingDeadline()) {
-            const std::uint64_t lead = m_device->Lead.Lead();
-            m_leadUsed = lead;
-            if (*deadline > lead) {
-                m_workDue = *deadline - lead;
-                WaitUntil(m_workDue);
-            }
+        if (const std::optional<std::uint64_t> due = m_device->Schedule.WorkDue()) {
+            m_workDue = *due;
+            WaitUntil(m_workDue);
         }
     }
     m_workStart = SDL_GetPerformanceCounter();
@@ -157,6 +151,8 @@ bool SdlDisplay::WindowVisible() const {
 
 void SdlDisplay::Present() {
     if (!m_device) return;
+    // a present the loop's wait did not come before (a second one in a pass) waits for itself
+    if (m_workStart == 0) WaitForFrameWork();
     SDL_Renderer* renderer = m_device->Renderer.get();
     SDL_Texture* texture = m_device->Texture.get();
     // Hidden or minimised, nobody sees the frame: the ticks go on at 60 Hz without its cost.
@@ -166,32 +162,20 @@ void SdlDisplay::Present() {
                     SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0)) {
         throw std::runtime_error(std::string("DXDraw1: cannot present the frame: ") + SDL_GetError());
     }
+    // The one wait of the frame came before its work: the present follows the upload at once.
     FrameTimes times;
     times.WorkDue = m_workDue;
     times.WorkStart = m_workStart;
     times.Ready = SDL_GetPerformanceCounter();
-    if (m_workStart != 0) {
-        // Late because the work outgrew its lead: back off. Late though the work fitted: the wake-up
-        // came late, which would have delayed a present waited for after the work just the same.
-        const std::uint64_t work = times.Ready - m_workStart;
-        const std::optional<std::uint64_t> due = m_device->Pacer.UpcomingDeadline();
-        if (due && times.Ready > *due && work > m_leadUsed) {
-            m_device->Lead.Late();
-        } else {
-            m_device->Lead.Add(work);
-        }
-    }
+    times.Deadline = m_device->Schedule.Pacer.UpcomingDeadline().value_or(times.Ready);
+    times.PresentStart = times.Ready;
+    if (visible) SDL_RenderPresent(renderer);
+    times.PresentEnd = visible ? SDL_GetPerformanceCounter() : times.Ready;
+    m_device->Schedule.Presented(m_workDue, m_workStart, times.PresentEnd);
     m_workStart = 0;
-    times.Deadline = m_device->Pacer.NextDeadline(times.Ready);
-    WaitUntil(times.Deadline);
     ++m_frames;
     if (!visible) return;
-    times.PresentStart = SDL_GetPerformanceCounter();
-    SDL_RenderPresent(renderer);
-    if (AfterPresent) {
-        times.PresentEnd = SDL_GetPerformanceCounter();
-        AfterPresent(times);
-    }
+    if (AfterPresent) AfterPresent(times);
     if (++m_presents == 1 && AfterFirstPresent) AfterFirstPresent();
 }
 

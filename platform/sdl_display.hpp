@@ -31,9 +31,10 @@ public:
     std::function<void()> AfterFirstPresent;               // start-up measurement; empty in the game
     std::function<void(const FrameTimes&)> AfterPresent;   // latency measurement; empty in the game
 
-    // The start of the message loop's idle pass. Sleeps until the next frame's work has to begin
-    // (its deadline less the expected work), so that the messages and the input are taken as late
-    // as the frame allows; returns at once when no frame is paced yet or the display is not set up.
+    // The start of the message loop's idle pass, and the frame's one wait. Sleeps until the next
+    // frame's work has to begin (its deadline less the lead), so that the messages and the input
+    // are taken as late as the frame allows; the present then follows the work without waiting.
+    // Returns at once when no frame is paced yet or the display is not set up.
     void WaitForFrameWork();
 
 protected:
@@ -54,8 +55,7 @@ private:
     bool m_deviceReset = false;
     std::uint64_t m_presents = 0;
     std::uint64_t m_frames = 0;
-    std::uint64_t m_workDue = 0;
-    std::uint64_t m_leadUsed = 0;   // how long before the deadline this pass's work was due
+    std::uint64_t m_workDue = 0;    // when this pass's work was due; 0 when it was not waited for
     std::uint64_t m_workStart = 0;  // when this pass's work began; 0 once a frame has used it
 };
 

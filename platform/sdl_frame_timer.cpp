@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -22,40 +24,71 @@ std::int32_t DXTimer::Next() {
     return lag;
 }
 
-std::uint64_t FramePacer::NextDeadline(std::uint64_t now) {
-    std::uint64_t deadline = m_anchor + m_frame * m_counterHz / kFramesPerSecond;
-    if (!m_started || now > deadline) {
-        // the first frame, or a late one: it goes now and the next is a whole frame after it
-        m_started = true;
-        m_anchor = now;
-        m_frame = 0;
-        deadline = now;
-    }
-    ++m_frame;
-    return deadline;
-}
-
 std::optional<std::uint64_t> FramePacer::UpcomingDeadline() const {
     if (!m_started) return std::nullopt;
     return m_anchor + m_frame * m_counterHz / kFramesPerSecond;
 }
 
-WorkLead::WorkLead(std::uint64_t counterHz)
-    : m_frameCounts(counterHz / FramePacer::kFramesPerSecond), m_marginCounts(counterHz * kMarginUs / 1'000'000) {}
-
-void WorkLead::Add(std::uint64_t workCounts) {
-    m_recent[m_next] = workCounts;
-    m_next = (m_next + 1) % m_recent.size();
-    m_any = true;
+bool FramePacer::Presented(std::uint64_t end) {
+    if (m_started) {
+        const std::uint64_t deadline = m_anchor + m_frame * m_counterHz / kFramesPerSecond;
+        if (end <= deadline + m_counterHz / kFramesPerSecond / 2) {
+            ++m_frame;
+            return end > deadline;
+        }
+    }
+    // the first frame, or a stall: the next frame is a whole frame after this one's end
+    const bool late = m_started;
+    m_started = true;
+    m_anchor = end;
+    m_frame = 1;
+    return late;
 }
 
-void WorkLead::Late() { Add(m_frameCounts); }
+WorkLead::WorkLead(std::uint64_t counterHz)
+    : m_frameCounts(counterHz / FramePacer::kFramesPerSecond),
+      m_slackLeast(counterHz * kSlackLeastUs / 1'000'000),
+      m_slackStep(counterHz * kSlackStepUs / 1'000'000),
+      m_slackMost(counterHz * kSlackMostUs / 1'000'000),
+      m_slackCreep(counterHz * kSlackCreepUs / 1'000'000),
+      m_slackCounts(m_slackLeast) {}
+
+void WorkLead::Add(std::uint64_t frameCounts, bool late) {
+    m_recent[m_next] = frameCounts;
+    m_next = (m_next + 1) % m_recent.size();
+    m_count = std::min(m_count + 1, m_recent.size());
+    if (late) {
+        m_slackCounts = std::min(m_slackCounts + m_slackStep, m_slackMost);
+        m_onTimeRun = 0;
+    } else if (++m_onTimeRun == kOnTimeFramesPerCreep) {
+        m_slackCounts = m_slackCounts > m_slackLeast + m_slackCreep ? m_slackCounts - m_slackCreep : m_slackLeast;
+        m_onTimeRun = 0;
+    }
+}
 
 std::uint64_t WorkLead::Lead() const {
-    if (!m_any) return m_frameCounts;  // nothing measured yet: work right after the previous frame
-    std::uint64_t longest = 0;
-    for (std::uint64_t w : m_recent) longest = std::max(longest, w);
-    return std::min(longest + m_marginCounts, m_frameCounts);
+    if (m_count == 0) return m_frameCounts;  // nothing measured yet: work right after the previous frame
+    std::array<std::uint64_t, kFramesRemembered> sorted = m_recent;
+    // nearest rank: with few frames measured yet, the percentile is the slowest of them
+    const std::size_t rank = (kPercentile * m_count + 99) / 100 - 1;
+    std::nth_element(sorted.begin(),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(rank),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(m_count));
+    return std::min(sorted[rank] + m_slackCounts, m_frameCounts);
+}
+
+std::optional<std::uint64_t> FrameSchedule::WorkDue() const {
+    const std::optional<std::uint64_t> deadline = Pacer.UpcomingDeadline();
+    if (!deadline) return std::nullopt;
+    const std::uint64_t lead = Lead.Lead();
+    return *deadline > lead ? *deadline - lead : 0;
+}
+
+bool FrameSchedule::Presented(std::uint64_t due, std::uint64_t start, std::uint64_t end) {
+    const bool late = Pacer.Presented(end);
+    const std::uint64_t from = due != 0 && due < start ? due : start;
+    Lead.Add(end > from ? end - from : 0, late);
+    return late;
 }
 
 void WaitUntil(std::uint64_t deadline) {
@@ -63,8 +96,18 @@ void WaitUntil(std::uint64_t deadline) {
     for (;;) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         if (now >= deadline) return;
-        const std::uint64_t msLeft = (deadline - now) * 1000 / hz;
-        SDL_Delay(msLeft >= 1 ? static_cast<Uint32>(msLeft) : 0);
+        // SDL's counter may run on a clock of its own (CLOCK_MONOTONIC_RAW, which can't be slept
+        // on): the time left is carried over to CLOCK_MONOTONIC, and the loop checks SDL's counter
+        // again, so a few microseconds of difference between the clocks cost a second short sleep,
+        // never an early return. A signal cutting the sleep short lands here too.
+        const std::uint64_t left = deadline - now;
+        const std::uint64_t leftNs = left / hz * 1'000'000'000 + left % hz * 1'000'000'000 / hz;
+        timespec at{};
+        clock_gettime(CLOCK_MONOTONIC, &at);
+        const std::uint64_t atNs = static_cast<std::uint64_t>(at.tv_nsec) + leftNs;
+        at.tv_sec += static_cast<time_t>(atNs / 1'000'000'000);
+        at.tv_nsec = static_cast<long>(atNs % 1'000'000'000);
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
     }
 }
 

@@ -24,16 +24,18 @@ private:
 };
 
 // Presents 1/60 s apart, on deadlines counted from an anchor in performance-counter units so the
-// rate is exactly 60 Hz while frames are on time. A frame that comes after its deadline goes at once
-// and the grid starts afresh from it: after a stall the next frames keep their normal spacing
-// instead of running back to back to catch up.
+// rate is exactly 60 Hz while frames are on time. A frame's present should have ended by its
+// deadline; one a little late leaves the grid alone (the next frame has the lead to catch up), but
+// one that comes more than half a frame late is a stall, and the grid starts afresh a whole frame
+// after it: the next frames keep their normal spacing instead of running back to back to catch up.
 class FramePacer {
 public:
     explicit FramePacer(std::uint64_t counterHz) : m_counterHz(counterHz) {}
-    // The deadline of the frame to present at counter value now; advances to the next frame.
-    std::uint64_t NextDeadline(std::uint64_t now);
-    // The deadline the next NextDeadline will give when on time; none before the first frame.
+    // The deadline of the frame in the making; none before the first frame.
     std::optional<std::uint64_t> UpcomingDeadline() const;
+    // The frame's present ended at counter value end: whether that was after its deadline. Advances
+    // to the next frame.
+    bool Presented(std::uint64_t end);
 
     static constexpr std::uint64_t kFramesPerSecond = 60;
 
@@ -44,40 +46,63 @@ private:
     bool m_started = false;
 };
 
-// How long before its deadline a frame's work should begin, so that the input is sampled as late
-// as the frame allows: the longest work (messages, tick, upload) of the recent frames plus a
-// margin for the wake-up and the scheduler, never more than a whole frame. A frame whose work
-// outgrew its lead and came late counts as a whole frame's work, so after such a miss the work
-// starts right after the previous frame again until the recent frames have all been on time.
+// How long before its deadline a frame's work should begin, so that the input is sampled as late as
+// the frame allows: a high percentile of the recent frames' cost (from when the work was due, so a
+// late wake-up counts, to the end of the present, so a present that blocks counts) plus a slack.
+// One slow frame among many moves nothing; a run of them does. The slack starts small, grows a
+// step with each late frame up to a few milliseconds and creeps back while frames are on time.
+// Never more than a whole frame: then the work begins right after the previous present.
 class WorkLead {
 public:
     explicit WorkLead(std::uint64_t counterHz);
-    void Add(std::uint64_t workCounts);  // one frame's work, from the end of its wait to its upload
-    void Late();                         // the frame's work outgrew its lead and missed the deadline
+    void Add(std::uint64_t frameCounts, bool late);  // one frame's cost; late: its present missed the deadline
     std::uint64_t Lead() const;
 
-    static constexpr std::size_t kFramesRemembered = 120;  // a stall stops counting after two seconds
-    static constexpr std::uint64_t kMarginUs = 1000;
+    static constexpr std::size_t kFramesRemembered = 120;  // two seconds
+    static constexpr std::size_t kPercentile = 95;         // the slowest 5 % of those frames move nothing
+    static constexpr std::uint64_t kSlackLeastUs = 500;
+    static constexpr std::uint64_t kSlackStepUs = 500;  // added by each late frame
+    static constexpr std::uint64_t kSlackMostUs = 4000;
+    static constexpr std::uint64_t kSlackCreepUs = 100;  // taken back after each run of on-time frames
+    static constexpr int kOnTimeFramesPerCreep = 30;     // half a second
 
 private:
     std::uint64_t m_frameCounts;
-    std::uint64_t m_marginCounts;
+    std::uint64_t m_slackLeast, m_slackStep, m_slackMost, m_slackCreep;
+    std::uint64_t m_slackCounts;
     std::array<std::uint64_t, kFramesRemembered> m_recent{};
     std::size_t m_next = 0;
-    bool m_any = false;
+    std::size_t m_count = 0;
+    int m_onTimeRun = 0;
 };
 
-// Performance-counter readings of one presented frame, handed to measuring tools.
+// The two together: when each frame's work is due, and what each present teaches them.
+class FrameSchedule {
+public:
+    explicit FrameSchedule(std::uint64_t counterHz) : Pacer(counterHz), Lead(counterHz) {}
+    // When the next frame's work should begin; none before the first frame.
+    std::optional<std::uint64_t> WorkDue() const;
+    // A frame presented: its work was due at due (0 when it was not waited for) and began at start;
+    // its present ended at end. Returns whether it was late.
+    bool Presented(std::uint64_t due, std::uint64_t start, std::uint64_t end);
+
+    FramePacer Pacer;
+    WorkLead Lead;
+};
+
+// Performance-counter readings of one presented frame, handed to tests and measuring tools.
 struct FrameTimes {
     std::uint64_t WorkDue = 0;       // when the wait before the work was to end; 0 when none was paced
     std::uint64_t WorkStart = 0;     // the wait was over: messages, the tick, the upload
-    std::uint64_t Ready = 0;         // uploaded, about to wait for the deadline
-    std::uint64_t Deadline = 0;      // the frame's deadline
-    std::uint64_t PresentStart = 0;  // the wait for the deadline is over
+    std::uint64_t Ready = 0;         // uploaded
+    std::uint64_t Deadline = 0;      // the frame's deadline: its present should have ended by then
+    std::uint64_t PresentStart = 0;  // the present was called, at once after the upload
     std::uint64_t PresentEnd = 0;    // the present returned
 };
 
-// Sleeps the whole milliseconds to the deadline, then yields until it has passed.
+// Sleeps until the performance counter reaches deadline, in one absolute sleep on the monotonic
+// clock (no early return, whatever wakes the thread), without a final spin: the sleep overshoots by
+// well under the lead's slack, and the lead measures the overshoot with the rest of the frame.
 void WaitUntil(std::uint64_t deadline);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The floor of presenting cost: a bare SDL program that only clears an 800 x 600 RGB565 back buffer
-// and presents it at 60 Hz the way the game does (same window, renderer, texture and pacing).
+// and presents it at 60 Hz the way the game does (same window, renderer, texture and pacing: one
+// wait before the frame's work, the present right after it).
 // usage: present_floor SECONDS   (prints frames and the rate; Escape or a close request ends it too)
 #include <SDL.h>
 
@@ -31,12 +32,15 @@ int main(int argc, char** argv) {
     }
     SDL_RenderSetLogicalSize(renderer, 800, 600);
     std::vector<Uint16> backBuffer(800 * 600);
-    platform::FramePacer pacer(SDL_GetPerformanceFrequency());
+    platform::FrameSchedule schedule(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
     const Uint64 end = start + static_cast<Uint64>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
     long frames = 0;
     bool quit = false;
     while (!quit && SDL_GetPerformanceCounter() < end) {
+        const Uint64 due = schedule.WorkDue().value_or(0);
+        platform::WaitUntil(due);
+        const Uint64 workStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) quit = true;
@@ -46,8 +50,8 @@ int main(int argc, char** argv) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        platform::WaitUntil(pacer.NextDeadline(SDL_GetPerformanceCounter()));
         SDL_RenderPresent(renderer);
+        schedule.Presented(due, workStart, SDL_GetPerformanceCounter());
         ++frames;
     }
     const double elapsed =

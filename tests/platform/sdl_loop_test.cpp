@@ -1,8 +1,9 @@
 // The SDL application on SDL's dummy video driver (asked for explicitly, as a user may): the
 // display sets up and presents, lost render targets or a lost device come back black with Restored
 // told, the message loop stops ticking once the quit request is queued, carrying on after a failed
-// tick, the tick runs late in its frame, and a hidden window ticks on at 60 Hz without presenting;
-// Alt+Enter and F11 switch the screen mode without reaching the game's key handlers.
+// tick, the tick runs late in its frame after the frame's one wait, and a hidden window ticks on at
+// 60 Hz without presenting; Alt+Enter and F11 switch the screen mode without reaching the game's key
+// handlers.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(ResetKinds, SdlLostSurfaces,
                                                                           : std::string("TargetsReset");
                          });
 
-TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows) {
+TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentFramesAllow) {
     std::vector<std::uint64_t> tickStarts;
     std::vector<platform::FrameTimes> frames;
     app->AfterPresent = [&](const platform::FrameTimes& t) { frames.push_back(t); };
@@ -134,27 +136,24 @@ TEST_F(SdlLoop, TheWaitComesBeforeTheTickWhichStartsAsLateAsItsRecentWorkAllows)
               nullptr});
     ASSERT_EQ(frames.size(), 30u);
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
-    const std::uint64_t frame = hz / 60, margin = hz * platform::WorkLead::kMarginUs / 1'000'000;
-    std::vector<std::uint64_t> work;
-    bool anyLate = false;  // after a late frame the lead may be a whole frame
+    // the lead the display should have used, from the same readings: whatever the machine's load,
+    // each frame's cost runs from when its work was due to the end of its present
+    platform::FrameSchedule expected(hz);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         const platform::FrameTimes& f = frames[i];
-        EXPECT_GE(f.PresentStart, f.Deadline);
         EXPECT_LE(f.WorkStart, tickStarts[i]);
+        EXPECT_LE(f.Ready, f.PresentStart);
+        EXPECT_LE(f.PresentStart, f.PresentEnd);
         if (i > 0) {
-            // whatever the machine's load: the work began once due, and it was due no earlier than
-            // the longest of the recent frames' work (and a margin) before the deadline
             ASSERT_NE(f.WorkDue, 0u) << "every frame after the first waits before its work";
-            EXPECT_GE(f.WorkStart, f.WorkDue);
-            if (f.Deadline != f.Ready) {  // on time
-                const std::uint64_t longest = *std::max_element(work.begin(), work.end());
-                EXPECT_LE(f.Deadline - f.WorkDue, anyLate ? frame : std::min(longest + margin, frame));
-                EXPECT_GE(f.Deadline - f.WorkDue, std::min(longest, frame));
-            }
+            EXPECT_GE(f.WorkStart, f.WorkDue) << "and not a moment less";
+            EXPECT_EQ(std::optional<std::uint64_t>(f.WorkDue), expected.WorkDue());
+            EXPECT_EQ(std::optional<std::uint64_t>(f.Deadline), expected.Pacer.UpcomingDeadline());
+            EXPECT_LE(f.Deadline - f.WorkDue, hz / 60) << "never more than a frame ahead";
+            EXPECT_GE(f.Deadline - f.WorkDue, hz * platform::WorkLead::kSlackLeastUs / 1'000'000);
         }
-        work.push_back(f.Ready - f.WorkStart);
-        anyLate = anyLate || (i > 0 && f.Deadline == f.Ready);  // a late frame's deadline moves to when it came
+        expected.Presented(f.WorkDue, f.WorkStart, f.PresentEnd);
     }
 }
 
