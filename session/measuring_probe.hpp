@@ -1,5 +1,5 @@
-// Where the measuring builds of the game (tools/measure-startup, tools/measure-latency) attach to the
-// real program. The game links game/no_probe.cpp, which attaches nothing, so it carries no probe code.
+// Where a measuring build of the game (tools/measure-startup) attaches to the real program. The game
+// links session/no_probe.cpp, which attaches nothing, so it carries no probe code.
 #pragma once
 
 #include <memory>
