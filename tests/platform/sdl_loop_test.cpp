@@ -183,8 +183,9 @@ TEST_F(SdlLoop, AHiddenWindowTicksOnAtSixtyHertzWithoutPresenting) {
     EXPECT_EQ(presents[39], 10u) << "shown again: every tick presents";
     EXPECT_EQ(frames[39], 40u) << "every tick was paced, hidden or not";
     const std::uint64_t frame = SDL_GetPerformanceFrequency() / 60;
-    // tick 7's deadline comes after tick 6 ended, and each later one at least a frame after the one before
-    EXPECT_GE(flipEnds[34] - flipEnds[5], 28 * (frame - 1)) << "the hidden ticks kept to 60 Hz";
+    // tick 6's and tick 35's deadlines are 29 frames apart (more after a stall); a tick's work begins
+    // at most a frame (its lead) before its deadline, and tick 6 may end up to half a frame after its own
+    EXPECT_GE(flipEnds[34] - flipEnds[5], 27 * (frame - 1)) << "the hidden ticks kept to 60 Hz";
 }
 
 SDL_Event KeyDown(Uint32 windowId, SDL_Scancode key, Uint16 mod = KMOD_NONE, bool repeat = false) {
