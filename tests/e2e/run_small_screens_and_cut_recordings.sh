@@ -28,6 +28,17 @@ share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 BLUE="b>0.8 && r<0.2 && g<0.2"
 GREEN="g>0.3 && r<0.2 && b<0.2"
+# waits (fire held) until the recording has a digest on disk, so a kill leaves something to verify
+play_until_digest() {  # $1: the run's name
+  xdotool keydown space
+  for _ in $(seq 600); do  # 60 s: a busy machine runs few ticks a second
+    grep -q '^digest ' "$WORK/$1.rec" 2>/dev/null && break
+    alive "$1"
+    sleep 0.1
+  done
+  xdotool keyup space
+  grep -q '^digest ' "$WORK/$1.rec" 2>/dev/null || fail "$1: no digest in the recording after 60 s"
+}
 alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/$1.err" | tail -5)"; }
 find_window() {  # $1: the run's name, for its stderr
   WID=
@@ -122,7 +133,7 @@ middle=$(share focus-1 "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 
 above "$middle" 0.02 || fail "no blue ПАУЗА after the window was minimised (share $middle; see $WORK/focus-1.png)"
 echo "ok: minimised, the game paused and stays paused once restored (ПАУЗА share $middle)"
 xdotool key p
-xdotool keydown space; sleep 3; xdotool keyup space; sleep 1
+play_until_digest killed
 kill -KILL "$GAME_PID"; wait "$GAME_PID" 2>/dev/null
 GAME_PID=
 echo "ok: the recording game was killed with SIGKILL"
@@ -131,7 +142,7 @@ echo "ok: the recording game was killed with SIGKILL"
 SDL_AUDIODRIVER=dummy "$GAME" --window --seed 777 --record "$WORK/x-gone.rec" >"$WORK/x-gone.out" 2>"$WORK/x-gone.err" &
 GAME_PID=$!
 find_window x-gone
-xdotool keydown space; sleep 4; xdotool keyup space; sleep 1
+play_until_digest x-gone
 kill "$WM_PID"; WM_PID=
 stop_xvfb
 for _ in $(seq 200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
