@@ -54,6 +54,10 @@ public:
     void NewGame();
     void PauseSound(bool paused);  // music and cues hold where they are while the player pauses
 
+    // The keys' line for a new player, drawn with the HUD while set; the session sets it for the
+    // first seconds. Not part of the game's state: it changes the picture only.
+    bool ShowKeysHint = false;
+
 private:
     // Clears Form1 when the form goes, also when its constructor throws after setting it.
     class Form1Registration {

@@ -5,6 +5,7 @@
 #include "actors/power_up.hpp"
 #include "game/form.hpp"
 #include "game/hud.hpp"
+#include "game/keys_hint.hpp"
 #include "game/sound_cues.hpp"
 #include "platform/text_canvas.hpp"
 #include "rules/state.hpp"
@@ -41,7 +42,10 @@ void TForm1::RollArrivals() {
     RollEnemy(DXSpriteEngine1.Engine());
 }
 
-void TForm1::DrawHeadsUp() { DrawHud(DXDraw1.Canvas(), Game); }
+void TForm1::DrawHeadsUp() {
+    if (ShowKeysHint) DrawKeysHint(DXDraw1.Canvas());
+    DrawHud(DXDraw1.Canvas(), Game);
+}
 
 void TForm1::StopSoundCues() {
     AdvanceSoundCues([this](int wave) { DXWaveList1.Items.at(static_cast<std::size_t>(wave)).Stop(); });

@@ -14,6 +14,8 @@
 #include "platform/sdl_frame_timer.hpp"
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_keymap.hpp"
+#include "platform/sdl_quit_signals.hpp"
+#include "platform/sdl_window_fit.hpp"
 #include "platform/sdl_x11_window.hpp"
 
 namespace platform {
@@ -44,6 +46,7 @@ struct SdlApplication::Impl {
     SdlDisplay* Display = nullptr;  // the form's, borrowed while Run runs; null otherwise
     Audio* Sound = nullptr;         // likewise
     DXTimer Timer;
+    bool FitPending = false;  // in a window not yet framed by a window manager
 
     void ClearWindow();  // to black
 };
@@ -60,6 +63,7 @@ SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>(
         SDL_Quit();
         throw NoDisplayError(std::string("no X or Wayland display (SDL fell back to its ") + driver + " video driver)");
     }
+    EndOnHangUpAndQuitSignals();
     // devices the game may run without: their openers choose the silent or empty twin
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
@@ -77,6 +81,7 @@ SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>(
         SDL_Quit();
         throw NoDisplayError("the window cannot be made: " + reason);
     }
+    if (mode == ScreenMode::Window) FitWindowToScreen(m_impl->Window.get(), kWindowWidthPx, kWindowHeightPx);
 }
 
 SdlApplication::~SdlApplication() {
@@ -140,8 +145,8 @@ void SdlApplication::SwitchScreenMode() {
             throw std::runtime_error(std::string("cannot leave full screen: ") + SDL_GetError());
         SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowResizable(window, SDL_TRUE);
-        SDL_SetWindowSize(window, kWindowWidthPx, kWindowHeightPx);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        FitWindowToScreen(window, kWindowWidthPx, kWindowHeightPx);
+        m_impl->FitPending = true;
     } else {
         SDL_SetWindowBordered(window, SDL_FALSE);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -173,6 +178,10 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
     }
     // after the set-up: making an OpenGL renderer makes the X window anew, where SDL first put it
     if (CurrentScreenMode() == ScreenMode::FullScreen) CoverDisplayWithoutWindowManager(m_impl->Window.get());
+    else {
+        FitWindowToScreen(m_impl->Window.get(), kWindowWidthPx, kWindowHeightPx);
+        m_impl->FitPending = true;
+    }
     if (setUpError) ShowError(*setUpError);
 
     const Uint32 windowId = SDL_GetWindowID(m_impl->Window.get());
@@ -203,6 +212,9 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                             m_impl->Sound->SetFocus(true);
                         if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                             m_impl->Sound->SetFocus(false);
+                        if (handlers.FocusLost && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                                   e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+                            handlers.FocusLost();
                         break;
                     case SDL_RENDER_TARGETS_RESET:
                         if (m_impl->Display) m_impl->Display->SurfacesLostByDevice(false);
@@ -216,6 +228,10 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                 ShowError(ex.what());
             }
         }
+
+        // a window manager's frame takes room on the screen too, once it is there
+        if (m_impl->FitPending && CurrentScreenMode() == ScreenMode::Window)
+            m_impl->FitPending = !FitWindowOnceFramed(m_impl->Window.get(), kWindowWidthPx, kWindowHeightPx);
 
         // idle processing: the frame timer runs the tick
         const std::uint64_t framesBefore = m_impl->Display ? m_impl->Display->Frames() : 0;

@@ -25,6 +25,7 @@ struct LoopHandlers {
     std::function<void(std::uint16_t key, std::uint32_t shift)> KeyDown;  // Windows virtual-key code
     std::function<void(std::int32_t lagCount)> Timer;                     // DXTimer1's OnTimer
     std::function<void(std::uint16_t key)> KeyPressed;                    // a key down that is no auto-repeat
+    std::function<void()> FocusLost = {};  // the window lost the keyboard focus or was minimised
 };
 
 // Full screen (the default) or an 800 x 600 window with a title bar that can be resized; Alt+Enter

@@ -6,13 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "session/printable.hpp"
+
 #ifndef TALV_VERSION
 #error "TALV_VERSION is set by the build from the project's version"
 #endif
 
 namespace {
 
-enum OptionId : int { kWindow = 1, kFullScreen, kSeed, kRecord, kReplay, kHelp, kVersion };
+// Above every byte, so getopt's optopt tells a long option (its id) from a short one (its letter).
+enum OptionId : int { kWindow = 0x100, kFullScreen, kSeed, kRecord, kForce, kReplay, kHelp, kVersion };
 
 // clang-format off
 constexpr option kLongOptions[] = {  // one option to a line
@@ -20,6 +23,7 @@ constexpr option kLongOptions[] = {  // one option to a line
     {"fullscreen", no_argument, nullptr, kFullScreen},
     {"seed", required_argument, nullptr, kSeed},
     {"record", required_argument, nullptr, kRecord},
+    {"force", no_argument, nullptr, kForce},
     {"replay", required_argument, nullptr, kReplay},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -47,9 +51,9 @@ std::uint32_t ParseSeed(std::string_view text) {
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range)
-        throw CommandLineError("--seed: '" + std::string(text) + "' is larger than 4294967295");
+        throw CommandLineError("--seed: '" + Printable(text) + "' is larger than 4294967295");
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        throw CommandLineError("--seed: '" + std::string(text) + "' is not a whole number from 0 to 4294967295");
+        throw CommandLineError("--seed: '" + Printable(text) + "' is not a whole number from 0 to 4294967295");
     return value;
 }
 
@@ -89,42 +93,51 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             case kFullScreen: once(id); line.Mode = WindowMode::FullScreen; break;
             case kSeed: once(id); line.Seed = ParseSeed(optarg); break;
             case kRecord: once(id); line.RecordFile = optarg; break;
+            case kForce: once(id); line.Force = true; break;
             case kReplay: once(id); line.ReplayFile = optarg; break;
             // clang-format on
-            case ':': throw CommandLineError(std::string("option '") + current + "' needs a value");
+            case ':': throw CommandLineError("option '" + Printable(current) + "' needs a value");
             default: {
                 const std::string_view text = current;
                 if (optopt >= kWindow && optopt <= kVersion)
                     throw CommandLineError("option '" + NameOf(optopt) + "' takes no value");
-                if (!text.starts_with("--")) {  // a short option: there are none
-                    const char shown[] = {'-', static_cast<char>(optopt), '\0'};
-                    throw CommandLineError(std::string("unknown option '") + (optopt ? shown : current) + "'");
+                // a short option (there are none): getopt names its letter, and "current" may
+                // still be the argument before it while it walks a "-xyz"
+                if (optopt != 0) {
+                    const char shown[] = {'-', static_cast<char>(optopt)};
+                    throw CommandLineError("unknown option '" + Printable({shown, 2}) + "'");
                 }
+                if (!text.starts_with("--")) throw CommandLineError("unknown option '" + Printable(text) + "'");
                 throw CommandLineError(std::string(PrefixMatches(text) > 1 ? "ambiguous" : "unknown") + " option '" +
-                                       std::string(text) + "'");
+                                       Printable(text) + "'");
             }
         }
     }
-    if (optind < argc) throw CommandLineError(std::string("unexpected argument '") + argv[optind] + "'");
+    if (optind < argc) throw CommandLineError("unexpected argument '" + Printable(argv[optind]) + "'");
     if (given(kRecord) && line.RecordFile.empty()) throw CommandLineError("--record needs a file name");
     if (given(kReplay) && line.ReplayFile.empty()) throw CommandLineError("--replay needs a file name");
     if (given(kWindow) && given(kFullScreen)) throw CommandLineError("--window and --fullscreen exclude each other");
     if (given(kRecord) && given(kReplay)) throw CommandLineError("--record and --replay exclude each other");
+    if (given(kForce) && !given(kRecord)) throw CommandLineError("--force goes with --record");
     if (given(kSeed) && given(kReplay))
         throw CommandLineError("--seed and --replay exclude each other (a recording carries its seed)");
     return line;
 }
 
 std::string UsageText() {
-    return "Usage: talverines [--window | --fullscreen] [--seed N] [--record FILE | --replay FILE]\n"
+    return "Usage: talverines [--window | --fullscreen] [--seed N] [--record FILE [--force] | --replay FILE]\n"
            "       talverines --help | --version\n"
            "A full-screen arcade shoot-'em-up.\n"
            "\n"
            "  --window         play in an 800 x 600 window that can be resized\n"
            "  --fullscreen     play on the whole screen (the default)\n"
            "  --seed N         seed the random source with N (0 to 4294967295) instead of the clock\n"
-           "  --record FILE    write the game to FILE as it is played\n"
-           "  --replay FILE    play a recorded game back; only Escape, P and Pause are read\n"
+           "  --record FILE    write the game to FILE as it is played; an existing FILE is kept\n"
+           "                   and the game refused, unless --force: then FILE is replaced once\n"
+           "                   the game has run\n"
+           "  --force          with --record: replace an existing FILE\n"
+           "  --replay FILE    play a recorded game back; only Escape, P, Pause, Alt+Enter and F11\n"
+           "                   are read\n"
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"
            "\n"

@@ -19,6 +19,7 @@ struct CommandLine {
     WindowMode Mode = WindowMode::FullScreen;  // --window / --fullscreen
     std::optional<std::uint32_t> Seed;         // --seed N; the clock seeds the game without it
     std::string RecordFile;                    // --record FILE; empty: nothing is written
+    bool Force = false;                        // --force: --record may replace an existing FILE
     std::string ReplayFile;                    // --replay FILE
     bool Help = false;                         // --help: print the usage, run nothing
     bool Version = false;                      // --version: print the version, run nothing

@@ -1,17 +1,34 @@
 // Program entry: read the command line, seed the random source, start SDL, create Form1 with its
 // components, run the message loop until Escape, release everything and exit with 0.
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "game/form.hpp"
 #include "platform/sdl_app.hpp"
 #include "rules/random.hpp"
 #include "session/command_line.hpp"
 #include "session/measuring_probe.hpp"
+#include "session/printable.hpp"
 #include "session/replay_file.hpp"
 #include "session/session.hpp"
+
+namespace {
+
+// --help and --version: a full disk or a closed pipe is a failure, not a silent success.
+int PrintAndExit(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    const int error = errno;
+    if (std::fclose(stdout) == 0 && written) return 0;
+    std::fprintf(stderr, "talverines: standard output: %s\n", std::strerror(written ? errno : error));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CommandLine line;
@@ -19,14 +36,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<ReplayWriter> recorder;
     try {
         line = ParseCommandLine(argc, argv);
-        if (line.Help) {
-            std::fputs(UsageText().c_str(), stdout);
-            return 0;
-        }
-        if (line.Version) {
-            std::fputs(VersionText().c_str(), stdout);
-            return 0;
-        }
+        if (line.Help) return PrintAndExit(UsageText());
+        if (line.Version) return PrintAndExit(VersionText());
         if (!line.ReplayFile.empty()) replay = Replay::Load(line.ReplayFile);
     } catch (const CommandLineError& e) {
         std::fprintf(stderr, "talverines: %s\nTry 'talverines --help' for more information.\n", e.what());
@@ -44,7 +55,8 @@ int main(int argc, char** argv) {
         Randomize();
     if (!line.RecordFile.empty()) {
         try {
-            recorder = std::make_unique<ReplayWriter>(line.RecordFile, RandSeed);
+            recorder = std::make_unique<ReplayWriter>(
+                line.RecordFile, RandSeed, line.Force ? ReplayWriter::Existing::Replace : ReplayWriter::Existing::Keep);
         } catch (const ReplayError& e) {
             std::fprintf(stderr, "talverines: %s\n", e.what());
             return kUsageExitCode;
@@ -101,7 +113,9 @@ int main(int argc, char** argv) {
         platform::LoopHandlers handlers{
             [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); },
             [&session](std::int32_t lagCount) { session.Idle(lagCount); },
-            [&session](std::uint16_t key) { session.KeyPressed(key); }};
+            [&session](std::uint16_t key) { session.KeyPressed(key); },
+            [&session] { session.FocusLost(); }};
+        session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
         const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(*sdl, *window, handlers);
         sdl->Run(window->DXDraw1, window->DXSound1, handlers);
         if (recorder) {
@@ -112,14 +126,18 @@ int main(int argc, char** argv) {
                 exitCode = 1;
             }
         }
-        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch())
+        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch()) {
             std::fprintf(stderr,
                          "talverines: %s: the game went its own way at tick %lld: the state digest differs: "
                          "recorded %016" PRIx64 ", replayed %016" PRIx64 "\n",
-                         line.ReplayFile.c_str(),
+                         Printable(line.ReplayFile).c_str(),
                          static_cast<long long>(mismatch->Tick),
                          mismatch->Recorded,
                          mismatch->Replayed);
+            exitCode = 1;  // as the simulator's verdict on the same file
+        } else if (replay && replay->CutShort && session.PlaybackDone()) {
+            std::printf("verified %lld ticks of a recording cut short\n", static_cast<long long>(replay->Ticks));
+        }
     }  // the form goes first: the display is released before the sprites are freed
     app.reset();
     return exitCode;

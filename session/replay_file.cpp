@@ -1,15 +1,21 @@
 #include "session/replay_file.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cassert>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "media/input_names.hpp"
 #include "session/input_span.hpp"
+#include "session/printable.hpp"
 
 #ifndef TALV_VERSION
 #error "TALV_VERSION is set by the build from the project's version"
@@ -22,15 +28,12 @@ constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
 std::string Quoted(std::string_view word) {
     constexpr std::size_t kShown = 40;  // a runaway word is cut, so the message stays one line
-    std::string shown(word.substr(0, kShown));
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return "'" + shown + (word.size() > kShown ? "...'" : "'");
+    return "'" + Printable(word, kShown) + "'";
 }
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& fileName) : m_text(text), m_file(fileName) {}
+    Parser(std::string_view text, const std::string& fileName) : m_text(text), m_file(Printable(fileName)) {}
 
     Replay Run() {
         Replay replay;
@@ -61,6 +64,7 @@ public:
             Fail("seed " + Quoted(words[1]) + " is not a number from 0 to 4294967295");
 
         bool ended = false;
+        m_headerRead = true;
         while (NextLine(line)) {
             words = SplitWords(line);
             if (words.empty() || words[0].starts_with('#')) continue;
@@ -77,7 +81,7 @@ public:
             } else
                 ReadInput(words, replay);
         }
-        if (!ended) FailAfterLast("ends without its 'end' line: the recording was cut short");
+        if (!ended) ReadCutShort(replay);
         return replay;
     }
 
@@ -89,6 +93,9 @@ private:
         if (end == std::string_view::npos) {
             line = m_text.substr(m_pos);
             m_pos = m_text.size();
+            // a write cut off in the middle of a line (the end line too): past the header, the
+            // file was cut short there, and the line is no part of it
+            if (m_headerRead) return false;
             Fail("the last line is cut short (no end of line)");
         }
         line = m_text.substr(m_pos, end - m_pos);
@@ -116,7 +123,7 @@ private:
     void ReadLag(const std::vector<std::string_view>& words, Replay& replay) {
         if (words.size() < 4) Fail("expected 'lag FROM TO MS [MS ...]'");
         const std::int64_t from = Tick(words[1], "FROM"), to = Tick(words[2], "TO");
-        const auto expected = static_cast<std::int64_t>(replay.Lags.size()) + 1;
+        const std::int64_t expected = replay.LaggedTicks + 1;
         if (from != expected)
             Fail("lags must go on from tick " + std::to_string(expected) + ", not " + std::to_string(from));
         if (to < from) Fail("TO " + std::to_string(to) + " lies before FROM " + std::to_string(from));
@@ -128,24 +135,25 @@ private:
             std::int32_t lag = 0;
             if (!ParseWhole(words[i], lag) || lag < 1)
                 Fail("lag " + Quoted(words[i]) + " is not a whole number of milliseconds from 1");
-            if (values == 1)
-                replay.Lags.insert(replay.Lags.end(), static_cast<std::size_t>(to - from + 1), lag);
-            else
-                replay.Lags.push_back(lag);
+            if (replay.Lags.empty() || replay.Lags.back().Lag != lag)
+                replay.Lags.push_back({static_cast<std::int32_t>(replay.LaggedTicks + 1), lag});
+            replay.LaggedTicks += values == 1 ? to - from + 1 : 1;
         }
     }
 
     void ReadInput(const std::vector<std::string_view>& words, Replay& replay) {
         if (words.size() < 3)
             Fail("unknown line " + Quoted(words[0]) + " (expected lag, FROM TO NAME..., newgame, digest or end)");
-        InputSpan span;
-        const InputSpanFault fault = ReadInputSpan(words, kMaxReplayTicks, span);
+        InputSpan read;
+        const InputSpanFault fault = ReadInputSpan(words, kMaxReplayTicks, read);
+        const Replay::InputSpan span{
+            static_cast<std::int32_t>(read.From), static_cast<std::int32_t>(read.To), read.States};
         switch (fault.What) {
             case InputSpanFault::Kind::None: break;
             case InputSpanFault::Kind::From: FailTick(fault.Word, "FROM");
             case InputSpanFault::Kind::To: FailTick(fault.Word, "TO");
             case InputSpanFault::Kind::Backwards:
-                Fail("TO " + std::to_string(span.To) + " lies before FROM " + std::to_string(span.From));
+                Fail("TO " + std::to_string(read.To) + " lies before FROM " + std::to_string(read.From));
             case InputSpanFault::Kind::UnknownState: Fail("unknown input state " + Quoted(fault.Word));
         }
         if (!replay.Inputs.empty() && span.From <= replay.Inputs.back().To)
@@ -156,7 +164,7 @@ private:
 
     void ReadNewGame(const std::vector<std::string_view>& words, Replay& replay) {
         if (words.size() != 2) Fail("expected 'newgame TICK'");
-        const std::int64_t tick = Tick(words[1], "TICK");
+        const auto tick = static_cast<std::int32_t>(Tick(words[1], "TICK"));
         if (!replay.NewGames.empty() && tick <= replay.NewGames.back())
             Fail("new games must come in tick order; " + std::to_string(tick) + " does not follow " +
                  std::to_string(replay.NewGames.back()));
@@ -181,7 +189,7 @@ private:
         std::int64_t ticks = 0;
         if (!ParseWhole(words[1], ticks) || ticks < 0 || ticks > kMaxReplayTicks)
             Fail("TICKS " + Quoted(words[1]) + " is not a count from 0 to " + std::to_string(kMaxReplayTicks));
-        const auto lagged = static_cast<std::int64_t>(replay.Lags.size());
+        const std::int64_t lagged = replay.LaggedTicks;
         if (lagged != ticks)
             Fail("the lags cover " + std::to_string(lagged) + " ticks, the end line says " + std::to_string(ticks));
         if (!replay.Inputs.empty() && replay.Inputs.back().To > ticks)
@@ -197,10 +205,20 @@ private:
         replay.Ticks = ticks;
     }
 
+    // What follows the last digest cannot be checked, so it is not played either.
+    void ReadCutShort(Replay& replay) {
+        replay.CutShort = true;
+        replay.Ticks = replay.Digests.empty() ? 0 : replay.Digests.back().Tick;
+        if (replay.LaggedTicks < replay.Ticks)
+            FailAfterLast("the digest of tick " + std::to_string(replay.Ticks) + " lies after the lags (" +
+                          std::to_string(replay.LaggedTicks) + " ticks)");
+    }
+
     std::string_view m_text;
-    const std::string& m_file;
+    std::string m_file;
     std::size_t m_pos = 0;
     std::size_t m_line = 0;
+    bool m_headerRead = false;
 };
 
 }  // namespace
@@ -208,24 +226,46 @@ private:
 Replay Replay::Parse(std::string_view text, const std::string& fileName) { return Parser(text, fileName).Run(); }
 
 Replay Replay::Load(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) throw ReplayError(path + ": cannot be read: " + error.message());
-    if (size > kMaxReplayBytes)
-        throw ReplayError(path + ": " + std::to_string(size) + " bytes is more than a recording can hold (" +
-                          std::to_string(kMaxReplayBytes) + ")");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw ReplayError(path + ": cannot be read: " + std::strerror(errno));
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) throw ReplayError(path + ": cannot be read");
-    return Parse(text.str(), path);
+    const std::string shown = Printable(path);
+    // opened without waiting for a writer, so a FIFO is refused rather than waited on
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw ReplayError(shown + ": cannot be read: " + std::strerror(errno));
+    struct stat info {};
+    std::string text;
+    std::string problem;
+    if (fstat(fd, &info) != 0) {
+        problem = std::string("cannot be read: ") + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "cannot be read: not a plain file";
+    } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxReplayBytes) {
+        problem = std::to_string(info.st_size) + " bytes is more than a recording can hold (" +
+                  std::to_string(kMaxReplayBytes) + ")";
+    } else {
+        // read whole into one string of the file's size: the parts parsed from it point into nothing
+        text.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem = std::string("cannot be read: ") + std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;  // it shrank meanwhile: what is there is read
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+    }
+    close(fd);
+    if (!problem.empty()) throw ReplayError(shown + ": " + problem);
+    return Parse(text, path);
 }
 
 void ReplayCursor::Advance() {
     ++m_tick;
     const Replay& r = *m_replay;
-    m_lag = m_tick <= static_cast<std::int64_t>(r.Lags.size()) ? r.Lags[static_cast<std::size_t>(m_tick - 1)] : 0;
+    while (m_lagAt + 1 < r.Lags.size() && r.Lags[m_lagAt + 1].From <= m_tick) ++m_lagAt;
+    m_lag = m_tick <= r.LaggedTicks && m_lagAt < r.Lags.size() ? r.Lags[m_lagAt].Lag : 0;
     while (m_inputAt < r.Inputs.size() && r.Inputs[m_inputAt].To < m_tick) ++m_inputAt;
     m_states = m_inputAt < r.Inputs.size() && r.Inputs[m_inputAt].From <= m_tick ? r.Inputs[m_inputAt].States
                                                                                  : TDXInputStates{};
@@ -235,10 +275,48 @@ void ReplayCursor::Advance() {
         m_digestAt < r.Digests.size() && r.Digests[m_digestAt].Tick == m_tick ? &r.Digests[m_digestAt++] : nullptr;
 }
 
-ReplayWriter::ReplayWriter(const std::string& path, std::uint32_t seed)
-    : m_path(path), m_buffer(std::make_unique<char[]>(kWriteBufferBytes)) {
-    m_file = std::fopen(path.c_str(), "w");
-    if (!m_file) throw ReplayError(path + ": cannot be written: " + std::strerror(errno));
+namespace {
+
+// The folder a new file beside path goes into, and the name it gets there.
+std::string TemporaryPattern(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    return (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+}
+
+mode_t CreationMode() {  // as fopen would make it: 0666 less the umask
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+ReplayWriter::ReplayWriter(const std::string& path, std::uint32_t seed, Existing existing)
+    : m_path(path), m_replace(existing == Existing::Replace), m_buffer(std::make_unique<char[]>(kWriteBufferBytes)) {
+    const std::string shown = Printable(path);
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) == 0) {  // a link naming nothing is there too
+        struct stat info {};
+        const bool named = stat(path.c_str(), &info) == 0;
+        if (named && !S_ISREG(info.st_mode)) throw ReplayError(shown + ": cannot be written: not a plain file");
+        if (!m_replace) throw ReplayError(shown + ": exists; --force replaces it");
+        // a link is followed, so the file it names is replaced and the link stays
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(path, error);
+        if (named && !error) m_path = real.string();
+    }
+    std::string pattern = TemporaryPattern(m_path);
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) throw ReplayError(shown + ": cannot be written: " + std::strerror(errno));
+    m_temporary = pattern;
+    fchmod(fd, CreationMode());
+    m_file = fdopen(fd, "w");
+    if (!m_file) {
+        const int error = errno;
+        close(fd);
+        unlink(m_temporary.c_str());
+        throw ReplayError(shown + ": cannot be written: " + std::strerror(error));
+    }
     std::setvbuf(m_file, m_buffer.get(), _IOFBF, kWriteBufferBytes);
     std::fprintf(m_file,
                  "%.*s %d\nprogram talverines %s\nseed %" PRIu32 "\n",
@@ -247,11 +325,15 @@ ReplayWriter::ReplayWriter(const std::string& path, std::uint32_t seed)
                  kReplayFormatVersion,
                  TALV_VERSION,
                  seed);
-    Check();
 }
 
 ReplayWriter::~ReplayWriter() {
     if (!m_file) return;
+    if (m_ticks == 0 && !m_temporary.empty()) {  // no game ran: the target stays as it was
+        std::fclose(m_file);
+        unlink(m_temporary.c_str());
+        return;
+    }
     try {
         Close();
     } catch (const ReplayError&) {
@@ -262,6 +344,7 @@ ReplayWriter::~ReplayWriter() {
 void ReplayWriter::NewGame() { m_newGamePending = true; }
 
 void ReplayWriter::Tick(std::int32_t lag, const TDXInputStates& states) {
+    if (!m_file) return;  // closed after a failed write
     ++m_ticks;
     if (m_newGamePending) {
         std::fprintf(m_file, "newgame %" PRId64 "\n", m_ticks);
@@ -274,8 +357,7 @@ void ReplayWriter::Tick(std::int32_t lag, const TDXInputStates& states) {
     m_states = states;
     if (m_ticks % static_cast<std::int64_t>(kLagsPerLine) == 0) {
         WriteRuns();
-        std::fflush(m_file);
-        Check();
+        Flush();
     }
 }
 
@@ -308,22 +390,61 @@ void ReplayWriter::WriteRuns() {
 }
 
 void ReplayWriter::Digest(std::uint64_t value) {
+    if (!m_file) return;
     std::fprintf(m_file, "digest %" PRId64 " %016" PRIx64 "\n", m_ticks, value);
+    Flush();  // a cut-short file is checked up to its last digest: this one counts from now on
 }
 
-void ReplayWriter::Check() {
-    if (!m_failed && std::ferror(m_file)) {
-        m_failed = true;
-        throw ReplayError(m_path + ": cannot be written: " + std::strerror(errno));
+void ReplayWriter::Flush() {
+    std::fflush(m_file);
+    if (std::ferror(m_file)) Fail(errno);
+    if (!m_temporary.empty()) {
+        if (const int error = MoveIntoPlace()) Fail(error);
     }
 }
 
+int ReplayWriter::MoveIntoPlace() {
+    // without --force, a file that appeared at the target meanwhile is not replaced either
+    int moved = m_replace ? rename(m_temporary.c_str(), m_path.c_str())
+                          : renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_path.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && !m_replace && (errno == EINVAL || errno == ENOSYS)) {
+        // a file system without that kind of rename: a hard link cannot replace anything either
+        moved = link(m_temporary.c_str(), m_path.c_str());
+        if (moved == 0) unlink(m_temporary.c_str());
+    }
+    if (moved != 0) return errno;
+    m_temporary.clear();
+    return 0;
+}
+
+void ReplayWriter::Fail(int error) {
+    m_failed = true;
+    if (m_file) std::fclose(std::exchange(m_file, nullptr));
+    // what reached the file before the failure stays, readable as a recording cut short
+    if (!m_temporary.empty() && MoveIntoPlace() != 0) {
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+    throw ReplayError(Printable(m_path) + ": cannot be written: " + std::strerror(error) +
+                      "; the recording is cut short at tick " + std::to_string(m_ticks));
+}
+
 void ReplayWriter::Close() {
-    if (!m_file) return;
+    if (!m_file) {
+        if (m_failed) throw ReplayError(Printable(m_path) + ": the recording could not be written completely");
+        return;
+    }
     WriteRuns();
     std::fprintf(m_file, "end %" PRId64 "\n", m_ticks);
-    const bool bad = std::ferror(m_file) != 0 || m_failed;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (bad || !closed) throw ReplayError(m_path + ": the recording could not be written completely");
+    std::fflush(m_file);
+    if (std::ferror(m_file)) Fail(errno);
+    if (std::fclose(std::exchange(m_file, nullptr)) != 0) Fail(errno);
+    if (!m_temporary.empty()) {
+        if (const int error = MoveIntoPlace()) {
+            unlink(m_temporary.c_str());
+            m_temporary.clear();
+            m_failed = true;
+            throw ReplayError(Printable(m_path) + ": cannot be written: " + std::strerror(error));
+        }
+    }
 }

@@ -11,16 +11,19 @@
 //   newgame 4130                  Enter started a new game just before tick 4130
 //   digest 60 8c1f0e7d5a3b2c19    FNV-1a 64 of tick 60's trace lines, in hexadecimal
 //   end 4200                      the game was closed after tick 4200
+//
+// A file without its end line was cut short (the program killed, the X server gone, the disk
+// full): it is read up to its last digest, which is as far as it can be checked.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "media/input.hpp"
 #include "session/input_span.hpp"
@@ -37,21 +40,33 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Ticks fit 32 bits (a day is 5,184,000), which keeps a file's parts in memory about as large as
+// its text; deques grow without the copy a vector makes, so the peak stays near the end size.
 struct Replay {
-    using InputSpan = ::InputSpan;
+    struct LagRun {
+        std::int32_t From;  // this lag from tick From up to the next run's From
+        std::int32_t Lag;
+    };
+    struct InputSpan {  // as ::InputSpan, in half the room
+        std::int32_t From, To;
+        TDXInputStates States;
+    };
     struct Digest {
         std::int64_t Tick;
         std::uint64_t Value;
     };
     std::string Program;  // the program and version that recorded it
     std::uint32_t Seed = 0;
-    std::int64_t Ticks = 0;
-    std::vector<std::int32_t> Lags;      // of ticks 1..Ticks, in order
-    std::vector<InputSpan> Inputs;       // in order, not overlapping; ticks outside hold nothing
-    std::vector<std::int64_t> NewGames;  // ascending
-    std::vector<Digest> Digests;         // at every 60th tick up to Ticks
+    std::int64_t Ticks = 0;             // to play and check: all, or up to the last digest when cut short
+    bool CutShort = false;              // the file has no end line
+    std::deque<LagRun> Lags;            // covering ticks 1..Ticks at least, a run for each change of lag
+    std::int64_t LaggedTicks = 0;       // how many ticks the lag lines cover
+    std::deque<InputSpan> Inputs;       // in order, not overlapping; ticks outside hold nothing
+    std::deque<std::int32_t> NewGames;  // ascending
+    std::deque<Digest> Digests;         // at every 60th tick up to Ticks
 
-    // Throws ReplayError for anything but a complete recording in the known format.
+    // Throws ReplayError for anything but a recording in the known format, whole or cut short
+    // after its header. File names and words from the file appear in messages escaped.
     static Replay Parse(std::string_view text, const std::string& fileName);
     static Replay Load(const std::string& path);  // also throws for an unreadable or oversized file
 };
@@ -72,7 +87,7 @@ public:
 private:
     const Replay* m_replay;
     std::int64_t m_tick = 0;
-    std::size_t m_inputAt = 0, m_newGameAt = 0, m_digestAt = 0;
+    std::size_t m_lagAt = 0, m_inputAt = 0, m_newGameAt = 0, m_digestAt = 0;
     std::int32_t m_lag = 0;
     TDXInputStates m_states;
     bool m_newGame = false;
@@ -80,32 +95,48 @@ private:
 };
 
 // Writes a recording as the game goes: buffered, with the lags and the open input run written
-// out and the file flushed every half second of ticks, so a crash loses little. Nothing is
-// allocated per tick.
+// out and the file flushed every half second of ticks (and after every digest), so a crash loses
+// little. Nothing is allocated per tick.
+//
+// The recording is written to a new file beside the target, which is renamed into place at the
+// first flush, once the game has run: a game that never starts leaves an existing file as it was,
+// and a game killed later leaves at the target everything flushed so far.
 class ReplayWriter {
 public:
-    // Creates (or empties) the file and writes the header; throws ReplayError naming the file.
-    ReplayWriter(const std::string& path, std::uint32_t seed);
-    ~ReplayWriter();  // closes the file as Close does, if that has not happened
+    enum class Existing { Keep, Replace };
+
+    // Checks the target and makes the new file with the header. Throws ReplayError naming the
+    // file when the target exists and is not to be replaced, is not a plain file (a FIFO would
+    // block and a device take the game), or its folder cannot be written.
+    ReplayWriter(const std::string& path, std::uint32_t seed, Existing existing = Existing::Keep);
+    // Closes the file as Close does; a recording of no tick is removed, leaving the target as it was.
+    ~ReplayWriter();
     ReplayWriter(const ReplayWriter&) = delete;
     ReplayWriter& operator=(const ReplayWriter&) = delete;
 
     void NewGame();  // before the next tick
+    // A failed write throws ReplayError once: the file then keeps what was flushed before it
+    // (read as cut short) and nothing more is written.
     void Tick(std::int32_t lag, const TDXInputStates& states);
     bool DigestDue() const { return m_ticks > 0 && m_ticks % kDigestEveryTicks == 0; }  // for the tick just written
     void Digest(std::uint64_t value);                                                   // of the tick just written
     std::int64_t Ticks() const { return m_ticks; }
-    // Writes the open runs and the end line and closes the file; throws ReplayError when the
-    // file could not be written completely.
+    bool Failed() const { return m_failed; }
+    // Writes the open runs and the end line and closes the file, in place; throws ReplayError
+    // when the file could not be written completely.
     void Close();
 
 private:
     void WriteLags();                     // the lags not yet written
     void WriteInputRun(std::int64_t to);  // the open input run, up to tick to
     void WriteRuns();                     // both, up to the last tick
-    void Check();
+    void Flush();
+    int MoveIntoPlace();                // the new file takes the target's name; errno or 0
+    [[noreturn]] void Fail(int error);  // closes the file with what reached it, and throws
 
     std::string m_path;
+    std::string m_temporary;  // the new file while it is not yet in place
+    bool m_replace = false;
     std::FILE* m_file = nullptr;
     std::unique_ptr<char[]> m_buffer;
     std::int64_t m_ticks = 0;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "game/hud.hpp"
+#include "game/keys_hint.hpp"
 #include "rules/state.hpp"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr std::uint16_t kVkPause = 0x13;
 constexpr std::uint16_t kVkP = 0x50;
 constexpr const char* kPausedText = "ПАУЗА";
 constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
+constexpr const char* kDivergedText = "РАСХОЖДЕНИЕ";  // a replay that went its own way, with the tick
 constexpr int kHeldTextSizePt = 30;  // twice the HUD's: read from across the room
 }  // namespace
 
@@ -51,12 +53,20 @@ void PlaySession::PlayOut(std::int32_t lagCount) {
     while (!PlaybackDone() && !m_mismatch) Tick(lagCount);
 }
 
+void PlaySession::SetPaused(bool paused) {
+    m_paused = paused;
+    m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
+    if (!m_paused) m_resumed = true;
+    m_form.PauseSound(m_paused);
+}
+
+void PlaySession::FocusLost() {
+    if (m_pauseOnFocusLoss && !m_paused && !PlaybackDone() && !m_mismatch) SetPaused(true);
+}
+
 void PlaySession::KeyPressed(std::uint16_t virtualKey) {
-    if ((virtualKey == kVkP || virtualKey == kVkPause) && !PlaybackDone()) {
-        m_paused = !m_paused;
-        m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
-        if (!m_paused) m_resumed = true;
-        m_form.PauseSound(m_paused);
+    if ((virtualKey == kVkP || virtualKey == kVkPause) && !PlaybackDone() && !m_mismatch) {
+        SetPaused(!m_paused);
     } else if (virtualKey == kVkReturn && !m_paused && !m_playback.Game && !m_playback.Script && m_form.ShipGone()) {
         m_form.NewGame();
         if (m_recording.Writer) m_recording.Writer->NewGame();
@@ -65,7 +75,9 @@ void PlaySession::KeyPressed(std::uint16_t virtualKey) {
 
 void PlaySession::Idle(std::int32_t lagCount) {
     if (m_paused) {
-        ShowHeldFrame(kPausedText);
+        ShowHeldFrame(kPausedText, {}, m_keysHintTicks > 0);
+    } else if (m_mismatch) {
+        ShowHeldFrame(kDivergedText, m_divergenceTick);
     } else if (PlaybackDone()) {
         ShowHeldFrame(kReplayOverText);
     } else if (m_form.DXDraw1.IsReady()) {  // a tick the display is not ready for does nothing: not one of the game's
@@ -83,6 +95,7 @@ void PlaySession::Tick(std::int32_t lagCount) {
     } else if (m_playback.Script) {
         m_playback.Input->Hold(m_playback.Script->StatesAt(m_ticks + 1));
     }
+    m_form.ShowKeysHint = m_ticks < m_keysHintTicks;
     m_form.DXTimer1Timer(lagCount);
     ++m_ticks;
     m_lastLag = lagCount;
@@ -98,14 +111,16 @@ void PlaySession::Tick(std::int32_t lagCount) {
     }
     if (m_cursor && !m_mismatch && m_cursor->DigestAfter()) {
         const std::uint64_t replayed = digest();
-        if (replayed != m_cursor->DigestAfter()->Value)
+        if (replayed != m_cursor->DigestAfter()->Value) {
             m_mismatch = DigestMismatch{m_ticks, m_cursor->DigestAfter()->Value, replayed};
+            m_divergenceTick = "ТИК " + std::to_string(m_ticks);
+        }
     }
     if (m_afterTick) m_afterTick(m_ticks, m_recording.Sounds->Calls);
     m_recording.Sounds->Calls.clear();
 }
 
-void PlaySession::ShowHeldFrame(const char* text) {
+void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, bool keysHint) {
     TDXDraw& display = m_form.DXDraw1;
     if (!display.IsReady()) return;
     TDirectDrawSurface* surface = display.Surface();
@@ -116,10 +131,16 @@ void PlaySession::ShowHeldFrame(const char* text) {
     if (m_heldFrame.empty()) m_heldFrame.assign(surface->Bits(), surface->Bits() + bytes);  // a replay's end
     if (m_heldFrame.size() == bytes) std::memcpy(surface->Bits(), m_heldFrame.data(), bytes);
     platform::TextCanvas& canvas = display.Canvas();
+    if (keysHint) DrawKeysHint(canvas);
     canvas.SetColor(kHudBlue);
     canvas.SetSizePt(kHeldTextSizePt);
     const platform::TextExtent extent = canvas.TextSize(text);
-    canvas.TextOut((display.SurfaceWidth() - extent.Width) / 2, (display.SurfaceHeight() - extent.Height) / 2, text);
+    const int top = (display.SurfaceHeight() - extent.Height) / 2;
+    canvas.TextOut((display.SurfaceWidth() - extent.Width) / 2, top, text);
+    if (!second.empty()) {
+        const platform::TextExtent under = canvas.TextSize(second);
+        canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, top + extent.Height, second);
+    }
     canvas.Release();
     display.Flip();
 }

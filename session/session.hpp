@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/form.hpp"
@@ -82,6 +84,10 @@ public:
     // A key went down (not an auto-repeat): P or Pause pauses and resumes; Enter or keypad Enter
     // starts a new game once the ship is gone, unless paused or replaying.
     void KeyPressed(std::uint16_t virtualKey);
+    // The window lost the focus or was minimised: the game pauses as P pauses it (unless that is
+    // turned off, when the world runs on as the rules say), until the player goes on with P.
+    void FocusLost();
+    void SetPauseOnFocusLoss(bool on) { m_pauseOnFocusLoss = on; }
     // An idle pass of the message loop: one tick of the game, or the held frame while paused
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
@@ -104,9 +110,16 @@ public:
     const std::optional<DigestMismatch>& Mismatch() const { return m_mismatch; }
 
     static constexpr std::int32_t kLagBeforeFirstTick = 16;  // a 60 Hz frame, for a pause before any tick
+    static constexpr std::int64_t kKeysHintTicks = 360;      // the window's keys' line: the first six seconds
+    // The keys' line for a new player over the first ticks and while paused; none by default (a
+    // headless game shows no one).
+    void ShowKeysHintFor(std::int64_t ticks) { m_keysHintTicks = ticks; }
 
 private:
-    void ShowHeldFrame(const char* text);
+    void SetPaused(bool paused);
+    // The frame as it was held, with text over it in the middle: a second line under the first
+    // when given, the keys' line when asked.
+    void ShowHeldFrame(std::string_view text, std::string_view second = {}, bool keysHint = false);
     void Tick(std::int32_t lagCount);
 
     TForm1& m_form;
@@ -115,10 +128,13 @@ private:
     std::optional<ReplayCursor> m_cursor;
     std::unique_ptr<TraceDigest> m_digest;
     bool m_paused = false;
+    bool m_pauseOnFocusLoss = true;
+    std::int64_t m_keysHintTicks = 0;
     bool m_resumed = false;  // the next tick gets the lag of the last one before the pause
     std::int32_t m_lastLag = kLagBeforeFirstTick;
     std::int64_t m_ticks = 0;
     std::optional<DigestMismatch> m_mismatch;
     TickHook m_afterTick;
+    std::string m_divergenceTick;  // its line under the word, made once
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
 };

@@ -3,7 +3,9 @@
 // the hit tests alone, the paint, the HUD). Every iteration starts from the same scene and seed.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "actors/effect.hpp"
@@ -162,9 +164,15 @@ BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond);
 // tick's lag and states go to the buffered file, and every 60th tick a digest of the state is
 // written too. Compare with BM_BusyTick: the difference is what recording costs a tick.
 void BM_BusyTickRecorded(benchmark::State& state) {
-    ReplayWriter writer("/dev/null", kSceneSeed);
-    PlaySession session(Scene().Form(), Scene().Headless().Recording(&writer));
-    RunOnBusyScene(state, [&](TForm1&) { session.Idle(kLagMs); });
+    // a real file, as the game writes: a recording goes only to a plain file
+    const std::string path = (std::filesystem::temp_directory_path() / "fight_bench_recorded.rec").string();
+    std::filesystem::remove(path);
+    {
+        ReplayWriter writer(path, kSceneSeed);
+        PlaySession session(Scene().Form(), Scene().Headless().Recording(&writer));
+        RunOnBusyScene(state, [&](TForm1&) { session.Idle(kLagMs); });
+    }
+    std::filesystem::remove(path);
 }
 BENCHMARK(BM_BusyTickRecorded)->Unit(benchmark::kMicrosecond);
 

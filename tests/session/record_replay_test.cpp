@@ -139,6 +139,43 @@ TEST_F(RecordReplay, AnAlteredRecordingIsCaughtAtTheFirstDigestAfterTheChange) {
     }
 }
 
+// What the program killed, the X server gone or a full disk leaves: the file without its end line,
+// perhaps cut inside a line. Each verifies up to its last whole digest, and says so.
+TEST_F(RecordReplay, ARecordingCutShortVerifiesUpToItsLastDigest) {
+    const std::size_t digest180 = s_text.find("\ndigest 180 ");
+    ASSERT_NE(digest180, std::string::npos);
+    const std::size_t after180 = s_text.find('\n', digest180 + 1) + 1;
+    const std::size_t endLine = s_text.rfind("end ");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int64_t verified;
+    };
+    const Case cases[] = {
+        {"killed after the last flush", s_text.substr(0, endLine), s_ticks / 60 * 60},
+        {"killed right after the digest of tick 180", s_text.substr(0, after180), 180},
+        {"a write cut inside the next line", s_text.substr(0, after180 + 7), 180},
+        {"a write cut inside that digest", s_text.substr(0, after180 - 5), 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile file("record_replay_test_cut.rec");
+        std::ofstream(file.Path, std::ios::binary) << c.text;
+        const Verdict v = Verify(file.Path);
+        EXPECT_EQ(v.Err, "");
+        EXPECT_EQ(v.Out, "verified " + std::to_string(c.verified) + " ticks of a recording cut short\n");
+        EXPECT_EQ(v.Code, 0);
+    }
+}
+
+// The verdict is the result: a standard output that takes nothing makes it a failure.
+TEST_F(RecordReplay, AVerdictThatCannotBeWrittenIsNoSuccess) {
+    std::ostringstream err;
+    std::ostream lost(nullptr);  // no buffer: every write fails
+    EXPECT_EQ(sim::RunReplay(s_file->Path, lost, err), 1);
+    EXPECT_EQ(err.str(), "talverines-sim: standard output: the verdict could not be written\n");
+}
+
 TEST(RecordReplayFile, AFileThatCannotBeReadIsRefusedWithExitCode2) {
     const Verdict v = Verify("/nonexistent/game.rec");
     EXPECT_EQ(v.Code, 2);

@@ -1,5 +1,9 @@
 // Recorded games as files: what the writer writes reads back tick for tick, and every malformed,
 // cut or foreign file is refused with its name and line.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -112,17 +116,45 @@ TEST_F(ReplayFileTest, TheFileIsReadableWhileTheGameGoesOn) {
     const std::string onDisk = ReadFile(m_path);
     EXPECT_NE(onDisk.find("lag 61 90 16\n"), std::string::npos) << onDisk;
     EXPECT_NE(onDisk.find("61 90 InputButton5\n"), std::string::npos) << onDisk;
+    const Replay unfinished = Replay::Load(m_path.string());
+    EXPECT_TRUE(unfinished.CutShort);
+    EXPECT_EQ(unfinished.Ticks, 60) << "read up to its last digest";
     writer.Close();
-    EXPECT_EQ(Replay::Load(m_path.string()).Ticks, 95);
+    const Replay whole = Replay::Load(m_path.string());
+    EXPECT_FALSE(whole.CutShort);
+    EXPECT_EQ(whole.Ticks, 95);
 }
 
-TEST_F(ReplayFileTest, EveryCutIsRefused) {
+// Wherever the file was cut (the program killed between two flushes, a write cut off by a full
+// disk), it is either refused in its header or read up to its last whole digest, tick for tick as
+// the whole file reads.
+TEST_F(ReplayFileTest, EveryCutIsReadUpToItsLastDigestOrRefusedInItsHeader) {
     Write(MixedTicks(), 9);
     const std::string whole = ReadFile(m_path);
     ASSERT_EQ(Refusal(whole), "(accepted)");
+    const Replay full = Replay::Parse(whole, "game.rec");
+    const std::size_t headerEnd = whole.find("seed 9\n") + 7;
     for (std::size_t length = 0; length < whole.size(); ++length) {
-        const std::string refusal = Refusal(whole.substr(0, length));
-        ASSERT_EQ(refusal.rfind("game.rec:", 0), 0u) << "cut after " << length << " bytes: " << refusal;
+        SCOPED_TRACE("cut after " + std::to_string(length) + " bytes");
+        const std::string cut = whole.substr(0, length);
+        if (length < headerEnd) {
+            ASSERT_EQ(Refusal(cut).rfind("game.rec:", 0), 0u) << Refusal(cut);
+            continue;
+        }
+        const Replay replay = Replay::Parse(cut, "game.rec");
+        std::int64_t lastDigest = 0;
+        for (std::size_t at = cut.find("\ndigest "); at != std::string::npos; at = cut.find("\ndigest ", at + 1))
+            if (cut.find('\n', at + 1) != std::string::npos) lastDigest += kDigestEveryTicks;
+        ASSERT_TRUE(replay.CutShort);
+        ASSERT_EQ(replay.Ticks, lastDigest);
+        ReplayCursor a(full), b(replay);
+        while (!b.Done()) {
+            a.Advance(), b.Advance();
+            ASSERT_EQ(b.Lag(), a.Lag());
+            ASSERT_TRUE(b.States() == a.States());
+            ASSERT_EQ(b.NewGameBefore(), a.NewGameBefore());
+            ASSERT_EQ(b.DigestAfter() != nullptr, a.DigestAfter() != nullptr);
+        }
     }
 }
 
@@ -144,7 +176,9 @@ TEST(ReplayFile, MalformedFilesNameFileLineAndProblem) {
         {"seed out of range",
          "talverines-replay 1\nprogram talverines 1.0.0\nseed 4294967296\n",
          "game.rec:3: seed '4294967296' is not a number from 0 to 4294967295"},
-        {"no end line", head + "lag 1 3 16\n", "game.rec:5: ends without its 'end' line: the recording was cut short"},
+        {"cut short with a digest past its lags",
+         head + "lag 1 30 16\n" + digest60,
+         "game.rec:6: the digest of tick 60 lies after the lags (30 ticks)"},
         {"lags with a gap", head + "lag 1 3 16\nlag 5 6 16\n", "game.rec:5: lags must go on from tick 4, not 5"},
         {"lag of zero", head + "lag 1 3 0\n", "game.rec:4: lag '0' is not a whole number of milliseconds from 1"},
         {"a lag missing", head + "lag 1 3\n", "game.rec:4: expected 'lag FROM TO MS [MS ...]'"},
@@ -180,7 +214,14 @@ TEST(ReplayFile, MalformedFilesNameFileLineAndProblem) {
          head + "newgame 9\nnewgame 9\n",
          "game.rec:5: new games must come in tick order; 9 does not follow 9"},
         {"text after the end", head + "end 0\nlag 1 1 16\n", "game.rec:5: text after the 'end' line"},
-        {"last line cut", head + "end 0", "game.rec:4: the last line is cut short (no end of line)"},
+        {"header cut", "talverines-replay 1\nprogram talv", "game.rec:2: the last line is cut short (no end of line)"},
+        {"terminal controls in a word",
+         head + "1 2 Input\x1b]0;owned\x07\n",
+         "game.rec:4: unknown input state 'Input\\x1b]0;owned\\x07'"},
+        {"C1 CSI in a word",
+         head + "1 2 \xc2\x9b"
+                "31m\n",
+         "game.rec:4: unknown input state '\\xc2\\x9b31m'"},
         {"a NUL byte", head + std::string("lag 1 1 16\0\n", 12) + "end 1\n", "game.rec:4: a NUL byte in the line"},
         {"a runaway word",
          head + std::string(100, '7') + " 1 InputUp\n",
@@ -192,6 +233,136 @@ TEST(ReplayFile, MalformedFilesNameFileLineAndProblem) {
     }
     EXPECT_EQ(Refusal(head + "# a note\n\nlag 1 2 16\n1 2 InputButton5\nend 2\n"), "(accepted)")
         << "comments and blank lines, as in an input script";
+}
+
+// The target of a recording: an earlier file is never lost to a game that did not run, and is
+// replaced only when asked; what is not a plain file is refused before it could block or be taken.
+class RecordingTarget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/replay-target-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        m_dir = name;
+        std::ofstream(m_dir / "old.rec") << "an earlier recording\n";
+        ASSERT_EQ(mkfifo((m_dir / "fifo.rec").c_str(), 0600), 0);
+        std::filesystem::create_symlink("gone.rec", m_dir / "dangling.rec");
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string Old() const { return ReadFile(m_dir / "old.rec"); }
+    std::size_t Files() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_dir), {}));
+    }
+    static std::string Refusal(const std::filesystem::path& path, ReplayWriter::Existing existing) {
+        try {
+            ReplayWriter writer(path.string(), 1, existing);
+        } catch (const ReplayError& e) {
+            return e.what();
+        }
+        return "(accepted)";
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(RecordingTarget, WhatCannotBeRecordedOverIsRefusedAndKept) {
+    using E = ReplayWriter::Existing;
+    struct Case {
+        const char* what;
+        std::string file;
+        E existing;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"an earlier recording", "old.rec", E::Keep, "old.rec: exists; --force replaces it"},
+        {"a FIFO, even with --force", "fifo.rec", E::Replace, "fifo.rec: cannot be written: not a plain file"},
+        {"a folder", "", E::Replace, ": cannot be written: not a plain file"},
+        {"a missing folder",
+         "none/game.rec",
+         E::Replace,
+         "none/game.rec: cannot be written: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string refusal = Refusal(m_dir / c.file, c.existing);
+        EXPECT_TRUE(refusal.ends_with(c.refusal)) << refusal;
+        EXPECT_EQ(Old(), "an earlier recording\n");
+        EXPECT_EQ(Files(), 3u) << "a new file left behind";
+    }
+}
+
+TEST_F(RecordingTarget, AnEarlierRecordingIsReplacedOnlyOnceTheGameRuns) {
+    {
+        ReplayWriter writer((m_dir / "old.rec").string(), 1, ReplayWriter::Existing::Replace);
+        EXPECT_EQ(Old(), "an earlier recording\n") << "the game has not run yet";
+    }
+    EXPECT_EQ(Old(), "an earlier recording\n") << "a game of no tick replaces nothing";
+    EXPECT_EQ(Files(), 3u);
+
+    ReplayWriter writer((m_dir / "old.rec").string(), 1, ReplayWriter::Existing::Replace);
+    for (int t = 1; t < 30; ++t) writer.Tick(16, {});
+    EXPECT_EQ(Old(), "an earlier recording\n") << "before the first flush";
+    writer.Tick(16, {});
+    EXPECT_TRUE(Old().starts_with("talverines-replay 1\n")) << "the first flush puts the game in place";
+    EXPECT_EQ(Files(), 3u);
+    writer.Close();
+    EXPECT_EQ(Replay::Load((m_dir / "old.rec").string()).Ticks, 30);
+}
+
+TEST_F(RecordingTarget, AShortGameClosedIsInPlace) {
+    ReplayWriter writer((m_dir / "new.rec").string(), 1);
+    for (int t = 1; t <= 5; ++t) writer.Tick(16, {});
+    writer.Close();
+    EXPECT_EQ(Replay::Load((m_dir / "new.rec").string()).Ticks, 5);
+    EXPECT_EQ(Files(), 4u);
+}
+
+TEST_F(RecordingTarget, ALinkStaysAndTheFileItNamesIsReplaced) {
+    std::filesystem::create_symlink("old.rec", m_dir / "link.rec");
+    ReplayWriter writer((m_dir / "link.rec").string(), 1, ReplayWriter::Existing::Replace);
+    for (int t = 1; t <= 30; ++t) writer.Tick(16, {});
+    writer.Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.rec"));
+    EXPECT_EQ(Replay::Load((m_dir / "old.rec").string()).Ticks, 30);
+    EXPECT_EQ(Files(), 4u);
+}
+
+// A full disk, as a file-size limit makes it: the write fails once with the file named, and the
+// file keeps what reached it, read as a recording cut short at its last digest.
+TEST_F(RecordingTarget, AFailedWriteKeepsWhatWasWritten) {
+    const std::string path = (m_dir / "new.rec").string();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 700;  // the header and a few seconds of ticks
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string failure;
+    std::int64_t failedAt = 0;
+    {
+        ReplayWriter writer(path, 1);
+        try {
+            for (int t = 1; t <= 6000; ++t) {
+                writer.Tick(t % 2 ? 16 : 17, t % 7 ? States({InputButton5}) : TDXInputStates{});
+                if (t % kDigestEveryTicks == 0) writer.Digest(0x1234);
+            }
+        } catch (const ReplayError& e) {
+            failure = e.what();
+            failedAt = writer.Ticks();
+        }
+        EXPECT_TRUE(writer.Failed());
+        writer.Tick(16, {});  // the game goes on; nothing more is written
+        EXPECT_THROW(writer.Close(), ReplayError);
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_NE(failure.find("new.rec: cannot be written: File too large; the recording is cut short at tick"),
+              std::string::npos)
+        << failure;
+    const Replay replay = Replay::Load(path);
+    EXPECT_TRUE(replay.CutShort);
+    EXPECT_GT(replay.Ticks, 0);
+    EXPECT_LT(replay.Ticks, failedAt);
+    EXPECT_EQ(Files(), 4u) << "the new file is in place, nothing beside it";
 }
 
 TEST(ReplayFile, UnreadableOrOversizedFilesAreNamed) {

@@ -67,7 +67,9 @@ struct Rig {
 class TempFile {
 public:
     explicit TempFile(const char* name = "session_test.rec")
-        : Path((std::filesystem::path(::testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string()) {}
+        : Path((std::filesystem::path(::testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string()) {
+        std::filesystem::remove(Path);  // left by a run that crashed with the same process id: never written over
+    }
     ~TempFile() { std::filesystem::remove(Path); }
     std::string Path;
 };

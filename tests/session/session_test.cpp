@@ -12,13 +12,14 @@
 #include "actors/sky.hpp"
 #include "game/form.hpp"
 #include "game/hud.hpp"
-#include "rules/random.hpp"
-#include "session/session.hpp"
-#include "rules/state.hpp"
-#include "session/trace_digest.hpp"
+#include "game/keys_hint.hpp"
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
+#include "session/session.hpp"
+#include "session/trace_digest.hpp"
 #include "tests/common/allocation_counter.hpp"
 #include "tests/session/session_rig.hpp"
 
@@ -48,14 +49,15 @@ TEST(Session, PauseHoldsTheGameAndTheFrameUntilResumed) {
     EXPECT_EQ(rig.Display->Presents(), presents + 30) << "the held frame is shown at the display's pace";
     EXPECT_EQ(rig.Picture(), picture) << "the last frame stays on screen";
     ASSERT_TRUE(rig.Wrote("ПАУЗА"));
-    int colours = 0;
-    for (const platform::CanvasCall& call : rig.Display->Recording()->LastFrame())
-        if (call.What == platform::CanvasCall::Kind::Color) {
-            ++colours;
-            EXPECT_EQ(call.Color.B, kHudBlue.B);
-            EXPECT_EQ(call.Color.R, kHudBlue.R);
-        }
-    EXPECT_GT(colours, 0) << "the held frame sets its text's colour";
+    // the colour in force when the word is written (the keys' line has its own before it)
+    std::optional<platform::TextColor> colour;
+    for (const platform::CanvasCall& call : rig.Display->Recording()->LastFrame()) {
+        if (call.What == platform::CanvasCall::Kind::Color) colour = call.Color;
+        if (call.What == platform::CanvasCall::Kind::Text && call.Text == "ПАУЗА") break;
+    }
+    ASSERT_TRUE(colour.has_value()) << "the held frame sets its text's colour";
+    EXPECT_EQ(colour->B, kHudBlue.B);
+    EXPECT_EQ(colour->R, kHudBlue.R);
     ASSERT_EQ(rig.Audio->Calls.size(), 1u);
     EXPECT_EQ(rig.Audio->Calls[0].Kind, platform::AudioCallKind::Pause);
     EXPECT_EQ(rig.Audio->Calls[0].Wave, 1) << "music and cues pause";
@@ -160,6 +162,109 @@ TEST(Session, AReplayInTheWindowFollowsTheRecordingAndIgnoresLiveKeys) {
     session.Idle(16);
     EXPECT_EQ(session.Ticks(), 400) << "after the last tick the frame is held";
     EXPECT_TRUE(rig.Wrote("ЗАПИСЬ ОКОНЧЕНА"));
+}
+
+// Records 400 ticks with fire, steering and a pause when the window loses the focus at tick 150
+// (the player goes on with P 50 idle passes later); returns the file's replay.
+Replay RecordWithAFocusLoss(const std::string& path, bool pauseOnFocusLoss, std::int64_t& pausedIdles) {
+    Rig rig(77);
+    ReplayWriter writer(path, 77);
+    PlaySession session(*rig.Form, {&writer, rig.Sounds});
+    session.SetPauseOnFocusLoss(pauseOnFocusLoss);
+    session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
+    pausedIdles = 0;
+    for (int idle = 1; session.Ticks() < 400; ++idle) {
+        rig.Input->SetKey(kSpace, idle % 90 < 50);
+        rig.Input->SetKey(kLeftArrow, idle > 100 && idle < 160);
+        if (session.Ticks() == 150 && idle < 200 && !session.Paused() && pausedIdles == 0) session.FocusLost();
+        if (session.Paused() && ++pausedIdles == 50) {
+            EXPECT_TRUE(rig.Wrote("ПАУЗА"));
+            EXPECT_TRUE(rig.Wrote(kKeysHint)) << "the keys' line shows while paused";
+            session.FocusLost();  // losing it again changes nothing
+            EXPECT_TRUE(session.Paused());
+            session.KeyPressed(kP);
+        }
+        session.Idle(16);
+    }
+    writer.Close();
+    return Replay::Load(path);
+}
+
+TEST(Session, LosingTheFocusPausesUnlessTurnedOffAndTheRecordingStillVerifies) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "pause on focus loss" : "the world runs on");
+        TempFile file("session_test_focus.rec");
+        std::int64_t pausedIdles = 0;
+        const Replay replay = RecordWithAFocusLoss(file.Path, on, pausedIdles);
+        EXPECT_EQ(pausedIdles, on ? 50 : 0);
+
+        Rig rig(replay.Seed, true);
+        PlaySession session(*rig.Form, {nullptr, rig.Sounds}, {&replay, rig.Replaying});
+        while (!session.PlaybackDone()) session.Idle(16);
+        EXPECT_EQ(session.Ticks(), 400);
+        EXPECT_FALSE(session.Divergence().has_value()) << "diverged at tick " << session.Divergence().value_or(0);
+    }
+}
+
+TEST(Session, TheKeysLineShowsForTheFirstSecondsOnly) {
+    {
+        Rig rig(5);
+        PlaySession session(*rig.Form);
+        session.Idle(16);
+        EXPECT_FALSE(rig.Wrote(kKeysHint)) << "a headless game shows no one";
+    }
+    Rig rig(5);
+    PlaySession session(*rig.Form);
+    session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
+    session.Idle(16);
+    EXPECT_TRUE(rig.Wrote(kKeysHint));
+    EXPECT_TRUE(rig.Wrote(HudStatusLine(Game))) << "the HUD is all there beside it";
+    while (session.Ticks() < PlaySession::kKeysHintTicks) session.Idle(16);
+    EXPECT_TRUE(rig.Wrote(kKeysHint));
+    session.Idle(16);
+    EXPECT_FALSE(rig.Wrote(kKeysHint));
+}
+
+// A replay whose game goes its own way stops there and says so in the window, and a replay of a
+// recording cut short plays up to its last digest.
+TEST(Session, AReplayShowsItsDivergenceAndPlaysACutShortRecordingToItsLastDigest) {
+    TempFile file("session_test_diverge.rec");
+    {
+        Rig rig(99);
+        ReplayWriter writer(file.Path, 99);
+        PlaySession session(*rig.Form, {&writer, rig.Sounds});
+        for (int t = 1; t <= 200; ++t) {
+            rig.Input->SetKey(kSpace, t % 40 < 20);
+            session.Idle(16);
+        }
+        writer.Close();
+    }
+    Replay diverging = Replay::Load(file.Path);
+    diverging.Digests[1].Value ^= 1;  // the digest of tick 120
+    Replay cutShort = Replay::Load(file.Path);
+    cutShort.Ticks = 180;  // as a file without its end line after the digest of tick 180 reads
+    cutShort.CutShort = true;
+
+    {
+        Rig rig(diverging.Seed, true);
+        PlaySession session(*rig.Form, {nullptr, rig.Sounds}, {&diverging, rig.Replaying});
+        for (int i = 0; i < 300; ++i) session.Idle(16);
+        EXPECT_EQ(session.Divergence().value_or(0), 120);
+        EXPECT_EQ(session.Ticks(), 120) << "the frame is held where the game went its own way";
+        EXPECT_TRUE(rig.Wrote("РАСХОЖДЕНИЕ"));
+        EXPECT_TRUE(rig.Wrote("ТИК 120"));
+        session.KeyPressed(kP);
+        EXPECT_FALSE(session.Paused()) << "nothing to go on with";
+    }
+    {
+        Rig rig(cutShort.Seed, true);
+        PlaySession session(*rig.Form, {nullptr, rig.Sounds}, {&cutShort, rig.Replaying});
+        for (int i = 0; i < 300; ++i) session.Idle(16);
+        EXPECT_TRUE(session.PlaybackDone());
+        EXPECT_FALSE(session.Divergence().has_value());
+        EXPECT_EQ(session.Ticks(), 180);
+        EXPECT_TRUE(rig.Wrote("ЗАПИСЬ ОКОНЧЕНА"));
+    }
 }
 
 // Allocations of 600 steady ticks of a fight (fire held), after 120 to warm up.

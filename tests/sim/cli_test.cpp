@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Stdout { Captured, Closed, ReadOnly };
+enum class Stdout { Captured, Closed, ReadOnly, Full };
 
 struct RunResult {
     std::string Ended;  // "exit N", or how it was stopped
@@ -60,6 +61,7 @@ RunResult RunSim(const std::vector<std::string>& args, Stdout out, const fs::pat
     if (out == Stdout::Captured) posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), kMake, 0644);
     if (out == Stdout::Closed) posix_spawn_file_actions_addclose(&actions, 1);
     if (out == Stdout::ReadOnly) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_RDONLY, 0);
+    if (out == Stdout::Full) posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), kMake, 0644);
     std::vector<char*> argv{const_cast<char*>(TALV_SIM_BINARY)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -105,12 +107,16 @@ void MakeFixtures(const fs::path& dir) {
     WriteFile(dir / "trace.txt", kOldTrace);
     fs::create_symlink("script.txt", dir / "link.txt");
     fs::create_directory(dir / "folder");
+    mkfifo((dir / "fifo.rec").c_str(), 0600);  // a replay must not wait for a writer that never comes
     WriteFile(dir / "bom.txt",
               "\xEF\xBB\xBF"
               "1 2 InputUp\n");
     WriteFile(dir / "nul.txt", std::string("1 2 Input\0Up\n", 13));
     WriteFile(dir / "escape.txt", "1 2 \x1b[2J\x1b[31mInputUp\n");
     WriteFile(dir / "long.txt", "1 2 InputUp" + std::string(5000, ' ') + "\n");
+    const std::string header = "talverines-replay 1\nprogram talverines 1.0.0\nseed 5\n";
+    WriteFile(dir / "empty.rec", header + "end 0\n");
+    WriteFile(dir / "cut.rec", header + "lag 1 30 16\nlag 31 4");  // killed in its first second
 }
 
 std::string Expand(std::string text, const fs::path& dir) {
@@ -263,6 +269,20 @@ TEST_F(SimCli, BadInputFailsLoudlyAndLosesNothing) {
           "{dir}/trace.txt"},
          2,
          "talverines-sim: {dir}/trace.txt/frames: cannot be made a folder for the frames: Not a directory"},
+        {"frames folder that takes no file",
+         {"--seed", "1", "--ticks", "1", "--frames", "/proc", "--frame-every", "1", "--trace", "{dir}/trace.txt"},
+         2,
+         "talverines-sim: /proc: cannot be written, the frames would be lost: No such file or directory"},
+        {"replay without its file", {"--replay"}, 2, "talverines-sim: --replay needs a file name"},
+        {"replay with an empty file name", {"--replay="}, 2, "talverines-sim: --replay needs a file name"},
+        {"replay with another option",
+         {"--replay", "{dir}/empty.rec", "--ticks", "3"},
+         2,
+         "talverines-sim: --replay FILE takes no other option"},
+        {"replay of a FIFO",
+         {"--replay", "{dir}/fifo.rec"},
+         2,
+         "talverines-sim: {dir}/fifo.rec: cannot be read: not a plain file"},
         {"trace to a closed standard output",
          {"--seed", "1", "--ticks", "1", "--trace", "-"},
          2,
@@ -284,8 +304,31 @@ TEST_F(SimCli, BadInputFailsLoudlyAndLosesNothing) {
          "talverines-sim: standard output: cannot write the trace: Bad file descriptor",
          Stdout::ReadOnly},
 
+        {"help to a full disk",
+         {"--help"},
+         1,
+         "talverines-sim: standard output: No space left on device",
+         Stdout::Full},
+        {"replay verdict to a full disk",
+         {"--replay", "{dir}/empty.rec"},
+         1,
+         "talverines-sim: standard output: the verdict could not be written",
+         Stdout::Full},
+
         // and what works
         {"help", {"--help"}, 0, "", Stdout::Captured, "usage: talverines-sim --seed S --ticks N"},
+        {"replay with its file after =",
+         {"--replay={dir}/empty.rec"},
+         0,
+         "",
+         Stdout::Captured,
+         "replay verified: 0 ticks\n"},
+        {"replay of a recording cut short before its first digest",
+         {"--replay", "{dir}/cut.rec"},
+         0,
+         "",
+         Stdout::Captured,
+         "verified 0 ticks of a recording cut short\n"},
         {"a traced run",
          {"--seed", "1", "--ticks", "2", "--input", "{dir}/script.txt", "--trace", "-"},
          0,

@@ -6,6 +6,7 @@
 // line or a file it names is wrong (nothing has run, no file was written), exit 1 when the run
 // fails on the way (the trace could not be written whole), 0 only for a complete trace.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,7 +63,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string Quoted(std::string_view text) { return "'" + sim::Printable(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + Printable(text) + "'"; }
 
 template <class T>
 T ParseNumber(std::string_view option, std::string_view text, T least) {
@@ -165,9 +166,11 @@ std::string HelpText() {
     return text +
            "\nExit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
            "2 for a wrong command line or input file (nothing ran).\n"
-           "\nWith --replay FILE it re-runs a game recorded by talverines --record and checks every\n"
-           "digest: \"replay verified: N ticks\" and 0, or the first tick whose digest differs with\n"
-           "both values and 1, or 2 for a file that is not a whole recording (nothing ran).\n";
+           "\nWith --replay FILE (or --replay=FILE) it re-runs a game recorded by talverines --record\n"
+           "and checks every digest: \"replay verified: N ticks\" and 0, or the first tick whose\n"
+           "digest differs with both values and 1, or 2 for a file that is not a recording (nothing\n"
+           "ran). A recording cut short (no end line) is checked up to its last digest: \"verified N\n"
+           "ticks of a recording cut short\" and 0.\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -210,14 +213,22 @@ void MakeFramesDir(const std::string& dir) {
     std::filesystem::create_directories(dir, error);
     if (!error && !std::filesystem::is_directory(dir, error) && !error)
         error = std::make_error_code(std::errc::not_a_directory);
-    if (error) throw SetupError(sim::Printable(dir) + ": cannot be made a folder for the frames: " + error.message());
+    if (error) throw SetupError(Printable(dir) + ": cannot be made a folder for the frames: " + error.message());
+    // A folder that exists but takes no file would fail only at the first frame, after the run
+    // has begun and the trace is written: a file made and removed again tells now.
+    std::string probe = dir + "/.talverines-sim-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+        throw SetupError(Printable(dir) + ": cannot be written, the frames would be lost: " + std::strerror(errno));
+    close(fd);
+    unlink(probe.c_str());
 }
 
 // The trace's stream. A failed write sets the stream's error flag and keeps it, so one look after
 // every tick and a checked close catch every lost line.
 class TraceOutput {
 public:
-    explicit TraceOutput(const std::string& name) : m_name(name == "-" ? "standard output" : sim::Printable(name)) {
+    explicit TraceOutput(const std::string& name) : m_name(name == "-" ? "standard output" : Printable(name)) {
         if (name == "-") {
             // Closed, its descriptor would go to the next file opened, and the trace into it.
             if (fcntl(STDOUT_FILENO, F_GETFD) == -1) throw SetupError("--trace -: standard output is closed");
@@ -260,8 +271,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--replay") return sim::ReplayCommand(argc, argv, std::cout, std::cerr);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--replay" || arg.starts_with("--replay="))
+            return sim::ReplayCommand(argc, argv, std::cout, std::cerr);
+    }
     Options options;
     sim::InputScript script;
     std::unique_ptr<TraceOutput> trace;
@@ -269,7 +283,9 @@ int main(int argc, char** argv) {
         options = ParseOptions(argc, argv);
         if (options.Help) {
             const std::string help = HelpText();
-            return std::fputs(help.c_str(), stdout) >= 0 && std::fclose(stdout) == 0 ? 0 : kRunFailedExit;
+            if (std::fputs(help.c_str(), stdout) >= 0 && std::fclose(stdout) == 0) return 0;
+            std::cerr << "talverines-sim: standard output: " << std::strerror(errno) << "\n";
+            return kRunFailedExit;
         }
         if (!options.InputFile.empty()) script = sim::InputScript::Load(options.InputFile);
         CheckTraceIsNotInput(options);

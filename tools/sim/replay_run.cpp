@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "session/headless_game.hpp"
+#include "session/printable.hpp"
 #include "session/replay_file.hpp"
 #include "session/session.hpp"
 
@@ -34,7 +35,7 @@ int RunReplay(const std::string& path, std::ostream& out, std::ostream& err) {
         PlaySession session(game.Form(), game.Recording(), game.Playing(replay));
         session.PlayOut(PlaySession::kLagBeforeFirstTick);  // every tick's lag comes from the recording
         if (const std::optional<DigestMismatch>& mismatch = session.Mismatch()) {
-            err << "talverines-sim: " << path << ": tick " << mismatch->Tick << ": the state digest differs: recorded "
+            err << "talverines-sim: " << Printable(path) << ": tick " << mismatch->Tick << ": the state digest differs: recorded "
                 << Hex(mismatch->Recorded) << ", replayed " << Hex(mismatch->Replayed) << "\n";
             return kDivergedExit;
         }
@@ -42,17 +43,39 @@ int RunReplay(const std::string& path, std::ostream& out, std::ostream& err) {
         err << "talverines-sim: " << e.what() << "\n";
         return kDivergedExit;
     }
-    out << "replay verified: " << replay.Ticks << " ticks\n";
+    if (replay.CutShort)
+        out << "verified " << replay.Ticks << " ticks of a recording cut short\n";
+    else
+        out << "replay verified: " << replay.Ticks << " ticks\n";
+    // the verdict is the run's result: one that cannot be written is no success
+    if (!out.flush()) {
+        err << "talverines-sim: standard output: the verdict could not be written\n";
+        return kDivergedExit;
+    }
     return 0;
 }
 
 int ReplayCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
-    if (argc != 3 || std::string_view(argv[1]) != "--replay") {
-        err << "talverines-sim: --replay FILE takes no other option\n"
-               "usage: talverines-sim --replay FILE\n";
+    std::string_view file;
+    std::string_view problem;
+    std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == "--replay" && argc >= 3) {
+        file = argv[2];
+    } else if (first.starts_with("--replay=")) {
+        file = first.substr(9);
+    } else if (first == "--replay") {
+        problem = "--replay needs a file name";
+    } else {
+        problem = "--replay FILE takes no other option";
+    }
+    const int used = first == "--replay" ? 3 : 2;
+    if (problem.empty() && file.empty()) problem = "--replay needs a file name";
+    if (problem.empty() && argc > used) problem = "--replay FILE takes no other option";
+    if (!problem.empty()) {
+        err << "talverines-sim: " << problem << "\nusage: talverines-sim --replay FILE\n";
         return kUsageExit;
     }
-    return RunReplay(argv[2], out, err);
+    return RunReplay(std::string(file), out, err);
 }
 
 }  // namespace sim

@@ -1,0 +1,10 @@
+// A line for a new player: the keys that leave full screen, pause and quit, in the HUD's face
+// just below its first line, where it covers none of the HUD.
+#pragma once
+
+#include "platform/text_canvas.hpp"
+
+inline constexpr const char* kKeysHint = "Alt+Enter или F11 — окно,  P — пауза,  Esc — выход";
+
+// Writes the line; the canvas is left for the HUD to go on with and release.
+void DrawKeysHint(platform::TextCanvas& canvas);
