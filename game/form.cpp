@@ -56,7 +56,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-    PlayWave(kWaveMusic);  // looped: the music plays until the program ends
+    DXWaveList1.Items.at(static_cast<std::size_t>(kWaveMusic))
+        .Play(true);  // looped: the music plays until the program ends
     if (m_platform.HideCursor) m_platform.HideCursor();
     CreateStartSprites();
 }
@@ -82,6 +83,5 @@ void TForm1::CreateStartSprites() {
 
 void TForm1::FormKeyDown(std::uint16_t key, std::uint32_t /*shift*/) {
     if (key != kVkEscape) return;  // the controls are read as input states, not here
-    m_quitRequested = true;
     if (m_platform.Terminate) m_platform.Terminate();
 }

@@ -45,8 +45,6 @@ public:
     void FormKeyDown(std::uint16_t key, std::uint32_t shift);  // Escape (27) asks to quit
     void DXTimer1Timer(std::int32_t lagCount);                 // the frame tick
 
-    bool QuitRequested() const { return m_quitRequested; }
-
     // Once the ship is gone, the player may start again: every sprite is freed, the game state
     // takes its starting values and FormCreate's sprites are made anew. The music plays on and
     // the random source goes on from where it is.
@@ -86,7 +84,6 @@ private:
 
     Form1Registration m_registration;  // first, so it is cleared last
     FormPlatform m_platform;
-    bool m_quitRequested = false;
 
 public:
     TDXDraw& DXDraw1;

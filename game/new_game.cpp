@@ -1,5 +1,4 @@
 // A new game once the ship is gone, and the sound held while the player pauses.
-#include "actors/world.hpp"
 #include "game/form.hpp"
 #include "game/sound_cues.hpp"
 #include "rules/state.hpp"
@@ -7,7 +6,7 @@
 bool TForm1::ShipGone() const { return Game.ShipGone(); }
 
 void TForm1::NewGame() {
-    StopEverySoundCue(StopWave);
+    StopEverySoundCue([this](int wave) { DXWaveList1.Items.at(static_cast<std::size_t>(wave)).Stop(); });
     DXSpriteEngine1.Engine().ClearChildren();
     Game = {};
     CreateStartSprites();

@@ -1,5 +1,7 @@
 // Program entry: read the command line, seed the random source, start SDL, create Form1 with its
-// components, run the message loop until Escape, release everything and exit with 0.
+// components, run the message loop until Escape, release everything and exit: 0, or 2 for a bad
+// command line or recording (before any window), 1 when the game cannot start, a recording
+// could not be written whole or a replay played out differently.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>

@@ -10,11 +10,11 @@
 #include "actors/sky.hpp"
 #include "actors/world.hpp"
 #include "game/form.hpp"
-#include "rules/random.hpp"
-#include "rules/state.hpp"
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
+#include "rules/random.hpp"
+#include "rules/state.hpp"
 
 namespace {
 
@@ -144,8 +144,7 @@ TEST(Form, EscapeAsksToQuitWhateverTheShiftStateOtherKeysDoNot) {
         Rig rig;
         rig.Events.clear();
         rig.Form->FormKeyDown(c.key, c.shift);
-        EXPECT_EQ(rig.Form->QuitRequested(), c.quits);
-        EXPECT_EQ(rig.Events.size(), c.quits ? 1u : 0u);
+        EXPECT_EQ(rig.Events, c.quits ? std::vector<std::string>{"terminate"} : std::vector<std::string>{});
     }
 }
 
