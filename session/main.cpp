@@ -4,16 +4,30 @@
 // could not be written whole.
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "game/form.hpp"
 #include "platform/sdl_app.hpp"
 #include "rules/random.hpp"
 #include "session/command_line.hpp"
+#include "session/controls.hpp"
 #include "session/measuring_probe.hpp"
 #include "session/replay_file.hpp"
 #include "session/session.hpp"
+
+namespace {
+// The player's pad layouts beside the game's settings: $XDG_CONFIG_HOME/talverines, else ~/.config/talverines.
+std::string PadMappingsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return std::string(config) + "/talverines/gamecontrollerdb.txt";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.config/talverines/gamecontrollerdb.txt";
+    return {};
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     CommandLine line;
@@ -80,7 +94,7 @@ int main(int argc, char** argv) {
         playback.Input = input.get();
         platform.Input = std::move(input);
     } else {
-        platform.Input = app->OpenInput();
+        platform.Input = app->OpenInput(PadMappingsFile());
     }
     platform::SdlApplication* sdl = app.get();
     platform.Terminate = [sdl] { sdl->Terminate(); };
@@ -99,11 +113,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         TForm1* window = form.get();
+        const Controls controls;  // the defaults until the settings file names others
+        if (!replay) window->DXInput1.Rebind(controls.Keys, controls.Pad);
         PlaySession session(*window, recording, playback);
-        platform::LoopHandlers handlers{
-            [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); },
-            [&session](std::int32_t lagCount) { session.Idle(lagCount); },
-            [&session](std::uint16_t key) { session.KeyPressed(key); }};
+        session.SetCommands(controls.Commands, controls.Pad);
+        platform::LoopHandlers handlers;
+        handlers.KeyDown = [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); };
+        handlers.Timer = [&session](std::int32_t lagCount) { session.Idle(lagCount); };
+        handlers.KeyPressed = [&session](std::uint16_t key) { session.KeyPressed(key); };
+        handlers.PadPressed = [&session](int button) { session.PadPressed(button); };
+        handlers.PadLost = [&session] { session.PadLost(); };
+        handlers.PadFound = [&session] { session.PadFound(); };
         const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(*sdl, *window, handlers);
         sdl->Run(window->DXDraw1, window->DXSound1, handlers);
         if (recorder) {

@@ -7,12 +7,18 @@
 #include "rules/state.hpp"
 
 namespace {
-constexpr std::uint16_t kVkReturn = 0x0D;  // the keypad's Enter too
-constexpr std::uint16_t kVkPause = 0x13;
-constexpr std::uint16_t kVkP = 0x50;
 constexpr const char* kPausedText = "ПАУЗА";
+constexpr const char* kPadGoneText = "Геймпад отключён";
 constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
 constexpr int kHeldTextSizePt = 30;  // twice the HUD's: read from across the room
+constexpr int kNoteSizePt = 15;      // the HUD's
+
+template <class Code, std::size_t N>
+bool Holds(const std::array<Code, N>& slots, Code code) {
+    for (const Code& slot : slots)
+        if (slot == code) return true;
+    return false;
+}
 }  // namespace
 
 void SoundCallLog::Play(int wave) {
@@ -51,23 +57,56 @@ void PlaySession::PlayOut(std::int32_t lagCount) {
     while (!PlaybackDone() && !m_mismatch) Tick(lagCount);
 }
 
+void PlaySession::SetCommands(const CommandKeys& keys, const PadBindings& pad) {
+    m_keys = keys;
+    m_pad = pad;
+}
+
 void PlaySession::KeyPressed(std::uint16_t virtualKey) {
-    if ((virtualKey == kVkP || virtualKey == kVkPause) && !PlaybackDone()) {
-        m_paused = !m_paused;
-        m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
-        if (!m_paused) m_resumed = true;
-        m_form.PauseSound(m_paused);
-    } else if (virtualKey == kVkReturn && !m_paused && !m_playback.Game && !m_playback.Script && m_form.ShipGone()) {
-        m_form.NewGame();
-        if (m_recording.Writer) m_recording.Writer->NewGame();
+    if (virtualKey == 0) return;  // an empty slot names no key
+    if (Holds(m_keys.Pause, virtualKey))
+        TogglePause();
+    else if (Holds(m_keys.NewGame, virtualKey))
+        StartNewGame();
+}
+
+void PlaySession::PadPressed(int button) {
+    const platform::PadInput input{platform::PadInput::Kind::Button, static_cast<std::uint8_t>(button)};
+    if (Holds(m_pad[static_cast<std::size_t>(ControlAction::Pause)], input))
+        TogglePause();
+    else if (Holds(m_pad[static_cast<std::size_t>(ControlAction::NewGame)], input))
+        StartNewGame();
+}
+
+void PlaySession::PadLost() {
+    m_padGone = true;
+    if (!m_paused) TogglePause();
+}
+
+void PlaySession::PadFound() { m_padGone = false; }
+
+void PlaySession::TogglePause() {
+    if (PlaybackDone()) return;
+    m_paused = !m_paused;
+    m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
+    if (!m_paused) {
+        m_resumed = true;
+        m_padGone = false;  // the player went on: the words have been read
     }
+    m_form.PauseSound(m_paused);
+}
+
+void PlaySession::StartNewGame() {
+    if (m_paused || m_playback.Game || m_playback.Script || !m_form.ShipGone()) return;
+    m_form.NewGame();
+    if (m_recording.Writer) m_recording.Writer->NewGame();
 }
 
 void PlaySession::Idle(std::int32_t lagCount) {
     if (m_paused) {
-        ShowHeldFrame(kPausedText);
+        ShowHeldFrame(kPausedText, m_padGone ? kPadGoneText : nullptr);
     } else if (PlaybackDone()) {
-        ShowHeldFrame(kReplayOverText);
+        ShowHeldFrame(kReplayOverText, nullptr);
     } else if (m_form.DXDraw1.IsReady()) {  // a tick the display is not ready for does nothing: not one of the game's
         Tick(m_resumed ? m_lastLag : lagCount);
         m_resumed = false;
@@ -105,7 +144,7 @@ void PlaySession::Tick(std::int32_t lagCount) {
     m_recording.Sounds->Calls.clear();
 }
 
-void PlaySession::ShowHeldFrame(const char* text) {
+void PlaySession::ShowHeldFrame(const char* text, const char* note) {
     TDXDraw& display = m_form.DXDraw1;
     if (!display.IsReady()) return;
     TDirectDrawSurface* surface = display.Surface();
@@ -119,7 +158,13 @@ void PlaySession::ShowHeldFrame(const char* text) {
     canvas.SetColor(kHudBlue);
     canvas.SetSizePt(kHeldTextSizePt);
     const platform::TextExtent extent = canvas.TextSize(text);
-    canvas.TextOut((display.SurfaceWidth() - extent.Width) / 2, (display.SurfaceHeight() - extent.Height) / 2, text);
+    const int top = (display.SurfaceHeight() - extent.Height) / 2;
+    canvas.TextOut((display.SurfaceWidth() - extent.Width) / 2, top, text);
+    if (note) {
+        canvas.SetSizePt(kNoteSizePt);
+        const platform::TextExtent noteExtent = canvas.TextSize(note);
+        canvas.TextOut((display.SurfaceWidth() - noteExtent.Width) / 2, top + extent.Height, note);
+    }
     canvas.Release();
     display.Flip();
 }

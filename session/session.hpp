@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/form.hpp"
+#include "media/controls.hpp"
 #include "media/input_names.hpp"
 #include "media/key_bindings.hpp"
 #include "platform/audio.hpp"
@@ -79,9 +80,18 @@ public:
     using Playback = SessionPlayback;
     PlaySession(TForm1& form, Recording recording = {}, Playback playback = {});
 
+    // The keys and pad buttons that pause and start a new game, in place of the defaults.
+    void SetCommands(const CommandKeys& keys, const PadBindings& pad);
     // A key went down (not an auto-repeat): P or Pause pauses and resumes; Enter or keypad Enter
     // starts a new game once the ship is gone, unless paused or replaying.
     void KeyPressed(std::uint16_t virtualKey);
+    // A button of the pad in use went down: Start as P, Back as Enter.
+    void PadPressed(int button);
+    // The pad in use was pulled out: the game pauses (if it was not) and says so; a pad found again
+    // takes the words away and leaves the pause to the player.
+    void PadLost();
+    void PadFound();
+    bool PadGone() const { return m_padGone; }
     // An idle pass of the message loop: one tick of the game, or the held frame while paused
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
@@ -106,15 +116,20 @@ public:
     static constexpr std::int32_t kLagBeforeFirstTick = 16;  // a 60 Hz frame, for a pause before any tick
 
 private:
-    void ShowHeldFrame(const char* text);
+    void ShowHeldFrame(const char* text, const char* note);
     void Tick(std::int32_t lagCount);
+    void TogglePause();
+    void StartNewGame();
 
     TForm1& m_form;
     Recording m_recording;
     Playback m_playback;
     std::optional<ReplayCursor> m_cursor;
     std::unique_ptr<TraceDigest> m_digest;
+    CommandKeys m_keys;
+    PadBindings m_pad = DefaultPadBindings();
     bool m_paused = false;
+    bool m_padGone = false;
     bool m_resumed = false;  // the next tick gets the lag of the last one before the pause
     std::int32_t m_lastLag = kLagBeforeFirstTick;
     std::int64_t m_ticks = 0;
