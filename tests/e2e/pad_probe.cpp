@@ -79,11 +79,13 @@ private:
             const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
             if (b == SDL_CONTROLLER_BUTTON_INVALID || SDL_JoystickSetVirtualButton(m_pad, b, value ? 1 : 0) != 0)
                 std::fprintf(stderr, "talverines-pad: %s: refused\n", line.c_str());
+            SDL_JoystickUpdate();  // each change its own event: a press and release in one pass are both seen
             Log(line);
         } else if (verb == "axis" && m_pad && (words >> name >> value)) {
             const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
             if (a == SDL_CONTROLLER_AXIS_INVALID || SDL_JoystickSetVirtualAxis(m_pad, a, static_cast<Sint16>(value)) != 0)
                 std::fprintf(stderr, "talverines-pad: %s: refused\n", line.c_str());
+            SDL_JoystickUpdate();
             Log(line);
         } else if (verb == "shield") {
             Game.Vulnerable = false;

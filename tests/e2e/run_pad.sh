@@ -5,8 +5,8 @@
 # and the left stick steer the ship (seen where the ship is on screenshots), a push inside the
 # stick's dead zone does not, the south button and the right trigger fire; Start pauses and goes
 # on; once the ship is gone Back starts a new game; pulling the pad out pauses with a line saying
-# so, plugging it in again leaves the game paused until Start. The stick never sets a hidden
-# state, and the recording verifies with talverines-sim --replay.
+# so, plugging it in again leaves the game paused until Start. Then a game recorded with the pad
+# alone: the stick never sets a hidden state, and the recording verifies with talverines-sim --replay.
 # usage: run_pad.sh GAME_WITH_PAD SIM WORKDIR
 set -u
 GAME=$1
@@ -19,8 +19,8 @@ start_xvfb 800x600x24
 
 : >"$WORK/pad.script"
 pad() { echo "$*" >>"$WORK/pad.script"; }
-TALV_PAD_SCRIPT="$WORK/pad.script" SDL_AUDIODRIVER=dummy "$GAME" --seed 12345 --record "$WORK/pad.rec" \
-  >"$WORK/game.out" 2>"$WORK/game.err" &
+pad shield  # from the first tick: a slow start must not cost the ship a life (and make it blink) before the test
+TALV_PAD_SCRIPT="$WORK/pad.script" SDL_AUDIODRIVER=dummy "$GAME" --seed 12345 >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"; }
 
@@ -79,7 +79,6 @@ expect_ship middle start
 
 # plugged in after start-up: works at once
 pad attach
-pad shield
 sleep 0.5
 pad button dpleft 1; steer_until left dpad-left; sleep 1.5; pad button dpleft 0; sleep 0.3
 shot at-edge
@@ -94,7 +93,7 @@ pad axis leftx 32767; steer_until right stick-right; pad axis leftx 0
 pad axis lefty -32768; sleep 0.3; pad axis lefty 32767; sleep 0.3; pad axis leftx -32768; sleep 0.3  # the hidden sequence's way on a raw stick
 pad axis leftx 0; pad axis lefty 0
 pad button a 1; sleep 1; pad button a 0
-pad axis righttrigger 32767; sleep 1; pad axis righttrigger 0
+pad axis righttrigger 32767; sleep 1; pad axis righttrigger -32768  # a trigger rests at its raw low end
 
 pad button start 1; pad button start 0
 sleep 0.5
@@ -141,16 +140,47 @@ running after-plugging
 pad button dpright 1; steer_until right dpad-right; pad button dpright 0
 echo "ok: Start went on and the pad steers again"
 
-xdotool key Escape
-for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "still running 3 s after Escape"
-wait "$GAME_PID"; rc=$?
-GAME_PID=
-[ "$rc" -eq 0 ] || fail "exit code $rc after Escape; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"
-grep -q 'InputButton5' "$WORK/pad.rec" || fail "the pad's fire is not in the recording"
-grep -q '^newgame' "$WORK/pad.rec" || fail "the new game is not in the recording"
+quit() {  # $1: what the game was doing
+  xdotool key Escape
+  for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "$1: still running 3 s after Escape"
+  wait "$GAME_PID"; rc=$?
+  GAME_PID=
+  [ "$rc" -eq 0 ] || fail "$1: exit code $rc after Escape; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"
+}
+quit "the pad-only game"
+echo "ok: Escape quit with 0"
+
+# Recorded, with nothing but the pad and no help from the probe: steering both ways, the stick
+# swept up, down and left (a raw stick's hidden sequence), fire by button and trigger, a pause.
+: >"$WORK/pad.script"
+TALV_PAD_SCRIPT="$WORK/pad.script" SDL_AUDIODRIVER=dummy "$GAME" --seed 777 --record "$WORK/pad.rec" \
+  >"$WORK/game.out" 2>"$WORK/game.err" &
+GAME_PID=$!
+drawn=
+for _ in $(seq 120); do
+  sleep 0.25
+  alive
+  shot recorded
+  above "$(share recorded 800x24+0+0 "$BLUE")" 0.01 && { drawn=1; break; }
+done
+[ -n "$drawn" ] || fail "the recorded game's heads-up display never came"
+pad attach
+pad button dpleft 1; sleep 0.5; pad button dpleft 0
+pad axis leftx 32767; sleep 0.5; pad axis leftx 0
+pad axis lefty -32768; sleep 0.3; pad axis lefty 32767; sleep 0.3; pad axis lefty 0
+pad axis leftx -32768; sleep 0.3; pad axis leftx 0
+pad button a 1; sleep 0.5; pad button a 0
+pad axis righttrigger 32767; sleep 0.5; pad axis righttrigger -32768
+pad button start 1; pad button start 0; sleep 0.5
+pad button start 1; pad button start 0; sleep 0.5
+quit "the recorded game"
+tail -1 "$WORK/pad.rec" | grep -q '^end [0-9]*$' || fail "the recording was not closed"
+for state in InputButton1 InputButton2 InputButton3 InputButton4 InputButton5; do
+  grep -Eq "$state( |\$)" "$WORK/pad.rec" || fail "$state is not in the recording ($WORK/pad.rec)"
+done
 grep -Eq 'Input(Up|Down|Left|Right)( |$)' "$WORK/pad.rec" && fail "the pad set a hidden state: $(grep -Em1 'Input(Up|Down|Left|Right)( |$)' "$WORK/pad.rec")"
-echo "ok: Escape quit with 0; the recording holds the pad's fire and the new game, and no hidden state"
+echo "ok: the recording holds the pad's four moves and its fire, and no hidden state"
 
 verdict=$("$SIM" --replay "$WORK/pad.rec" 2>&1); rc=$?
 echo "$verdict"
