@@ -194,7 +194,7 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                 switch (e.type) {
                     case SDL_KEYDOWN: {
                         if (e.key.windowID != windowId) break;
-                        const std::uint16_t vk = VirtualKeyOfScancode(e.key.keysym.scancode);
+                        const std::uint16_t vk = VirtualKeyOfKey(e.key.keysym.scancode, e.key.keysym.sym);
                         // the screen switch is the window's business, not the game's: no key handler sees it
                         if (IsScreenSwitch(e.key.keysym.scancode, e.key.keysym.mod)) {
                             if (!e.key.repeat) SwitchScreenMode();
