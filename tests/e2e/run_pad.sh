@@ -32,9 +32,9 @@ BLUE="b>0.8 && r<0.2 && g<0.2"
 SHIP="r>0.4 && r<0.62 && g>0.45 && g<0.65 && b>0.58 && b<0.75 && b-r>0.08"
 # which third of the ship's band (rows 440..559) holds most of the ship's blue-grey: left, middle, right
 ship_at() {
-  local l m r
-  l=$(share "$1" 267x120+0+440 "$SHIP"); m=$(share "$1" 266x120+267+440 "$SHIP"); r=$(share "$1" 267x120+533+440 "$SHIP")
-  awk -v l="$l" -v m="$m" -v r="$r" 'BEGIN {
+  # one pass over the band, averaged down to its three thirds
+  convert "$WORK/$1.png" -crop 800x120+0+440 +repage -fx "$SHIP" -scale '3x1!' \
+    -format '%[fx:p{0,0}] %[fx:p{1,0}] %[fx:p{2,0}]' info: | awk '{ l = $1; m = $2; r = $3
     if (l > m && l > r && l > 0.005) print "left"; else if (r > m && r > l && r > 0.005) print "right";
     else if (m > 0.005) print "middle"; else print "nowhere" }'
 }
