@@ -8,6 +8,7 @@ TDXInput::TDXInput(platform::InputDevices& devices)
 
 void TDXInput::Sample() {
     TDXInputStates states = JoystickStates();  // joystick first, then keyboard; the mouse is never opened
+    states |= PadStates();
     states |= KeyboardStates();
     InputStates = states;
 }
@@ -25,6 +26,18 @@ TDXInputStates TDXInput::JoystickStates() {
     if (reading.Y < 0) states.Include(InputUp);  // stick pushed forward
     if (reading.Y > 0) states.Include(InputDown);
     return states;
+}
+
+void TDXInput::Rebind(const KeyAssigns& keys, const PadBindings& pad) {
+    m_assigns = keys;
+    m_padBindings = pad;
+}
+
+TDXInputStates TDXInput::PadStates() {
+    if (ActiveOnly && !m_devices.WindowHasFocus()) return {};
+    platform::PadReading reading;
+    if (!m_devices.ReadPad(reading)) return {};
+    return ::PadStates(reading, m_padBindings);
 }
 
 TDXInputStates TDXInput::KeyboardStates() {

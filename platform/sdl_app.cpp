@@ -45,6 +45,7 @@ struct SdlApplication::Impl {
     std::unique_ptr<SDL_Window, WindowDeleter> Window;
     SdlDisplay* Display = nullptr;  // the form's, borrowed while Run runs; null otherwise
     Audio* Sound = nullptr;         // likewise
+    SdlInputDevices* Input = nullptr;  // the form's, from OpenInput; read only while Run runs; null when replaying
     DXTimer Timer;
     bool FitPending = false;  // in a window not yet framed by a window manager
 
@@ -67,6 +68,7 @@ SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>(
     // devices the game may run without: their openers choose the silent or empty twin
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
     const Uint32 modeFlags =
         mode == ScreenMode::Window ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -100,7 +102,12 @@ std::unique_ptr<TDXDraw> SdlApplication::MakeDisplay() {
     return display;
 }
 
-std::unique_ptr<InputDevices> SdlApplication::OpenInput() { return OpenSdlInput(m_impl->Window.get()); }
+std::unique_ptr<InputDevices> SdlApplication::OpenInput(const std::string& padMappings) {
+    if (!padMappings.empty() && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) AddPadMappings(padMappings);
+    std::unique_ptr<SdlInputDevices> input = OpenSdlInput(m_impl->Window.get());
+    m_impl->Input = input.get();
+    return input;
+}
 
 std::unique_ptr<Audio> SdlApplication::OpenAudio() {
     std::unique_ptr<Audio> audio = OpenSdlAudio();
@@ -196,7 +203,7 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                 switch (e.type) {
                     case SDL_KEYDOWN: {
                         if (e.key.windowID != windowId) break;
-                        const std::uint16_t vk = VirtualKeyOfScancode(e.key.keysym.scancode);
+                        const std::uint16_t vk = VirtualKeyOfKey(e.key.keysym.scancode, e.key.keysym.sym);
                         // the screen switch is the window's business, not the game's: no key handler sees it
                         if (IsScreenSwitch(e.key.keysym.scancode, e.key.keysym.mod)) {
                             if (!e.key.repeat) SwitchScreenMode();
@@ -215,6 +222,18 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                         if (handlers.FocusLost && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                                    e.window.event == SDL_WINDOWEVENT_MINIMIZED))
                             handlers.FocusLost();
+                        break;
+                    case SDL_CONTROLLERDEVICEADDED:
+                        if (m_impl->Input && m_impl->Input->PadAttached(e.cdevice.which) && handlers.PadFound)
+                            handlers.PadFound();
+                        break;
+                    case SDL_CONTROLLERDEVICEREMOVED:
+                        if (m_impl->Input && m_impl->Input->PadDetached(e.cdevice.which) && handlers.PadLost)
+                            handlers.PadLost();
+                        break;
+                    case SDL_CONTROLLERBUTTONDOWN:
+                        if (m_impl->Input && m_impl->Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed)
+                            handlers.PadPressed(e.cbutton.button);
                         break;
                     case SDL_RENDER_TARGETS_RESET:
                         if (m_impl->Display) m_impl->Display->SurfacesLostByDevice(false);

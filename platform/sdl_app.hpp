@@ -25,6 +25,9 @@ struct LoopHandlers {
     std::function<void(std::uint16_t key, std::uint32_t shift)> KeyDown;  // Windows virtual-key code
     std::function<void(std::int32_t lagCount)> Timer;                     // DXTimer1's OnTimer
     std::function<void(std::uint16_t key)> KeyPressed;                    // a key down that is no auto-repeat
+    std::function<void(int button)> PadPressed = {};  // a button of the pad in use went down (SDL's numbering)
+    std::function<void()> PadLost = {};          // the pad in use was pulled out
+    std::function<void()> PadFound = {};         // a pad became the one in use, none being so
     std::function<void()> FocusLost = {};  // the window lost the keyboard focus or was minimised
 };
 
@@ -37,7 +40,7 @@ enum : std::uint32_t { kShiftShift = 1, kShiftAlt = 2, kShiftCtrl = 4 };
 
 class SdlApplication {
 public:
-    // Starts SDL (video, events, audio, joystick) and makes the hidden window: borderless full
+    // Starts SDL (video, events, audio, joystick, game controllers) and makes the hidden window: borderless full
     // screen, or a normal window. Throws NoDisplayError with SDL's reason when there is no
     // display to show it on.
     explicit SdlApplication(ScreenMode mode = ScreenMode::FullScreen);
@@ -47,7 +50,9 @@ public:
 
     // The form's devices; they must be destroyed (with the form) before the application.
     std::unique_ptr<TDXDraw> MakeDisplay();
-    std::unique_ptr<InputDevices> OpenInput();
+    // padMappings: a gamecontrollerdb.txt whose layouts join SDL's own (and SDL_GAMECONTROLLERCONFIG's)
+    // before any pad is opened; empty for none.
+    std::unique_ptr<InputDevices> OpenInput(const std::string& padMappings = {});
     std::unique_ptr<Audio> OpenAudio();  // the silent device when there is no sound device
 
     // The error box over the game's window; afterwards the window is cleared to black, so no

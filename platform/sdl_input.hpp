@@ -1,7 +1,9 @@
-// The real input devices: SDL's keyboard state and the first joystick SDL reports.
+// The real input devices: SDL's keyboard state, the first joystick SDL reports when it is no game
+// controller, and a pad SDL knows the layout of, plugged in at start-up or later.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/input_devices.hpp"
 
@@ -9,9 +11,26 @@ struct SDL_Window;
 
 namespace platform {
 
-// Opens the keyboard and, if SDL reports one, joystick 0; a later joystick is not used, and none is
-// no error. Call after SDL_Init (video, joystick, events). The focus test compares SDL's keyboard
-// focus with window; a null window has no focus to lose (for tests without a window).
-std::unique_ptr<InputDevices> OpenSdlInput(SDL_Window* window);
+// The pad in use comes and goes with SDL's controller events, which the message loop hands over.
+class SdlInputDevices : public InputDevices {
+public:
+    // A controller was attached (SDL's device index). True when it became the pad in use, which
+    // happens when no pad is in use.
+    virtual bool PadAttached(int deviceIndex) = 0;
+    // A controller was pulled out (SDL's instance id). True when it was the pad in use.
+    virtual bool PadDetached(int instanceId) = 0;
+    virtual bool IsPadInUse(int instanceId) const = 0;
+};
+
+// Opens the keyboard; joystick 0 if SDL reports one and it is no game controller (the rules' raw
+// reading; a later one is not used, and none is no error); and, when SDL's game-controller part is
+// running, the first game controller present. Call after SDL_Init (video, joystick, events). The
+// focus test compares SDL's keyboard focus with window; a null window has no focus to lose (for
+// tests without a window).
+std::unique_ptr<SdlInputDevices> OpenSdlInput(SDL_Window* window);
+
+// Adds the pad layouts of a gamecontrollerdb.txt to SDL's own database. A missing file is no
+// error; one that cannot be read gives a line naming it, on standard error.
+void AddPadMappings(const std::string& path);
 
 }  // namespace platform

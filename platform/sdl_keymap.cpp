@@ -2,6 +2,7 @@
 // arrows, the editing block, the keypad (told from the arrows) and the usual punctuation.
 #include "platform/sdl_keymap.hpp"
 
+#include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
 #include <array>
@@ -48,6 +49,22 @@ constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> kTable = MakeTable();
 std::uint8_t VirtualKeyOfScancode(int scancode) {
     if (scancode < 0 || scancode >= static_cast<int>(kTable.size())) return 0;
     return kTable[static_cast<std::size_t>(scancode)];
+}
+
+std::uint8_t VirtualKeyOfKey(int scancode, std::int32_t keycode) {
+    if (keycode >= 'a' && keycode <= 'z') return static_cast<std::uint8_t>(keycode - 'a' + 'A');
+    const bool letterKey = scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z;
+    if (letterKey) {
+        // AZERTY's M place types ',': Windows names it by what it types, as it does the letters
+        constexpr std::pair<char, int> kPunctuation[] = {
+            {',', SDL_SCANCODE_COMMA},      {'.', SDL_SCANCODE_PERIOD},       {';', SDL_SCANCODE_SEMICOLON},
+            {'/', SDL_SCANCODE_SLASH},      {'\'', SDL_SCANCODE_APOSTROPHE},  {'[', SDL_SCANCODE_LEFTBRACKET},
+            {']', SDL_SCANCODE_RIGHTBRACKET}, {'-', SDL_SCANCODE_MINUS},      {'=', SDL_SCANCODE_EQUALS},
+        };
+        for (const auto& [typed, place] : kPunctuation)
+            if (keycode == typed) return VirtualKeyOfScancode(place);
+    }
+    return VirtualKeyOfScancode(scancode);
 }
 
 }  // namespace platform

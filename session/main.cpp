@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/sdl_app.hpp"
 #include "rules/random.hpp"
 #include "session/command_line.hpp"
+#include "session/controls.hpp"
 #include "session/measuring_probe.hpp"
 #include "session/printable.hpp"
 #include "session/replay_file.hpp"
@@ -30,6 +32,14 @@ int PrintAndExit(const std::string& text) {
     return 1;
 }
 
+// The player's pad layouts beside the game's settings: $XDG_CONFIG_HOME/talverines, else ~/.config/talverines.
+std::string PadMappingsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return std::string(config) + "/talverines/gamecontrollerdb.txt";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.config/talverines/gamecontrollerdb.txt";
+    return {};
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +102,7 @@ int main(int argc, char** argv) {
         playback.Input = input.get();
         platform.Input = std::move(input);
     } else {
-        platform.Input = app->OpenInput();
+        platform.Input = app->OpenInput(PadMappingsFile());
     }
     platform::SdlApplication* sdl = app.get();
     platform.Terminate = [sdl] { sdl->Terminate(); };
@@ -111,12 +121,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         TForm1* window = form.get();
+        const Controls controls;  // the defaults until the settings file names others
+        if (!replay) window->DXInput1.Rebind(controls.Keys, controls.Pad);
         PlaySession session(*window, recording, playback);
-        platform::LoopHandlers handlers{
-            [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); },
-            [&session](std::int32_t lagCount) { session.Idle(lagCount); },
-            [&session](std::uint16_t key) { session.KeyPressed(key); },
-            [&session] { session.FocusLost(); }};
+        session.SetCommands(controls.Commands, controls.Pad);
+        platform::LoopHandlers handlers;
+        handlers.KeyDown = [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); };
+        handlers.Timer = [&session](std::int32_t lagCount) { session.Idle(lagCount); };
+        handlers.KeyPressed = [&session](std::uint16_t key) { session.KeyPressed(key); };
+        handlers.PadPressed = [&session](int button) { session.PadPressed(button); };
+        handlers.PadLost = [&session] { session.PadLost(); };
+        handlers.PadFound = [&session] { session.PadFound(); };
+        handlers.FocusLost = [&session] { session.FocusLost(); };
         session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
         const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(*sdl, *window, handlers);
         sdl->Run(window->DXDraw1, window->DXSound1, handlers);

@@ -8,13 +8,19 @@
 #include "rules/state.hpp"
 
 namespace {
-constexpr std::uint16_t kVkReturn = 0x0D;  // the keypad's Enter too
-constexpr std::uint16_t kVkPause = 0x13;
-constexpr std::uint16_t kVkP = 0x50;
 constexpr const char* kPausedText = "ПАУЗА";
+constexpr const char* kPadGoneText = "Геймпад отключён";
 constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
 constexpr const char* kDivergedText = "РАСХОЖДЕНИЕ";  // a replay that went its own way, with the tick
 constexpr int kHeldTextSizePt = 30;  // twice the HUD's: read from across the room
+constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
+
+template <class Code, std::size_t N>
+bool Holds(const std::array<Code, N>& slots, Code code) {
+    for (const Code& slot : slots)
+        if (slot == code) return true;
+    return false;
+}
 }  // namespace
 
 void SoundCallLog::Play(int wave) {
@@ -53,29 +59,58 @@ void PlaySession::PlayOut(std::int32_t lagCount) {
     while (!PlaybackDone() && !m_mismatch) Tick(lagCount);
 }
 
-void PlaySession::SetPaused(bool paused) {
-    m_paused = paused;
-    m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
-    if (!m_paused) m_resumed = true;
-    m_form.PauseSound(m_paused);
-}
-
-void PlaySession::FocusLost() {
-    if (m_pauseOnFocusLoss && !m_paused && !PlaybackDone() && !m_mismatch) SetPaused(true);
+void PlaySession::SetCommands(const CommandKeys& keys, const PadBindings& pad) {
+    m_keys = keys;
+    m_pad = pad;
 }
 
 void PlaySession::KeyPressed(std::uint16_t virtualKey) {
-    if ((virtualKey == kVkP || virtualKey == kVkPause) && !PlaybackDone() && !m_mismatch) {
-        SetPaused(!m_paused);
-    } else if (virtualKey == kVkReturn && !m_paused && !m_playback.Game && !m_playback.Script && m_form.ShipGone()) {
-        m_form.NewGame();
-        if (m_recording.Writer) m_recording.Writer->NewGame();
+    if (virtualKey == 0) return;  // an empty slot names no key
+    if (Holds(m_keys.Pause, virtualKey))
+        TogglePause();
+    else if (Holds(m_keys.NewGame, virtualKey))
+        StartNewGame();
+}
+
+void PlaySession::PadPressed(int button) {
+    const platform::PadInput input{platform::PadInput::Kind::Button, static_cast<std::uint8_t>(button)};
+    if (Holds(m_pad[static_cast<std::size_t>(ControlAction::Pause)], input))
+        TogglePause();
+    else if (Holds(m_pad[static_cast<std::size_t>(ControlAction::NewGame)], input))
+        StartNewGame();
+}
+
+void PlaySession::PadLost() {
+    m_padGone = true;
+    if (!m_paused) TogglePause();
+}
+
+void PlaySession::PadFound() { m_padGone = false; }
+
+void PlaySession::FocusLost() {
+    if (m_pauseOnFocusLoss && !m_paused) TogglePause();
+}
+
+void PlaySession::TogglePause() {
+    if (PlaybackDone() || m_mismatch) return;
+    m_paused = !m_paused;
+    m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
+    if (!m_paused) {
+        m_resumed = true;
+        m_padGone = false;  // the player went on: the words have been read
     }
+    m_form.PauseSound(m_paused);
+}
+
+void PlaySession::StartNewGame() {
+    if (m_paused || m_playback.Game || m_playback.Script || !m_form.ShipGone()) return;
+    m_form.NewGame();
+    if (m_recording.Writer) m_recording.Writer->NewGame();
 }
 
 void PlaySession::Idle(std::int32_t lagCount) {
     if (m_paused) {
-        ShowHeldFrame(kPausedText, {}, m_keysHintTicks > 0);
+        ShowHeldFrame(kPausedText, m_padGone ? kPadGoneText : std::string_view{}, m_keysHintTicks > 0);
     } else if (m_mismatch) {
         ShowHeldFrame(kDivergedText, m_divergenceTick);
     } else if (PlaybackDone()) {
@@ -138,6 +173,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     const int top = (display.SurfaceHeight() - extent.Height) / 2;
     canvas.TextOut((display.SurfaceWidth() - extent.Width) / 2, top, text);
     if (!second.empty()) {
+        canvas.SetSizePt(kNoteSizePt);
         const platform::TextExtent under = canvas.TextSize(second);
         canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, top + extent.Height, second);
     }

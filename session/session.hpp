@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/form.hpp"
+#include "media/controls.hpp"
 #include "media/input_names.hpp"
 #include "media/key_bindings.hpp"
 #include "platform/audio.hpp"
@@ -81,6 +82,8 @@ public:
     using Playback = SessionPlayback;
     PlaySession(TForm1& form, Recording recording = {}, Playback playback = {});
 
+    // The keys and pad buttons that pause and start a new game, in place of the defaults.
+    void SetCommands(const CommandKeys& keys, const PadBindings& pad);
     // A key went down (not an auto-repeat): P or Pause pauses and resumes; Enter or keypad Enter
     // starts a new game once the ship is gone, unless paused or replaying.
     void KeyPressed(std::uint16_t virtualKey);
@@ -88,6 +91,13 @@ public:
     // turned off, when the world runs on as the rules say), until the player goes on with P.
     void FocusLost();
     void SetPauseOnFocusLoss(bool on) { m_pauseOnFocusLoss = on; }
+    // A button of the pad in use went down: Start as P, Back as Enter.
+    void PadPressed(int button);
+    // The pad in use was pulled out: the game pauses (if it was not) and says so; a pad found again
+    // takes the words away and leaves the pause to the player.
+    void PadLost();
+    void PadFound();
+    bool PadGone() const { return m_padGone; }
     // An idle pass of the message loop: one tick of the game, or the held frame while paused
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
@@ -116,20 +126,24 @@ public:
     void ShowKeysHintFor(std::int64_t ticks) { m_keysHintTicks = ticks; }
 
 private:
-    void SetPaused(bool paused);
-    // The frame as it was held, with text over it in the middle: a second line under the first
-    // when given, the keys' line when asked.
+    // The frame as it was held, with text over it in the middle: a smaller second line under the
+    // first when given, the keys' line when asked.
     void ShowHeldFrame(std::string_view text, std::string_view second = {}, bool keysHint = false);
     void Tick(std::int32_t lagCount);
+    void TogglePause();
+    void StartNewGame();
 
     TForm1& m_form;
     Recording m_recording;
     Playback m_playback;
     std::optional<ReplayCursor> m_cursor;
     std::unique_ptr<TraceDigest> m_digest;
+    CommandKeys m_keys;
+    PadBindings m_pad = DefaultPadBindings();
     bool m_paused = false;
     bool m_pauseOnFocusLoss = true;
     std::int64_t m_keysHintTicks = 0;
+    bool m_padGone = false;
     bool m_resumed = false;  // the next tick gets the lag of the last one before the pause
     std::int32_t m_lastLag = kLagBeforeFirstTick;
     std::int64_t m_ticks = 0;

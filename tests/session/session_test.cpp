@@ -267,6 +267,96 @@ TEST(Session, AReplayShowsItsDivergenceAndPlaysACutShortRecordingToItsLastDigest
     }
 }
 
+TEST(Session, PadStartPausesBackStartsANewGameAndRebindingMovesBoth) {
+    Rig rig(11);
+    PlaySession session(*rig.Form);
+    for (int i = 0; i < 5; ++i) session.Idle(16);
+    session.PadPressed(platform::kPadStart);
+    EXPECT_TRUE(session.Paused()) << "Start pauses as P does";
+    session.PadPressed(platform::kPadA);
+    EXPECT_TRUE(session.Paused()) << "fire is no command";
+    session.PadPressed(platform::kPadStart);
+    EXPECT_FALSE(session.Paused());
+
+    Game.RespawnsUsed = 5;
+    for (int i = 0; i < 3; ++i) session.Idle(16);
+    ASSERT_TRUE(rig.Form->ShipGone());
+    session.PadPressed(platform::kPadBack);
+    EXPECT_FALSE(rig.Form->ShipGone()) << "Back starts a new game as Enter does";
+
+    // pause on Y and F1, new game on X and Home: the old ones stop
+    CommandKeys keys;
+    keys.Pause = {0x70, 0, 0};
+    keys.NewGame = {0x24, 0, 0};
+    PadBindings pad = DefaultPadBindings();
+    pad[static_cast<std::size_t>(ControlAction::Pause)] = {platform::PadInput{platform::PadInput::Kind::Button, 3}};
+    pad[static_cast<std::size_t>(ControlAction::NewGame)] = {platform::PadInput{platform::PadInput::Kind::Button, 2}};
+    session.SetCommands(keys, pad);
+    struct Case {
+        const char* what;
+        bool pad;
+        int code;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"P no longer pauses", false, kP, false},     {"Pause no longer pauses", false, kPause, false},
+        {"F1 pauses", false, 0x70, true},             {"Start no longer pauses", true, platform::kPadStart, false},
+        {"Y pauses", true, 3, true},                  {"an empty slot's code is no key", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.pad ? session.PadPressed(c.code) : session.KeyPressed(static_cast<std::uint16_t>(c.code));
+        EXPECT_EQ(session.Paused(), c.pauses);
+        if (session.Paused()) session.KeyPressed(0x70);
+    }
+    Game.RespawnsUsed = 5;
+    for (int i = 0; i < 3; ++i) session.Idle(16);
+    ASSERT_TRUE(rig.Form->ShipGone());
+    session.KeyPressed(kReturn);
+    session.PadPressed(platform::kPadBack);
+    EXPECT_TRUE(rig.Form->ShipGone()) << "neither Enter nor Back starts a game any more";
+    session.PadPressed(2);
+    EXPECT_FALSE(rig.Form->ShipGone()) << "X does";
+    for (int i = 0; i < 3; ++i) session.Idle(16);
+    Game.RespawnsUsed = 5;
+    for (int i = 0; i < 3; ++i) session.Idle(16);
+    session.KeyPressed(0x24);
+    EXPECT_FALSE(rig.Form->ShipGone()) << "Home does";
+}
+
+TEST(Session, APadPulledOutPausesAndSaysSoAndPluggedInAgainStaysPaused) {
+    Rig rig(13);
+    PlaySession session(*rig.Form);
+    for (int i = 0; i < 5; ++i) session.Idle(16);
+    session.PadLost();
+    EXPECT_TRUE(session.Paused());
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 5);
+    EXPECT_TRUE(rig.Wrote("ПАУЗА"));
+    EXPECT_TRUE(rig.Wrote("Геймпад отключён")) << "a line says why the game paused";
+    ASSERT_FALSE(rig.Audio->Calls.empty());
+    EXPECT_EQ(rig.Audio->Calls.back().Kind, platform::AudioCallKind::Pause) << "the same pause as P: the sound holds";
+
+    session.PadFound();
+    session.Idle(16);
+    EXPECT_TRUE(session.Paused()) << "plugging it in again goes on only when the player says so";
+    EXPECT_TRUE(rig.Wrote("ПАУЗА"));
+    EXPECT_FALSE(rig.Wrote("Геймпад отключён"));
+    session.PadPressed(platform::kPadStart);
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 6);
+
+    session.KeyPressed(kP);  // already paused by the player: pulling the pad keeps the pause and says why
+    session.PadLost();
+    EXPECT_TRUE(session.Paused());
+    session.Idle(16);
+    EXPECT_TRUE(rig.Wrote("Геймпад отключён"));
+    session.KeyPressed(kP);  // the keyboard goes on without a pad
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 7);
+    EXPECT_FALSE(rig.Wrote("Геймпад отключён"));
+}
+
 // Allocations of 600 steady ticks of a fight (fire held), after 120 to warm up.
 long AllocationsOfSteadyTicks(bool recorded) {
     TempFile file("session_test_allocations.rec");

@@ -1,0 +1,62 @@
+#!/bin/bash
+# The default keys under keyboard layouts other than QWERTY, in the real program under Xvfb with
+# the X server's layout switched by setxkbmap and keys typed by xdotool by what they type: on
+# French AZERTY, German QWERTZ and US Dvorak, the key that types p pauses and resumes (a blue ПАУЗА
+# on a screenshot), Space fires, the arrows steer, and the key that types m is the fourth hidden
+# key (AZERTY and Dvorak put m and p elsewhere than QWERTY does); each recording says so.
+# usage: run_layouts.sh GAME WORKDIR
+set -u
+GAME=$1
+WORK=$2
+mkdir -p "$WORK"
+rm -f "$WORK"/*.png "$WORK"/*.rec
+source "$(dirname "$0")/xvfb_session.sh"
+command -v setxkbmap >/dev/null || { echo "setxkbmap is not installed: skipped"; exit 77; }
+start_xvfb 800x600x24
+
+shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot"; }
+share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]' info:; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+same_picture() { [ "$(convert "$WORK/$1.png" rgb:- | md5sum)" = "$(convert "$WORK/$2.png" rgb:- | md5sum)" ]; }
+BLUE="b>0.8 && r<0.2 && g<0.2"
+
+for layout in "fr" "de" "us dvorak"; do
+  name=${layout// /-}
+  set -- $layout
+  setxkbmap "$1" ${2:+-variant "$2"} || fail "$layout: setxkbmap refused"
+  [ "$(setxkbmap -query | awk '/^layout/ {print $2}')" = "$1" ] || fail "$layout: the layout did not change"
+  SDL_AUDIODRIVER=dummy "$GAME" --seed 5 --record "$WORK/$name.rec" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+  GAME_PID=$!
+  drawn=
+  for _ in $(seq 120); do
+    sleep 0.25
+    kill -0 "$GAME_PID" 2>/dev/null || fail "$layout: the game ended early; stderr: $(tail -5 "$WORK/$name.err")"
+    shot "$name-start"
+    above "$(share "$name-start" 800x24+0+0 "$BLUE")" 0.01 && { drawn=1; break; }
+  done
+  [ -n "$drawn" ] || fail "$layout: the heads-up display never came"
+
+  xdotool keydown space; sleep 0.3; xdotool keyup space
+  xdotool keydown Left; sleep 0.3; xdotool keyup Left
+  xdotool keydown m; sleep 0.2; xdotool keyup m
+  xdotool key p
+  sleep 0.5
+  shot "$name-paused-1"; sleep 1; shot "$name-paused-2"
+  same_picture "$name-paused-1" "$name-paused-2" || fail "$layout: p did not pause (see $WORK/$name-paused-1.png)"
+  middle=$(share "$name-paused-1" 200x60+300+270 "$BLUE")
+  above "$middle" 0.02 || fail "$layout: no blue ПАУЗА in the middle (share $middle)"
+  xdotool key p
+  sleep 0.5
+  shot "$name-running-1"; sleep 0.5; shot "$name-running-2"
+  ! same_picture "$name-running-1" "$name-running-2" || fail "$layout: p did not resume"
+  xdotool key Escape
+  for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+  wait "$GAME_PID"; rc=$?
+  GAME_PID=
+  [ "$rc" -eq 0 ] || fail "$layout: exit code $rc after Escape"
+  for state in InputButton5 InputButton3 InputRight; do
+    grep -Eq "$state( |\$)" "$WORK/$name.rec" || fail "$layout: $state is not in the recording ($WORK/$name.rec)"
+  done
+  echo "ok: $layout: p paused and resumed, Space fired, Left steered, m was the fourth hidden key"
+done
+echo "all checks passed"
