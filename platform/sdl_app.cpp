@@ -44,11 +44,14 @@ struct SdlApplication::Impl {
     SdlDisplay* Display = nullptr;  // the form's, borrowed while Run runs; null otherwise
     Audio* Sound = nullptr;         // likewise
     DXTimer Timer;
+    int WindowWidth = kWindowWidthPx, WindowHeight = kWindowHeightPx;  // the window's when not full screen
 
     void ClearWindow();  // to black
 };
 
-SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>()) {
+SdlApplication::SdlApplication(ScreenMode mode, int windowWidth, int windowHeight) : m_impl(std::make_unique<Impl>()) {
+    m_impl->WindowWidth = windowWidth;
+    m_impl->WindowHeight = windowHeight;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw NoDisplayError(std::string("SDL video cannot start: ") + SDL_GetError());
     }
@@ -69,8 +72,8 @@ SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>(
     m_impl->Window.reset(SDL_CreateWindow(kApplicationTitle,
                                           SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED,
-                                          kWindowWidthPx,
-                                          kWindowHeightPx,
+                                          m_impl->WindowWidth,
+                                          m_impl->WindowHeight,
                                           SDL_WINDOW_HIDDEN | modeFlags));
     if (!m_impl->Window) {
         const std::string reason = SDL_GetError();
@@ -133,6 +136,15 @@ ScreenMode SdlApplication::CurrentScreenMode() const {
                                                                                    : ScreenMode::Window;
 }
 
+void SdlApplication::WindowSize(int& width, int& height) const {
+    if (CurrentScreenMode() == ScreenMode::Window) {
+        SDL_GetWindowSize(m_impl->Window.get(), &width, &height);
+    } else {
+        width = m_impl->WindowWidth;
+        height = m_impl->WindowHeight;
+    }
+}
+
 void SdlApplication::SwitchScreenMode() {
     SDL_Window* window = m_impl->Window.get();
     if (CurrentScreenMode() == ScreenMode::FullScreen) {
@@ -140,9 +152,10 @@ void SdlApplication::SwitchScreenMode() {
             throw std::runtime_error(std::string("cannot leave full screen: ") + SDL_GetError());
         SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowResizable(window, SDL_TRUE);
-        SDL_SetWindowSize(window, kWindowWidthPx, kWindowHeightPx);
+        SDL_SetWindowSize(window, m_impl->WindowWidth, m_impl->WindowHeight);
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     } else {
+        SDL_GetWindowSize(window, &m_impl->WindowWidth, &m_impl->WindowHeight);  // to come back to
         SDL_SetWindowBordered(window, SDL_FALSE);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             throw std::runtime_error(std::string("cannot go full screen: ") + SDL_GetError());

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum OptionId : int { kWindow = 1, kFullScreen, kSeed, kRecord, kReplay, kHelp, kVersion };
+enum OptionId : int { kWindow = 1, kFullScreen, kSeed, kRecord, kReplay, kNoSave, kScores, kHelp, kVersion };
 
 // clang-format off
 constexpr option kLongOptions[] = {  // one option to a line
@@ -21,6 +21,8 @@ constexpr option kLongOptions[] = {  // one option to a line
     {"seed", required_argument, nullptr, kSeed},
     {"record", required_argument, nullptr, kRecord},
     {"replay", required_argument, nullptr, kReplay},
+    {"no-save", no_argument, nullptr, kNoSave},
+    {"scores", no_argument, nullptr, kScores},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -85,8 +87,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         switch (id) {
             case kHelp: line.Help = true; return line;
             case kVersion: line.Version = true; return line;
-            case kWindow: once(id); line.Mode = WindowMode::Window; break;
-            case kFullScreen: once(id); line.Mode = WindowMode::FullScreen; break;
+            case kWindow: once(id); line.Mode = WindowMode::Window; line.ModeGiven = true; break;
+            case kFullScreen: once(id); line.Mode = WindowMode::FullScreen; line.ModeGiven = true; break;
+            case kNoSave: once(id); line.NoSave = true; break;
+            case kScores: once(id); line.Scores = true; break;
             case kSeed: once(id); line.Seed = ParseSeed(optarg); break;
             case kRecord: once(id); line.RecordFile = optarg; break;
             case kReplay: once(id); line.ReplayFile = optarg; break;
@@ -112,12 +116,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (given(kRecord) && given(kReplay)) throw CommandLineError("--record and --replay exclude each other");
     if (given(kSeed) && given(kReplay))
         throw CommandLineError("--seed and --replay exclude each other (a recording carries its seed)");
+    if (given(kScores) && seen.size() > 1) throw CommandLineError("--scores takes no other option");
     return line;
 }
 
 std::string UsageText() {
-    return "Usage: talverines [--window | --fullscreen] [--seed N] [--record FILE | --replay FILE]\n"
-           "       talverines --help | --version\n"
+    return "Usage: talverines [--window | --fullscreen] [--seed N] [--record FILE | --replay FILE] [--no-save]\n"
+           "       talverines --scores | --help | --version\n"
            "A full-screen arcade shoot-'em-up.\n"
            "\n"
            "  --window         play in an 800 x 600 window that can be resized\n"
@@ -125,12 +130,22 @@ std::string UsageText() {
            "  --seed N         seed the random source with N (0 to 4294967295) instead of the clock\n"
            "  --record FILE    write the game to FILE as it is played\n"
            "  --replay FILE    play a recorded game back; only Escape, P and Pause are read\n"
+           "  --no-save        keep no record of this run and offer its games to no hall of fame\n"
+           "  --scores         print the hall of fame, re-verifying every run in it, and exit\n"
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"
            "\n"
            "Keys: arrows fly, Space fires, P or Pause pauses, Alt+Enter or F11 switches between\n"
            "the window and full screen, Enter starts a new game once the ship is gone, Escape quits.\n"
-           "talverines-sim --replay FILE checks a recorded game tick by tick without a window.\n";
+           "\n"
+           "Settings (window or full screen as last switched) are kept in\n"
+           "$XDG_CONFIG_HOME/talverines/settings.ini (~/.config/talverines/settings.ini); every run is\n"
+           "recorded to $XDG_DATA_HOME/talverines/runs/ (~/.local/share/talverines/runs/; the last 50\n"
+           "and every run in the hall of fame are kept), the hall of fame is scores.txt beside it. A\n"
+           "game enters the hall of fame only once its recording re-verifies. Delete the folders to\n"
+           "start afresh.\n"
+           "talverines-sim --replay FILE checks a recorded game tick by tick without a window; it and\n"
+           "--replay exit with 3 when a recording of another version parts from this one.\n";
 }
 
 std::string VersionText() { return "talverines " TALV_VERSION "\n"; }

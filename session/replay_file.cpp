@@ -311,6 +311,14 @@ void ReplayWriter::Digest(std::uint64_t value) {
     std::fprintf(m_file, "digest %" PRId64 " %016" PRIx64 "\n", m_ticks, value);
 }
 
+std::uintmax_t ReplayWriter::Checkpoint() {
+    WriteRuns();
+    std::fflush(m_file);
+    Check();
+    const long at = std::ftell(m_file);
+    return at < 0 ? 0 : static_cast<std::uintmax_t>(at);
+}
+
 void ReplayWriter::Check() {
     if (!m_failed && std::ferror(m_file)) {
         m_failed = true;

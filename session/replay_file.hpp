@@ -95,6 +95,9 @@ public:
     bool DigestDue() const { return m_ticks > 0 && m_ticks % kDigestEveryTicks == 0; }  // for the tick just written
     void Digest(std::uint64_t value);                                                   // of the tick just written
     std::int64_t Ticks() const { return m_ticks; }
+    // Writes out everything up to the last tick and flushes; returns the file's length, so that
+    // many bytes with "end <Ticks>" after them are a complete recording of the game so far.
+    std::uintmax_t Checkpoint();
     // Writes the open runs and the end line and closes the file; throws ReplayError when the
     // file could not be written completely.
     void Close();
