@@ -17,7 +17,8 @@ inline constexpr const char* kVerifyRunOption = "--verify-run";
 enum VerifyStatus : int { kVerified = 0, kDiverges = 1, kUnreadable = 2, kOtherVersionDiverges = 3, kNotStarted = 127 };
 
 // The headless verifier (the simulator's, linked into the game): 0 when every digest matches.
-int VerifyRecording(const Replay& replay, const std::string& name, std::ostream& out, std::ostream& err);
+int VerifyRecording(const Replay& replay, const std::string& name, std::ostream& out, std::ostream& err,
+                    std::int32_t* fragsAtEnd = nullptr);  // the frags after the last tick, when verified
 
 // talverines --verify-run FILE BYTES END-TICK FRAGS GAME-TICKS: the first BYTES of FILE (0: all of
 // it, replayed to END-TICK) hold a game that ended at END-TICK with FRAGS after GAME-TICKS of its

@@ -14,6 +14,7 @@ ticks=$(awk '$1 == "end" {print $2}' "$RUN")
 set -- $(sed -n 's/.*the game ends with \([0-9]*\) frags after \([0-9]*\) ticks.*/\1 \2/p' "$WORK/figures")
 frags=$1 played=$2
 [ -n "$frags" ] || fail "no figures from --verify-run: $(cat "$WORK/figures")"
+[ "$frags" -gt 0 ] || fail "the corpus game ends with frags, the verifier says $frags"
 for n in good bytechanged edited missing; do cp "$RUN" "$data/runs/$n.rec"; done
 rm "$data/runs/missing.rec"
 # one byte of an input line changed: a key held one tick longer or shorter, or the line unreadable

@@ -50,12 +50,14 @@ int ReplayCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 }  // namespace sim
 
-int VerifyRecording(const Replay& replay, const std::string& path, std::ostream& out, std::ostream& err) {
+int VerifyRecording(const Replay& replay, const std::string& path, std::ostream& out, std::ostream& err,
+                    std::int32_t* fragsAtEnd) {
     using namespace sim;
     try {
         HeadlessGame game(replay.Seed);
         PlaySession session(game.Form(), game.Recording(), game.Playing(replay));
         session.PlayOut(PlaySession::kLagBeforeFirstTick);  // every tick's lag comes from the recording
+        if (fragsAtEnd) *fragsAtEnd = Game.Frags;  // before the headless game gives the state its starting values
         if (const std::optional<DigestMismatch>& mismatch = session.Mismatch()) {
             // a recording of another version that parts from this one shows a changed rule, not a damaged file
             const std::string ours = VersionText().substr(0, VersionText().size() - 1);
@@ -116,12 +118,13 @@ int VerifyRunCommand(int argc, char** argv) {
     replay.Lags.resize(static_cast<std::size_t>(ticks));
     std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > ticks; });
     std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > ticks; });
-    const int status = VerifyRecording(replay, file, std::cout, std::cerr);
+    std::int32_t fragsAtEnd = 0;
+    const int status = VerifyRecording(replay, file, std::cout, std::cerr, &fragsAtEnd);
     if (status != kVerified) return status;
     // the table's figures must be the run's own: an edited table is no more than a damaged run
     const std::int64_t played = ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
-    if (Game.Frags != frags || played != gameTicks) {
-        std::cerr << "talverines: " << file << ": the game ends with " << Game.Frags << " frags after " << played
+    if (fragsAtEnd != frags || played != gameTicks) {
+        std::cerr << "talverines: " << file << ": the game ends with " << fragsAtEnd << " frags after " << played
                   << " ticks, not " << frags << " after " << gameTicks << "\n";
         return kDiverges;
     }
