@@ -56,6 +56,10 @@ public:
     // first seconds. Not part of the game's state: it changes the picture only.
     bool ShowKeysHint = false;
 
+    // Drawn over the finished frame just before it is shown (the hall of fame once the ship is
+    // gone); empty in the simulator and the tests, so their frames are the game's alone.
+    std::function<void()> OverFrame;
+
 private:
     // Clears Form1 when the form goes, also when its constructor throws after setting it.
     class Form1Registration {

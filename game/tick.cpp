@@ -51,4 +51,7 @@ void TForm1::StopSoundCues() {
     AdvanceSoundCues([this](int wave) { DXWaveList1.Items.at(static_cast<std::size_t>(wave)).Stop(); });
 }
 
-void TForm1::Present() { DXDraw1.Flip(); }
+void TForm1::Present() {
+    if (OverFrame) OverFrame();
+    DXDraw1.Flip();
+}

@@ -19,6 +19,8 @@ public:
     virtual void Stop(int wave) = 0;
     virtual void SetFocus(bool focused) { (void)focused; }  // silenced while another application has focus
     virtual void SetPaused(bool paused) { (void)paused; }   // silenced while the player pauses; resumes where it was
+    // The player's volume for one wave, 0..100 (100: as recorded); a device without volumes ignores it.
+    virtual void SetVolume(int wave, int percent) { (void)wave, (void)percent; }
 };
 
 // Plays nothing: for a machine without a sound device, and for headless runs.

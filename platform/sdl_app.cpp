@@ -48,11 +48,14 @@ struct SdlApplication::Impl {
     SdlInputDevices* Input = nullptr;  // the form's, from OpenInput; read only while Run runs; null when replaying
     DXTimer Timer;
     bool FitPending = false;  // in a window not yet framed by a window manager
+    int WindowWidth = kWindowWidthPx, WindowHeight = kWindowHeightPx;  // the window's when not full screen
 
     void ClearWindow();  // to black
 };
 
-SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>()) {
+SdlApplication::SdlApplication(ScreenMode mode, int windowWidth, int windowHeight) : m_impl(std::make_unique<Impl>()) {
+    m_impl->WindowWidth = windowWidth;
+    m_impl->WindowHeight = windowHeight;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw NoDisplayError(std::string("SDL video cannot start: ") + SDL_GetError());
     }
@@ -75,15 +78,15 @@ SdlApplication::SdlApplication(ScreenMode mode) : m_impl(std::make_unique<Impl>(
     m_impl->Window.reset(SDL_CreateWindow(kApplicationTitle,
                                           SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED,
-                                          kWindowWidthPx,
-                                          kWindowHeightPx,
+                                          m_impl->WindowWidth,
+                                          m_impl->WindowHeight,
                                           SDL_WINDOW_HIDDEN | modeFlags));
     if (!m_impl->Window) {
         const std::string reason = SDL_GetError();
         SDL_Quit();
         throw NoDisplayError("the window cannot be made: " + reason);
     }
-    if (mode == ScreenMode::Window) FitWindowToScreen(m_impl->Window.get(), kWindowWidthPx, kWindowHeightPx);
+    if (mode == ScreenMode::Window) FitWindowToScreen(m_impl->Window.get(), m_impl->WindowWidth, m_impl->WindowHeight);
 }
 
 SdlApplication::~SdlApplication() {
@@ -145,6 +148,15 @@ ScreenMode SdlApplication::CurrentScreenMode() const {
                                                                                    : ScreenMode::Window;
 }
 
+void SdlApplication::WindowSize(int& width, int& height) const {
+    if (CurrentScreenMode() == ScreenMode::Window) {
+        SDL_GetWindowSize(m_impl->Window.get(), &width, &height);
+    } else {
+        width = m_impl->WindowWidth;
+        height = m_impl->WindowHeight;
+    }
+}
+
 void SdlApplication::SwitchScreenMode() {
     SDL_Window* window = m_impl->Window.get();
     if (CurrentScreenMode() == ScreenMode::FullScreen) {
@@ -152,9 +164,10 @@ void SdlApplication::SwitchScreenMode() {
             throw std::runtime_error(std::string("cannot leave full screen: ") + SDL_GetError());
         SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowResizable(window, SDL_TRUE);
-        FitWindowToScreen(window, kWindowWidthPx, kWindowHeightPx);
+        FitWindowToScreen(window, m_impl->WindowWidth, m_impl->WindowHeight);
         m_impl->FitPending = true;
     } else {
+        SDL_GetWindowSize(window, &m_impl->WindowWidth, &m_impl->WindowHeight);  // to come back to
         SDL_SetWindowBordered(window, SDL_FALSE);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             throw std::runtime_error(std::string("cannot go full screen: ") + SDL_GetError());
@@ -186,7 +199,7 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
     // after the set-up: making an OpenGL renderer makes the X window anew, where SDL first put it
     if (CurrentScreenMode() == ScreenMode::FullScreen) CoverDisplayWithoutWindowManager(m_impl->Window.get());
     else {
-        FitWindowToScreen(m_impl->Window.get(), kWindowWidthPx, kWindowHeightPx);
+        FitWindowToScreen(m_impl->Window.get(), m_impl->WindowWidth, m_impl->WindowHeight);
         m_impl->FitPending = true;
     }
     if (setUpError) ShowError(*setUpError);
@@ -250,7 +263,7 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
 
         // a window manager's frame takes room on the screen too, once it is there
         if (m_impl->FitPending && CurrentScreenMode() == ScreenMode::Window)
-            m_impl->FitPending = !FitWindowOnceFramed(m_impl->Window.get(), kWindowWidthPx, kWindowHeightPx);
+            m_impl->FitPending = !FitWindowOnceFramed(m_impl->Window.get(), m_impl->WindowWidth, m_impl->WindowHeight);
 
         // idle processing: the frame timer runs the tick
         const std::uint64_t framesBefore = m_impl->Display ? m_impl->Display->Frames() : 0;

@@ -43,7 +43,8 @@ public:
     // Starts SDL (video, events, audio, joystick, game controllers) and makes the hidden window: borderless full
     // screen, or a normal window. Throws NoDisplayError with SDL's reason when there is no
     // display to show it on.
-    explicit SdlApplication(ScreenMode mode = ScreenMode::FullScreen);
+    // The window, when there is one, has the given size (the player's last, or 800 x 600).
+    explicit SdlApplication(ScreenMode mode = ScreenMode::FullScreen, int windowWidth = 800, int windowHeight = 600);
     ~SdlApplication();
     SdlApplication(const SdlApplication&) = delete;
     SdlApplication& operator=(const SdlApplication&) = delete;
@@ -64,6 +65,7 @@ public:
     void Terminate();         // queues the quit request
     void SwitchScreenMode();  // full screen to window or back; the display keeps its surfaces
     ScreenMode CurrentScreenMode() const;
+    void WindowSize(int& width, int& height) const;  // the window's, or the one it will have on leaving full screen
 
     // Shows the window, which sets up the display (a failure is reported in the error box and
     // the game goes on without a picture), then handles messages until the quit request;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -72,6 +73,11 @@ public:
             Mix_Pause(-1);
         else
             Mix_Resume(-1);
+    }
+
+    // each wave has its own reserved channel, so the channel's volume is the wave's
+    void SetVolume(int wave, int percent) override {
+        Mix_Volume(static_cast<int>(Slot(wave)), std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100);
     }
 
 private:

@@ -15,7 +15,7 @@
 namespace {
 
 // Above every byte, so getopt's optopt tells a long option (its id) from a short one (its letter).
-enum OptionId : int { kWindow = 0x100, kFullScreen, kSeed, kRecord, kForce, kReplay, kHelp, kVersion };
+enum OptionId : int { kWindow = 0x100, kFullScreen, kSeed, kRecord, kForce, kReplay, kNoSave, kScores, kHelp, kVersion };
 
 // clang-format off
 constexpr option kLongOptions[] = {  // one option to a line
@@ -25,6 +25,8 @@ constexpr option kLongOptions[] = {  // one option to a line
     {"record", required_argument, nullptr, kRecord},
     {"force", no_argument, nullptr, kForce},
     {"replay", required_argument, nullptr, kReplay},
+    {"no-save", no_argument, nullptr, kNoSave},
+    {"scores", no_argument, nullptr, kScores},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -89,8 +91,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         switch (id) {
             case kHelp: line.Help = true; return line;
             case kVersion: line.Version = true; return line;
-            case kWindow: once(id); line.Mode = WindowMode::Window; break;
-            case kFullScreen: once(id); line.Mode = WindowMode::FullScreen; break;
+            case kWindow: once(id); line.Mode = WindowMode::Window; line.ModeGiven = true; break;
+            case kFullScreen: once(id); line.Mode = WindowMode::FullScreen; line.ModeGiven = true; break;
+            case kNoSave: once(id); line.NoSave = true; break;
+            case kScores: once(id); line.Scores = true; break;
             case kSeed: once(id); line.Seed = ParseSeed(optarg); break;
             case kRecord: once(id); line.RecordFile = optarg; break;
             case kForce: once(id); line.Force = true; break;
@@ -121,12 +125,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (given(kForce) && !given(kRecord)) throw CommandLineError("--force goes with --record");
     if (given(kSeed) && given(kReplay))
         throw CommandLineError("--seed and --replay exclude each other (a recording carries its seed)");
+    if (given(kScores) && seen.size() > 1) throw CommandLineError("--scores takes no other option");
     return line;
 }
 
 std::string UsageText() {
     return "Usage: talverines [--window | --fullscreen] [--seed N] [--record FILE [--force] | --replay FILE]\n"
-           "       talverines --help | --version\n"
+           "                  [--no-save]\n"
+           "       talverines --scores | --help | --version\n"
            "A full-screen arcade shoot-'em-up.\n"
            "\n"
            "  --window         play in an 800 x 600 window that can be resized\n"
@@ -138,12 +144,22 @@ std::string UsageText() {
            "  --force          with --record: replace an existing FILE\n"
            "  --replay FILE    play a recorded game back; only Escape, P, Pause, Alt+Enter and F11\n"
            "                   are read\n"
+           "  --no-save        keep no record of this run and offer its games to no hall of fame\n"
+           "  --scores         print the hall of fame, re-verifying every run in it, and exit\n"
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"
            "\n"
            "Keys: arrows fly, Space fires, P or Pause pauses, Alt+Enter or F11 switches between\n"
            "the window and full screen, Enter starts a new game once the ship is gone, Escape quits.\n"
-           "talverines-sim --replay FILE checks a recorded game tick by tick without a window.\n";
+           "\n"
+           "Settings (window or full screen as last switched) are kept in\n"
+           "$XDG_CONFIG_HOME/talverines/settings.ini (~/.config/talverines/settings.ini); every run is\n"
+           "recorded to $XDG_DATA_HOME/talverines/runs/ (~/.local/share/talverines/runs/; the last 50\n"
+           "and every run in the hall of fame are kept), the hall of fame is scores.txt beside it. A\n"
+           "game enters the hall of fame only once its recording re-verifies. Delete the folders to\n"
+           "start afresh.\n"
+           "talverines-sim --replay FILE checks a recorded game tick by tick without a window; it and\n"
+           "--replay exit with 3 when a recording of another version parts from this one.\n";
 }
 
 std::string VersionText() { return "talverines " TALV_VERSION "\n"; }

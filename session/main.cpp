@@ -1,7 +1,9 @@
 // Program entry: read the command line, seed the random source, start SDL, create Form1 with its
 // components, run the message loop until Escape, release everything and exit: 0, or 2 for a bad
 // command line or recording (before any window), 1 when the game cannot start, a recording
-// could not be written whole or a replay played out differently.
+// could not be written whole or a replay played out differently, 3 when a recording of another
+// version parts from this one.
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -10,16 +12,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/form.hpp"
+#include "game/hall_panel.hpp"
 #include "platform/sdl_app.hpp"
 #include "rules/random.hpp"
 #include "session/command_line.hpp"
 #include "session/controls.hpp"
+#include "session/kept_file.hpp"
 #include "session/measuring_probe.hpp"
 #include "session/printable.hpp"
 #include "session/replay_file.hpp"
+#include "session/run_check.hpp"
+#include "session/run_keeper.hpp"
+#include "session/scores.hpp"
 #include "session/session.hpp"
+#include "session/settings.hpp"
+#include "session/xdg_paths.hpp"
 
 namespace {
 
@@ -30,6 +41,23 @@ int PrintAndExit(const std::string& text) {
     if (std::fclose(stdout) == 0 && written) return 0;
     std::fprintf(stderr, "talverines: standard output: %s\n", std::strerror(written ? errno : error));
     return 1;
+}
+
+// The defaults, moved by the settings file's [keys] and [pad] sections; a line that names what is
+// not there costs only its own action.
+Controls PlayerControls(const SettingsFile& file) {
+    Controls controls;
+    const auto lines = [&file](std::string_view section) {
+        std::vector<BindingLine> out;
+        if (const SettingsFile::Section* found = file.FindSection(section))
+            for (const auto& [action, entry] : found->Keys) out.push_back({action, entry.Value, entry.Line});
+        return out;
+    };
+    std::vector<std::string> messages;
+    BindKeys(controls, lines("keys"), file.Path.string(), messages);
+    BindPad(controls, lines("pad"), file.Path.string(), messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
+    return controls;
 }
 
 // The player's pad layouts beside the game's settings: $XDG_CONFIG_HOME/talverines, else ~/.config/talverines.
@@ -43,6 +71,7 @@ std::string PadMappingsFile() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == kVerifyRunOption) return VerifyRunCommand(argc, argv);
     CommandLine line;
     std::optional<Replay> replay;
     std::unique_ptr<ReplayWriter> recorder;
@@ -50,6 +79,7 @@ int main(int argc, char** argv) {
         line = ParseCommandLine(argc, argv);
         if (line.Help) return PrintAndExit(UsageText());
         if (line.Version) return PrintAndExit(VersionText());
+        if (line.Scores) return PrintScores(FindXdgFolders().Data);
         if (!line.ReplayFile.empty()) replay = Replay::Load(line.ReplayFile);
     } catch (const CommandLineError& e) {
         std::fprintf(stderr, "talverines: %s\nTry 'talverines --help' for more information.\n", e.what());
@@ -75,10 +105,30 @@ int main(int argc, char** argv) {
         }
     }
 
+    // what the player keeps: a setting on the command line wins for this run and is not saved
+    const XdgFolders folders = FindXdgFolders();
+    const std::filesystem::path settingsPath =
+        folders.Config.empty() ? std::filesystem::path() : folders.Config / kSettingsFileName;
+    Settings settings;
+    if (!settingsPath.empty()) {
+        std::vector<std::string> messages;
+        settings = LoadSettings(settingsPath, messages);
+        for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
+    }
+    if (!line.ModeGiven) line.Mode = settings.FullScreen ? WindowMode::FullScreen : WindowMode::Window;
+    // a run of its own is kept unless the player plays a recording, records elsewhere or says not to
+    std::optional<RunKeeper> keeper;
+    if (!replay && !recorder) {
+        keeper.emplace(folders.Data, settings.Name.empty() ? LoginName() : settings.Name);
+        if (!line.NoSave) recorder = keeper->OpenRun(RandSeed);
+    }
+
     std::unique_ptr<platform::SdlApplication> app;
     try {
         app = std::make_unique<platform::SdlApplication>(
-            line.Mode == WindowMode::Window ? platform::ScreenMode::Window : platform::ScreenMode::FullScreen);
+            line.Mode == WindowMode::Window ? platform::ScreenMode::Window : platform::ScreenMode::FullScreen,
+            settings.Width,
+            settings.Height);
     } catch (const platform::NoDisplayError& e) {
         std::fprintf(stderr, "DirectDraw cannot be initialized. %s\n", e.what());
         return 1;
@@ -104,6 +154,10 @@ int main(int argc, char** argv) {
     } else {
         platform.Input = app->OpenInput(PadMappingsFile());
     }
+    // the player's volumes, through the mixer: the music's channel and every effect's
+    if (platform.Audio && (settings.Music != kMaxVolume || settings.Effects != kMaxVolume))
+        for (int wave = 0; wave < kWaveCount; ++wave)
+            platform.Audio->SetVolume(wave, wave == kWaveMusic ? settings.Music : settings.Effects);
     platform::SdlApplication* sdl = app.get();
     platform.Terminate = [sdl] { sdl->Terminate(); };
     platform.StartTimer = [sdl] { sdl->StartTimer(); };
@@ -121,13 +175,29 @@ int main(int argc, char** argv) {
             return 1;
         }
         TForm1* window = form.get();
-        const Controls controls;  // the defaults until the settings file names others
+        const Controls controls = PlayerControls(settings.File);
         if (!replay) window->DXInput1.Rebind(controls.Keys, controls.Pad);
         PlaySession session(*window, recording, playback);
         session.SetCommands(controls.Commands, controls.Pad);
+        session.SetPauseOnFocusLoss(settings.PauseOnFocusLoss);
+        if (keeper && recorder) {
+            session.OnShipGone([&keeper, &recorder](const GameEnd& end) {
+                keeper->GameEnded(*recorder, end.Frags, end.Ticks, false);
+            });
+        }
+        if (keeper) {
+            window->OverFrame = [window, &session, &keeper] {
+                TDirectDrawSurface* surface = window->DXDraw1.Surface();
+                if (surface && !session.GameInProgress())
+                    DrawHallPanel(*surface, window->DXDraw1.Canvas(), keeper->Panel());
+            };
+        }
         platform::LoopHandlers handlers;
         handlers.KeyDown = [window](std::uint16_t key, std::uint32_t shift) { window->FormKeyDown(key, shift); };
-        handlers.Timer = [&session](std::int32_t lagCount) { session.Idle(lagCount); };
+        handlers.Timer = [&session, &keeper](std::int32_t lagCount) {
+            session.Idle(lagCount);
+            if (keeper) keeper->Poll();  // a finished check is only collected: no frame waits for one
+        };
         handlers.KeyPressed = [&session](std::uint16_t key) { session.KeyPressed(key); };
         handlers.PadPressed = [&session](int button) { session.PadPressed(button); };
         handlers.PadLost = [&session] { session.PadLost(); };
@@ -139,12 +209,42 @@ int main(int argc, char** argv) {
         if (recorder) {
             try {
                 recorder->Close();
+                // the window closed while playing: that game ends here
+                if (keeper && session.GameInProgress())
+                    keeper->GameEnded(*recorder, session.GameSoFar().Frags, session.GameSoFar().Ticks, true);
             } catch (const ReplayError& e) {
                 std::fprintf(stderr, "talverines: %s\n", e.what());
                 exitCode = 1;
             }
         }
-        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch()) {
+        if (keeper) keeper->Finish();
+        const bool switched =
+            (sdl->CurrentScreenMode() == platform::ScreenMode::FullScreen) != (line.Mode == WindowMode::FullScreen);
+        // what the player switched to or resized to is kept; what the command line said is not
+        Settings kept = settings;
+        if (switched) kept.FullScreen = sdl->CurrentScreenMode() == platform::ScreenMode::FullScreen;
+        sdl->WindowSize(kept.Width, kept.Height);
+        kept.Width = std::clamp(kept.Width, kMinWindowSide, kMaxWindowSide);
+        kept.Height = std::clamp(kept.Height, kMinWindowSide, kMaxWindowSide);
+        if (!(kept == settings) && !settingsPath.empty()) {
+            settings = kept;
+            try {
+                SaveSettings(settings, settingsPath);
+            } catch (const KeepError& e) {
+                std::fprintf(stderr, "talverines: %s; the settings are not saved\n", e.what());
+            }
+        }
+        const std::string ours = VersionText().substr(0, VersionText().size() - 1);
+        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch(); mismatch && replay->Program != ours) {
+            // a recording of another version that parts from this one: a changed rule, not a damaged file
+            std::fprintf(stderr,
+                         "talverines: %s: recorded by %s, replayed by %s: the games part at tick %lld\n",
+                         Printable(line.ReplayFile).c_str(),
+                         Printable(replay->Program).c_str(),
+                         ours.c_str(),
+                         static_cast<long long>(mismatch->Tick));
+            exitCode = kOtherVersionDiverges;
+        } else if (mismatch) {
             std::fprintf(stderr,
                          "talverines: %s: the game went its own way at tick %lld: the state digest differs: "
                          "recorded %016" PRIx64 ", replayed %016" PRIx64 "\n",

@@ -395,6 +395,14 @@ void ReplayWriter::Digest(std::uint64_t value) {
     Flush();  // a cut-short file is checked up to its last digest: this one counts from now on
 }
 
+std::uintmax_t ReplayWriter::Checkpoint() {
+    if (!m_file) return 0;
+    WriteRuns();
+    Flush();  // also moves a new file into place, where the check that follows reads it
+    const long at = std::ftell(m_file);
+    return at < 0 ? 0 : static_cast<std::uintmax_t>(at);
+}
+
 void ReplayWriter::Flush() {
     std::fflush(m_file);
     if (std::ferror(m_file)) Fail(errno);

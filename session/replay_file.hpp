@@ -122,6 +122,9 @@ public:
     void Digest(std::uint64_t value);                                                   // of the tick just written
     std::int64_t Ticks() const { return m_ticks; }
     bool Failed() const { return m_failed; }
+    // Writes out everything up to the last tick and flushes; returns the file's length, so that
+    // many bytes with "end <Ticks>" after them are a complete recording of the game so far.
+    std::uintmax_t Checkpoint();
     // Writes the open runs and the end line and closes the file, in place; throws ReplayError
     // when the file could not be written completely.
     void Close();

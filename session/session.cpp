@@ -105,6 +105,8 @@ void PlaySession::TogglePause() {
 void PlaySession::StartNewGame() {
     if (m_paused || m_playback.Game || m_playback.Script || !m_form.ShipGone()) return;
     m_form.NewGame();
+    m_gameStart = m_ticks;
+    m_shipGone = false;
     if (m_recording.Writer) m_recording.Writer->NewGame();
 }
 
@@ -124,7 +126,11 @@ void PlaySession::Idle(std::int32_t lagCount) {
 void PlaySession::Tick(std::int32_t lagCount) {
     if (m_cursor) {
         m_cursor->Advance();
-        if (m_cursor->NewGameBefore()) m_form.NewGame();
+        if (m_cursor->NewGameBefore()) {
+            m_form.NewGame();
+            m_gameStart = m_ticks;
+            m_shipGone = false;
+        }
         lagCount = m_cursor->Lag();
         m_playback.Input->Hold(m_cursor->States());
     } else if (m_playback.Script) {
@@ -135,7 +141,10 @@ void PlaySession::Tick(std::int32_t lagCount) {
     ++m_ticks;
     m_lastLag = lagCount;
 
-    if (!m_recording.Sounds) return;
+    if (!m_recording.Sounds) {
+        NoteShipGone();
+        return;
+    }
     const auto digest = [&] {
         return m_digest->Of(
             m_ticks, m_form.DXSpriteEngine1.Engine(), m_form.DXImageList1.Items, m_recording.Sounds->Calls);
@@ -153,6 +162,15 @@ void PlaySession::Tick(std::int32_t lagCount) {
     }
     if (m_afterTick) m_afterTick(m_ticks, m_recording.Sounds->Calls);
     m_recording.Sounds->Calls.clear();
+    NoteShipGone();
+}
+
+GameEnd PlaySession::GameSoFar() const { return {Game.Frags, m_ticks - m_gameStart}; }
+
+void PlaySession::NoteShipGone() {
+    if (m_shipGone || !m_form.ShipGone()) return;
+    m_shipGone = true;
+    if (m_onShipGone) m_onShipGone(GameSoFar());
 }
 
 void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, bool keysHint) {

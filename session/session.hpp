@@ -32,6 +32,7 @@ public:
     void Stop(int wave) override;
     void SetFocus(bool focused) override { m_device->SetFocus(focused); }
     void SetPaused(bool paused) override { m_device->SetPaused(paused); }
+    void SetVolume(int wave, int percent) override { m_device->SetVolume(wave, percent); }
     std::vector<sim::SoundCall> Calls;  // since the last clear; the capacity stays, so no tick allocates
 
 private:
@@ -59,6 +60,10 @@ private:
     HeldDevices m_held;
 };
 
+struct GameEnd {
+    std::int32_t Frags = 0;
+    std::int64_t Ticks = 0;  // the game's own, from its start or its new game
+};
 struct SessionRecording {
     ReplayWriter* Writer = nullptr;  // null: nothing is recorded
     SoundCallLog* Sounds = nullptr;  // the form's sound device, needed while recording or replaying
@@ -113,6 +118,11 @@ public:
     bool Paused() const { return m_paused; }
     std::int64_t Ticks() const { return m_ticks; }  // ticks that ran (the display was ready)
     bool PlaybackDone() const;
+    // The game now being played, for its entry when the program closes while it goes on.
+    bool GameInProgress() const { return !m_shipGone; }
+    GameEnd GameSoFar() const;
+    // Called after the tick in which the ship went, once for each game.
+    void OnShipGone(std::function<void(const GameEnd&)> handler) { m_onShipGone = std::move(handler); }
     // The first tick whose digest did not match the replayed game's, if any.
     std::optional<std::int64_t> Divergence() const {
         return m_mismatch ? std::optional(m_mismatch->Tick) : std::nullopt;
@@ -132,6 +142,7 @@ private:
     void Tick(std::int32_t lagCount);
     void TogglePause();
     void StartNewGame();
+    void NoteShipGone();
 
     TForm1& m_form;
     Recording m_recording;
@@ -150,5 +161,8 @@ private:
     std::optional<DigestMismatch> m_mismatch;
     TickHook m_afterTick;
     std::string m_divergenceTick;  // its line under the word, made once
+    std::int64_t m_gameStart = 0;  // the ticks before the game now played
+    bool m_shipGone = false;
+    std::function<void(const GameEnd&)> m_onShipGone;
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
 };

@@ -1,19 +1,26 @@
 #include "tools/sim/replay_run.hpp"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <ostream>
 #include <string_view>
 
+#include "rules/state.hpp"
+#include "session/command_line.hpp"
 #include "session/headless_game.hpp"
 #include "session/printable.hpp"
 #include "session/replay_file.hpp"
+#include "session/run_check.hpp"
 #include "session/session.hpp"
 
 namespace sim {
 namespace {
 constexpr int kUsageExit = 2;
 constexpr int kDivergedExit = 1;
+constexpr int kOtherVersionExit = kOtherVersionDiverges;
 
 std::string Hex(std::uint64_t value) {
     char text[17];
@@ -30,29 +37,7 @@ int RunReplay(const std::string& path, std::ostream& out, std::ostream& err) {
         err << "talverines-sim: " << e.what() << "\n";
         return kUsageExit;
     }
-    try {
-        HeadlessGame game(replay.Seed);
-        PlaySession session(game.Form(), game.Recording(), game.Playing(replay));
-        session.PlayOut(PlaySession::kLagBeforeFirstTick);  // every tick's lag comes from the recording
-        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch()) {
-            err << "talverines-sim: " << Printable(path) << ": tick " << mismatch->Tick << ": the state digest differs: recorded "
-                << Hex(mismatch->Recorded) << ", replayed " << Hex(mismatch->Replayed) << "\n";
-            return kDivergedExit;
-        }
-    } catch (const std::exception& e) {
-        err << "talverines-sim: " << e.what() << "\n";
-        return kDivergedExit;
-    }
-    if (replay.CutShort)
-        out << "verified " << replay.Ticks << " ticks of a recording cut short\n";
-    else
-        out << "replay verified: " << replay.Ticks << " ticks\n";
-    // the verdict is the run's result: one that cannot be written is no success
-    if (!out.flush()) {
-        err << "talverines-sim: standard output: the verdict could not be written\n";
-        return kDivergedExit;
-    }
-    return 0;
+    return VerifyRecording(replay, path, out, err);
 }
 
 int ReplayCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -79,3 +64,92 @@ int ReplayCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace sim
+
+int VerifyRecording(const Replay& replay, const std::string& path, std::ostream& out, std::ostream& err,
+                    std::int32_t* fragsAtEnd) {
+    using namespace sim;
+    try {
+        HeadlessGame game(replay.Seed);
+        PlaySession session(game.Form(), game.Recording(), game.Playing(replay));
+        session.PlayOut(PlaySession::kLagBeforeFirstTick);  // every tick's lag comes from the recording
+        if (fragsAtEnd) *fragsAtEnd = Game.Frags;  // before the headless game gives the state its starting values
+        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch()) {
+            // a recording of another version that parts from this one shows a changed rule, not a damaged file
+            const std::string ours = VersionText().substr(0, VersionText().size() - 1);
+            if (replay.Program != ours) {
+                err << "talverines-sim: " << Printable(path) << ": recorded by " << replay.Program << ", replayed by " << ours
+                    << ": the games part at tick " << mismatch->Tick << "\n";
+                return kOtherVersionExit;
+            }
+            err << "talverines-sim: " << Printable(path) << ": tick " << mismatch->Tick << ": the state digest differs: recorded "
+                << Hex(mismatch->Recorded) << ", replayed " << Hex(mismatch->Replayed) << "\n";
+            return kDivergedExit;
+        }
+    } catch (const std::exception& e) {
+        err << "talverines-sim: " << e.what() << "\n";
+        return kDivergedExit;
+    }
+    if (replay.CutShort)
+        out << "verified " << replay.Ticks << " ticks of a recording cut short\n";
+    else
+        out << "replay verified: " << replay.Ticks << " ticks\n";
+    // the verdict is the run's result: one that cannot be written is no success
+    if (!out.flush()) {
+        err << "talverines-sim: standard output: the verdict could not be written\n";
+        return kDivergedExit;
+    }
+    return 0;
+}
+
+int VerifyRunCommand(int argc, char** argv) {
+    std::uintmax_t bytes = 0;
+    std::int64_t ticks = 0, gameTicks = 0;
+    std::int32_t frags = 0;
+    const auto number = [](const char* text, auto& out) {
+        const std::string_view t = text;
+        const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), out);
+        return !t.empty() && error == std::errc() && end == t.data() + t.size();
+    };
+    if (argc != 7 || !number(argv[3], bytes) || !number(argv[4], ticks) || !number(argv[5], frags) ||
+        !number(argv[6], gameTicks)) {
+        std::cerr << "talverines: " << kVerifyRunOption << " FILE BYTES END-TICK FRAGS GAME-TICKS\n";
+        return kUnreadable;
+    }
+    const std::string file = argv[2];
+    Replay replay;
+    try {
+        if (bytes == 0) {
+            replay = Replay::Load(file);
+        } else {
+            std::ifstream in(file, std::ios::binary);
+            std::string text(bytes, '\0');
+            if (!in || !in.read(text.data(), static_cast<std::streamsize>(bytes)))
+                throw ReplayError(file + ": cannot be read up to byte " + std::to_string(bytes));
+            text += "end " + std::to_string(ticks) + "\n";
+            replay = Replay::Parse(text, file);
+        }
+    } catch (const ReplayError& e) {
+        std::cerr << "talverines: " << e.what() << "\n";
+        return kUnreadable;
+    }
+    // a whole file may go on past the game: it is replayed to the game's end and no further
+    if (bytes == 0 ? replay.Ticks < ticks : replay.Ticks != ticks) {
+        std::cerr << "talverines: " << file << ": holds " << replay.Ticks << " ticks, not " << ticks << "\n";
+        return kDiverges;
+    }
+    replay.Ticks = ticks;
+    replay.Lags.resize(static_cast<std::size_t>(ticks));
+    std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > ticks; });
+    std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > ticks; });
+    std::int32_t fragsAtEnd = 0;
+    const int status = VerifyRecording(replay, file, std::cout, std::cerr, &fragsAtEnd);
+    if (status != kVerified) return status;
+    // the table's figures must be the run's own: an edited table is no more than a damaged run
+    const std::int64_t played = ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
+    if (fragsAtEnd != frags || played != gameTicks) {
+        std::cerr << "talverines: " << file << ": the game ends with " << fragsAtEnd << " frags after " << played
+                  << " ticks, not " << frags << " after " << gameTicks << "\n";
+        return kDiverges;
+    }
+    return kVerified;
+}

@@ -1,0 +1,70 @@
+#include "game/hall_panel.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "game/hud.hpp"
+
+namespace {
+constexpr int kBoxWidthPx = 460;
+constexpr int kRowPx = 22;
+constexpr int kPaddingPx = 12;
+constexpr int kTicksPerSecond = 60;
+
+// Quarter brightness for every 16-bit pixel of the box: the text stays readable over any sky.
+void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int height) {
+    if (surface.BitCount() != 16) return;
+    const int right = std::min(left + width, surface.Width()), bottom = std::min(top + height, surface.Height());
+    std::uint8_t* bits = surface.Bits();
+    for (int y = std::max(top, 0); y < bottom; ++y) {
+        auto* row = bits + static_cast<std::ptrdiff_t>(y) * surface.Pitch();
+        for (int x = std::max(left, 0); x < right; ++x) {
+            std::uint16_t pixel;
+            std::memcpy(&pixel, row + x * 2, 2);
+            pixel = static_cast<std::uint16_t>((pixel >> 2) & 0x39E7);  // each of R, G, B divided by four
+            std::memcpy(row + x * 2, &pixel, 2);
+        }
+    }
+}
+
+std::string Time(long long ticks) {
+    const long long seconds = ticks / kTicksPerSecond;
+    const long long minutes = seconds / 60, rest = seconds % 60;
+    return std::to_string(minutes) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+}  // namespace
+
+void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel) {
+    const int lines = 1 + std::max<int>(static_cast<int>(panel.Rows.size()), 1) + (panel.Note.empty() ? 0 : 1);
+    const int height = lines * kRowPx + 2 * kPaddingPx;
+    const int left = (surface.Width() - kBoxWidthPx) / 2, top = (surface.Height() - height) / 2;
+    DarkenBox(surface, left, top, kBoxWidthPx, height);
+
+    canvas.SetSizePt(kHudSizePt);
+    const auto right = [&](int x, int y, const std::string& text) {
+        canvas.TextOut(x - canvas.TextSize(text).Width, y, text);
+    };
+    int y = top + kPaddingPx;
+    canvas.SetColor(kHudBlue);
+    canvas.TextOut((surface.Width() - canvas.TextSize(kHallTitle).Width) / 2, y, kHallTitle);
+    y += kRowPx;
+    if (panel.Rows.empty()) {
+        canvas.TextOut(left + 40, y, kHallEmpty);
+        y += kRowPx;
+    }
+    int place = 1;
+    for (const HallPanelRow& row : panel.Rows) {
+        canvas.SetColor(row.New ? kHudGreen : kHudBlue);
+        right(left + 40, y, std::to_string(place++) + ".");
+        canvas.TextOut(left + 52, y, row.Name);
+        right(left + 360, y, std::to_string(row.Frags));
+        right(left + kBoxWidthPx - kPaddingPx, y, Time(row.Ticks));
+        y += kRowPx;
+    }
+    if (!panel.Note.empty()) {
+        canvas.SetColor(kHudBlue);
+        canvas.TextOut(left + 52, y, panel.Note);
+    }
+    canvas.Release();
+}

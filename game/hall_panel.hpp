@@ -1,0 +1,29 @@
+// The hall of fame over the middle of the screen once the ship is gone: the ten places in the
+// HUD's face, the new entry in the HUD's green, on a darkened box so the sky does not eat them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/surface.hpp"
+#include "platform/text_canvas.hpp"
+
+struct HallPanelRow {
+    std::string Name;
+    int Frags = 0;
+    long long Ticks = 0;  // survived, shown as minutes and seconds
+    bool New = false;     // the game just played
+};
+
+struct HallPanel {
+    std::vector<HallPanelRow> Rows;  // best first
+    std::string Note;                // under the table: a check still running, or nothing saved
+};
+
+inline constexpr const char* kHallTitle = "ЗАЛ СЛАВЫ";
+inline constexpr const char* kHallEmpty = "пока пусто";
+inline constexpr const char* kHallChecking = "запись проверяется…";
+inline constexpr const char* kHallNotSaved = "не сохранено";
+
+// Draws into the back buffer (the box) and through the canvas (the text), then releases the canvas.
+void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel);

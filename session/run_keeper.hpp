@@ -1,0 +1,59 @@
+// Every game kept: the program's run is recorded to $XDG_DATA_HOME/talverines/runs/ as it is
+// played, and each game that ends (the ship gone, or the program closed while playing) is
+// offered to the hall of fame once its recording re-verifies in a process of its own.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/hall_panel.hpp"
+#include "session/hall_of_fame.hpp"
+#include "session/replay_file.hpp"
+#include "session/run_check.hpp"
+
+class RunKeeper {
+public:
+    // dataFolder empty: there is nowhere to keep anything (said once when a game is offered).
+    RunKeeper(std::filesystem::path dataFolder, std::string playerName);
+
+    // The recording of this run in runs/, or null (with one line on standard error) when it
+    // cannot be made; the game plays on either way.
+    std::unique_ptr<ReplayWriter> OpenRun(std::uint32_t seed);
+
+    // A game ended with the recording at writer's last tick; closed: the file is complete.
+    // Starts its check and returns at once.
+    void GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t ticks, bool closed);
+    void Poll();    // from the frame loop: admits what has verified, never blocks
+    void Finish();  // at exit: waits for the checks still running
+
+    const std::vector<HallEntry>& Table() const { return m_table; }
+    int NewPlace() const { return m_newPlace; }  // of the last game admitted, -1 for none
+    bool Saved() const { return m_saved; }       // false once anything could not be kept
+    bool Checking() const { return !m_checks.empty(); }
+    const HallPanel& Panel() const { return m_panel; }  // the table as the screen shows it
+
+private:
+    struct Pending {
+        Pending(const HallEntry& entry, const std::string& file, std::uintmax_t bytes)
+            : Entry(entry), Check(file, bytes, entry.EndTick, entry.Frags, entry.Ticks) {}
+        HallEntry Entry;
+        RunCheck Check;
+    };
+    void Admit(const HallEntry& entry, int status);
+    void Say(const std::string& message);
+    void UpdatePanel();
+
+    std::filesystem::path m_data;
+    std::string m_name;
+    std::string m_runFile;        // this run's name in runs/, empty when it is not kept
+    std::list<Pending> m_checks;  // a check is a running process: never moved
+    std::vector<HallEntry> m_table;
+    int m_newPlace = -1;
+    bool m_saved = true;
+    bool m_said = false;
+    HallPanel m_panel;
+};

@@ -1,0 +1,336 @@
+#include "session/settings.hpp"
+
+#include <ini.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "session/kept_file.hpp"
+
+namespace {
+
+constexpr const char* kActions[] = {"left", "right", "up", "down", "fire", "pause", "new_game"};
+
+// What the reader hands inih: the file's text a line at a time, counting lines, so the handler
+// knows which line it is given (Debian's inih is built without line numbers for handlers).
+struct LineReader {
+    std::string_view Rest;
+    int Line = 0;
+    int BadLine = 0;  // the first line that is too long or holds a NUL byte
+    const char* BadWhat = nullptr;
+};
+
+char* ReadLine(char* out, int size, void* stream) {
+    LineReader& reader = *static_cast<LineReader*>(stream);
+    if (reader.Rest.empty()) return nullptr;
+    const std::size_t end = reader.Rest.find('\n');
+    std::string_view line = reader.Rest.substr(0, end);
+    reader.Rest.remove_prefix(end == std::string_view::npos ? reader.Rest.size() : end + 1);
+    ++reader.Line;
+    const auto bad = [&](const char* what) {
+        if (!reader.BadLine) reader.BadLine = reader.Line, reader.BadWhat = what;
+        line = {};
+    };
+    if (line.size() + 1 >= static_cast<std::size_t>(size)) bad("the line is too long");
+    if (line.find('\0') != std::string_view::npos) bad("the line holds a NUL byte");
+    std::copy(line.begin(), line.end(), out);
+    out[line.size()] = '\n';
+    out[line.size() + 1] = '\0';
+    return out;
+}
+
+struct ParseState {
+    LineReader Reader;
+    SettingsFile File;
+};
+
+int OnValue(void* user, const char* section, const char* name, const char* value) {
+    ParseState& state = *static_cast<ParseState*>(user);
+    SettingsFile& file = state.File;
+    if (file.Sections.empty() || file.Sections.back().Name != section) {
+        const auto found =
+            std::find_if(file.Sections.begin(), file.Sections.end(), [&](const auto& s) { return s.Name == section; });
+        if (found == file.Sections.end()) {
+            file.Sections.push_back({section, {}});
+        } else {  // a section given twice: its keys join the first
+            std::rotate(found, found + 1, file.Sections.end());
+        }
+    }
+    auto& keys = file.Sections.back().Keys;
+    const auto key = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == name; });
+    if (key == keys.end()) {
+        keys.push_back({name, {value, state.Reader.Line}});
+    } else {
+        key->second = {value, state.Reader.Line};  // given twice, or continued on the next line: the last one counts
+    }
+    return 1;
+}
+
+std::string Where(const SettingsFile& file, int line) { return file.Path.string() + ":" + std::to_string(line) + ": "; }
+
+struct ValueReader {
+    const SettingsFile& File;
+    std::vector<std::string>& Messages;
+
+    void Reject(const char* section, const char* key, const SettingsEntry& entry, const char* expected,
+                const std::string& kept) const {
+        Messages.push_back(Where(File, entry.Line) + "[" + section + "] " + key + " = '" + entry.Value + "' is not " +
+                           expected + "; " + kept + " is used");
+    }
+    void Bool(const char* section, const char* key, bool& out) const {
+        const SettingsEntry* entry = File.Find(section, key);
+        if (!entry) return;
+        if (entry->Value == "true")
+            out = true;
+        else if (entry->Value == "false")
+            out = false;
+        else
+            Reject(section, key, *entry, "true or false", out ? "true" : "false");
+    }
+    void Int(const char* section, const char* key, int low, int high, int& out) const {
+        const SettingsEntry* entry = File.Find(section, key);
+        if (!entry) return;
+        int value = 0;
+        const std::string& text = entry->Value;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+            Reject(section,
+                   key,
+                   *entry,
+                   ("a whole number from " + std::to_string(low) + " to " + std::to_string(high)).c_str(),
+                   std::to_string(out));
+        else
+            out = value;
+    }
+    void Name(const char* section, const char* key, std::string& out) const {
+        const SettingsEntry* entry = File.Find(section, key);
+        if (!entry) return;
+        const std::string& text = entry->Value;
+        const bool control = std::any_of(
+            text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+        if (text.empty() || text.size() > kMaxNameBytes || control)
+            Reject(section,
+                   key,
+                   *entry,
+                   ("a name of 1 to " + std::to_string(kMaxNameBytes) + " bytes").c_str(),
+                   out.empty() ? std::string("the login name") : "'" + out + "'");
+        else
+            out = text;
+    }
+};
+
+// Keys the game knows, per section; anything else is named in a message.
+bool Known(std::string_view section, std::string_view key) {
+    const auto among = [&](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return key == n; });
+    };
+    if (section == "display") return among({"fullscreen", "width", "height"});
+    if (section == "player") return among({"name"});
+    if (section == "sound") return among({"music", "effects"});
+    if (section == "play") return among({"pause_on_focus_loss"});
+    if (section == "keys" || section == "pad")
+        return std::any_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return key == a; });
+    return false;
+}
+
+bool KnownSection(std::string_view section) {
+    for (const char* s : {"display", "player", "sound", "play", "keys", "pad"})
+        if (section == s) return true;
+    return false;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path, std::vector<std::string>& messages, bool& present) {
+    std::error_code error;
+    present = std::filesystem::exists(path, error);
+    if (!present) return {};
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::ifstream in(path, std::ios::binary);
+    if (error || !in) {
+        messages.push_back(path.string() + ": cannot be read; the default settings are used");
+        present = false;
+        return {};
+    }
+    if (size > kMaxSettingsBytes) return std::string(1, '\0');  // reported as not an INI file
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string BoolText(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+const SettingsFile::Section* SettingsFile::FindSection(std::string_view name) const {
+    for (const Section& s : Sections)
+        if (s.Name == name) return &s;
+    return nullptr;
+}
+
+const SettingsEntry* SettingsFile::Find(std::string_view section, std::string_view key) const {
+    const Section* s = FindSection(section);
+    if (!s) return nullptr;
+    for (const auto& [name, entry] : s->Keys)
+        if (name == key) return &entry;
+    return nullptr;
+}
+
+Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string>& messages) {
+    Settings settings;
+    settings.File.Path = path;
+    bool present = false;
+    const std::string text = ReadWholeFile(path, messages, present);
+    if (!present) return settings;
+
+    ParseState state;
+    state.File.Path = path;
+    state.Reader.Rest = text;
+    const int syntaxLine = ini_parse_stream(ReadLine, &state.Reader, OnValue, &state);
+    settings.File = std::move(state.File);
+
+    // a file that is not INI at all (a line that is no section, key or comment, a NUL byte, an
+    // endless line) is moved aside: rewriting it would lose whatever the player meant
+    int badLine = state.Reader.BadLine;
+    std::string badWhat = state.Reader.BadWhat ? state.Reader.BadWhat : "";
+    if (syntaxLine > 0 && (!badLine || syntaxLine < badLine))
+        badLine = syntaxLine, badWhat = "not a [section], a key = value or a comment";
+    if (text.size() > kMaxSettingsBytes) badLine = 1, badWhat = "the file is larger than 64 KiB";
+    if (badLine) {
+        std::string message = Where(settings.File, badLine) + badWhat + "; ";
+        try {
+            message += "the file is moved aside to " + MoveAside(path).string() + " and what could be read is used";
+        } catch (const KeepError& e) {
+            message += std::string("it cannot be moved aside (") + e.what() + ") and what could be read is used";
+        }
+        messages.push_back(std::move(message));
+        if (text.size() > kMaxSettingsBytes) settings.File.Sections.clear();
+    } else {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) settings.File.Lines.push_back(line);
+    }
+
+    for (const SettingsFile::Section& section : settings.File.Sections) {
+        if (!KnownSection(section.Name)) {
+            messages.push_back(Where(settings.File, section.Keys.front().second.Line) +
+                               (section.Name.empty() ? std::string("a value before any [section]")
+                                                     : "unknown section [" + section.Name + "]") +
+                               " is ignored");
+            continue;
+        }
+        for (const auto& [key, entry] : section.Keys)
+            if (!Known(section.Name, key))
+                messages.push_back(Where(settings.File, entry.Line) + "unknown key '" + key + "' in [" + section.Name +
+                                   "] is ignored");
+    }
+    const ValueReader read{settings.File, messages};
+    read.Bool("display", "fullscreen", settings.FullScreen);
+    read.Int("display", "width", kMinWindowSide, kMaxWindowSide, settings.Width);
+    read.Int("display", "height", kMinWindowSide, kMaxWindowSide, settings.Height);
+    read.Name("player", "name", settings.Name);
+    read.Int("sound", "music", 0, kMaxVolume, settings.Music);
+    read.Int("sound", "effects", 0, kMaxVolume, settings.Effects);
+    read.Bool("play", "pause_on_focus_loss", settings.PauseOnFocusLoss);
+    return settings;
+}
+
+std::string SettingsText(const Settings& settings) {
+    const SettingsFile& file = settings.File;
+    struct Owned {
+        const char* Section;
+        const char* Key;
+        std::string Value;
+        bool IsDefault;
+    };
+    const Settings defaults;
+    const Owned owned[] = {
+        {"display", "fullscreen", BoolText(settings.FullScreen), settings.FullScreen == defaults.FullScreen},
+        {"display", "width", std::to_string(settings.Width), settings.Width == defaults.Width},
+        {"display", "height", std::to_string(settings.Height), settings.Height == defaults.Height},
+        {"player", "name", settings.Name, settings.Name.empty()},
+        {"sound", "music", std::to_string(settings.Music), settings.Music == defaults.Music},
+        {"sound", "effects", std::to_string(settings.Effects), settings.Effects == defaults.Effects},
+        {"play",
+         "pause_on_focus_loss",
+         BoolText(settings.PauseOnFocusLoss),
+         settings.PauseOnFocusLoss == defaults.PauseOnFocusLoss},
+    };
+
+    if (file.Lines.empty()) {
+        // no file, or one moved aside: written afresh from what was read, with the values set
+        std::vector<SettingsFile::Section> sections;
+        for (const SettingsFile::Section& s : file.Sections)
+            if (!s.Name.empty()) sections.push_back(s);
+        for (const Owned& o : owned) {
+            auto section =
+                std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.Name == o.Section; });
+            if (section == sections.end()) section = sections.insert(sections.end(), {o.Section, {}});
+            auto& keys = section->Keys;
+            const auto key = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == o.Key; });
+            if (key != keys.end()) {
+                if (!o.Value.empty()) key->second.Value = o.Value;
+            } else if (!o.IsDefault) {
+                keys.push_back({o.Key, {o.Value, 0}});
+            }
+        }
+        std::string text;
+        for (const SettingsFile::Section& s : sections) {
+            if (s.Keys.empty()) continue;
+            if (!text.empty()) text += "\n";
+            text += "[" + s.Name + "]\n";
+            for (const auto& [key, entry] : s.Keys) text += key + " = " + entry.Value + "\n";
+        }
+        return text;
+    }
+
+    // the file as the player left it, comments and all, with the values' lines replaced; a value
+    // not in the file joins the end of its section, or a new section at the end
+    std::vector<std::string> lines = file.Lines;
+    std::vector<std::vector<std::string>> after(lines.size() + 1);  // lines inserted after line i
+    std::vector<std::pair<std::string, std::vector<std::string>>> newSections;
+    for (const Owned& o : owned) {
+        const std::string line = std::string(o.Key) + " = " + o.Value;
+        if (const SettingsEntry* entry = file.Find(o.Section, o.Key)) {
+            if (entry->Value != o.Value && !o.Value.empty()) lines[static_cast<std::size_t>(entry->Line - 1)] = line;
+            continue;
+        }
+        if (o.IsDefault) continue;  // a default is written only once the player has changed it
+        const SettingsFile::Section* section = file.FindSection(o.Section);
+        if (section && !section->Keys.empty()) {
+            int last = 0;
+            for (const auto& [key, entry] : section->Keys) last = std::max(last, entry.Line);
+            after[static_cast<std::size_t>(last)].push_back(line);
+            continue;
+        }
+        auto found =
+            std::find_if(newSections.begin(), newSections.end(), [&](const auto& s) { return s.first == o.Section; });
+        if (found == newSections.end()) found = newSections.insert(newSections.end(), {o.Section, {}});
+        found->second.push_back(line);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i] + "\n";
+        for (const std::string& l : after[i + 1]) text += l + "\n";
+    }
+    for (const auto& [name, keys] : newSections) {
+        if (!text.empty()) text += "\n";
+        text += "[" + name + "]\n";
+        for (const std::string& l : keys) text += l + "\n";
+    }
+    return text;
+}
+
+void SaveSettings(const Settings& settings, const std::filesystem::path& path) {
+    MakeFolder(path.parent_path());
+    WriteFileAtomically(path, SettingsText(settings));
+}
+
+std::string LoginName() {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name && entry->pw_name[0])
+        return entry->pw_name;
+    if (const char* user = std::getenv("USER"); user && user[0]) return user;
+    return "player";
+}

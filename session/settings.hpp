@@ -1,0 +1,76 @@
+// The player's settings, $XDG_CONFIG_HOME/talverines/settings.ini:
+//   [display] fullscreen = true|false, width = N, height = N   the window as last left
+//   [player]  name = TEXT                                      for the hall of fame
+//   [sound]   music = 0..100, effects = 0..100                 volumes
+//   [play]    pause_on_focus_loss = true|false
+//   [keys], [pad]  left, right, up, down, fire, pause, new_game = comma-separated names
+// Read with inih. A value that is not understood costs only that value (one line on standard
+// error naming the file and line, the default kept); a file that is not an INI file at all is
+// moved aside as settings.ini.bad and the game goes on with what could be read.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// One value as the file gives it, with its line for messages about it.
+struct SettingsEntry {
+    std::string Value;
+    int Line = 0;
+};
+
+// The file as read, section by section in the file's order; other parts of the game read their
+// own sections from here ([keys] and [pad] give their name lists with the lines they came from).
+struct SettingsFile {
+    struct Section {
+        std::string Name;
+        std::vector<std::pair<std::string, SettingsEntry>> Keys;  // in the file's order, a key once
+    };
+    std::filesystem::path Path;
+    std::vector<Section> Sections;
+    std::vector<std::string> Lines;  // the text as read (none once moved aside), kept when rewriting
+
+    const Section* FindSection(std::string_view name) const;
+    const SettingsEntry* Find(std::string_view section, std::string_view key) const;
+};
+
+inline constexpr int kDefaultWindowWidth = 800;
+inline constexpr int kDefaultWindowHeight = 600;
+inline constexpr int kMinWindowSide = 160;
+inline constexpr int kMaxWindowSide = 16384;
+inline constexpr int kMaxVolume = 100;
+inline constexpr std::size_t kMaxNameBytes = 32;
+inline constexpr std::uintmax_t kMaxSettingsBytes = 64u << 10;  // far above any hand-written file
+
+struct Settings {
+    bool FullScreen = true;
+    int Width = kDefaultWindowWidth, Height = kDefaultWindowHeight;  // of the window, not the screen
+    std::string Name;                                                // empty: the login name
+    int Music = kMaxVolume, Effects = kMaxVolume;
+    bool PauseOnFocusLoss = true;
+    SettingsFile File;  // everything as read
+
+    // the values only: whether there is anything to write
+    friend bool operator==(const Settings& a, const Settings& b) {
+        return a.FullScreen == b.FullScreen && a.Width == b.Width && a.Height == b.Height && a.Name == b.Name &&
+               a.Music == b.Music && a.Effects == b.Effects && a.PauseOnFocusLoss == b.PauseOnFocusLoss;
+    }
+};
+
+// Reads the settings; a missing file gives the defaults and no message. Every problem found adds
+// one line to messages ("<file>:<line>: ..."), including that the file was moved aside.
+Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string>& messages);
+
+// The text of the settings file holding these values: the file as read with the changed values'
+// lines replaced and missing ones added to their section, so comments and other sections stay.
+std::string SettingsText(const Settings& settings);
+
+// Writes the settings over their file through a temporary file and a rename, creating the folder
+// when needed. Throws KeepError naming what could not be written; the old file is then untouched.
+void SaveSettings(const Settings& settings, const std::filesystem::path& path);
+
+// The player's login name, for the hall of fame when the settings give none; never empty.
+std::string LoginName();
