@@ -12,7 +12,6 @@ constexpr std::uint16_t kVkPause = 0x13;
 constexpr std::uint16_t kVkP = 0x50;
 constexpr const char* kPausedText = "ПАУЗА";
 constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
-constexpr int kHeldTextSizePt = 30;  // twice the HUD's: read from across the room
 }  // namespace
 
 void SoundCallLog::Play(int wave) {
@@ -116,10 +115,7 @@ void PlaySession::ShowHeldFrame(const char* text) {
     if (m_heldFrame.empty()) m_heldFrame.assign(surface->Bits(), surface->Bits() + bytes);  // a replay's end
     if (m_heldFrame.size() == bytes) std::memcpy(surface->Bits(), m_heldFrame.data(), bytes);
     platform::TextCanvas& canvas = display.Canvas();
-    canvas.SetColor(kHudBlue);
-    canvas.SetSizePt(kHeldTextSizePt);
-    const platform::TextExtent extent = canvas.TextSize(text);
-    canvas.TextOut((display.SurfaceWidth() - extent.Width) / 2, (display.SurfaceHeight() - extent.Height) / 2, text);
+    DrawHudMessage(canvas, display.SurfaceWidth(), display.SurfaceHeight(), -1, text);  // over the frame, dimmed
     canvas.Release();
     display.Flip();
 }
