@@ -41,7 +41,7 @@ struct WaveFormat {
 };
 constexpr WaveFormat kLaser{1, 22050, 33186};
 constexpr WaveFormat kMusic{2, 44100, 1214436};
-constexpr WaveFormat kExplosion{1, 22050, 75936};
+constexpr WaveFormat kExplosion{1, 22050, 88200};  // 2 s: silent from 1.35 s, so a late stop finds no second crack
 constexpr WaveFormat kRicochet{1, 22050, 79380};  // 1.8 s: one ping, then silence until the tick's stop
 constexpr WaveFormat kPowerUp{1, 22050, 22350};
 constexpr WaveFormat kRocket{1, 22050, 83832};
@@ -404,7 +404,7 @@ private:
                 Add(b0 + step, 0.25, 0.1, 0.45, [&](double t) {
                     const double rattle = filter.Step(noise.Next(), 3000.0, 0.7, kRate).band * std::exp(-t / 0.07);
                     const double body = std::sin(2.0 * kPi * 185.0 * t) * std::exp(-t / 0.05);
-                    return (1.3 * rattle + 0.6 * body) * std::min(1.0, t / 0.001);
+                    return (1.3 * rattle + 0.6 * body) * std::min(1.0, t / 0.002);
                 });
             }
             for (int sixteenth = 0; sixteenth < 16; ++sixteenth) {
@@ -412,7 +412,7 @@ private:
                 const bool onBeat = sixteenth % 2 == 0;
                 Add(b0 + sixteenth * 0.25, 0.08, 0.45, onBeat ? 0.16 : 0.09, [&](double t) {
                     return filter.Step(noise.Next(), 8000.0, 0.7, kRate).high * std::exp(-t / 0.02) *
-                           std::min(1.0, t / 0.0005);
+                           std::min(1.0, t / 0.002);  // a softer edge: a sharper one is heard as a click
                 });
             }
         }
