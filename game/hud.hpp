@@ -21,9 +21,9 @@ inline constexpr int kHudSizePt = 15;  // a 20-pixel character height at 96 dpi
 // Pure blue cannot stand out from a dark sky (it has too little light of its own), so every HUD
 // text gets a pale halo: the blue against it is 6.7 : 1.
 inline constexpr platform::TextColor kHudHalo{214, 228, 255};
-inline constexpr int kHudHaloPx = 2;
+inline constexpr int kHudHaloPx = 3;  // the glyphs stand 3 px clear of whatever lies behind
 inline constexpr int kHudMessageSizePt = 30;  // the ship-gone and the pause messages
-inline constexpr int kHudMessageHaloPx = 3;
+inline constexpr int kHudMessageHaloPx = 4;
 inline constexpr int kHudDimPercent = 45;  // what is left of the world's brightness under a message
 
 // Writes the three lines in their order and colours (and, once the ship is gone, the world dimmed
