@@ -19,8 +19,8 @@ inline constexpr platform::TextColor kHudBlue{0, 0, 255};
 inline constexpr platform::TextColor kHudGreen{0, 128, 0};
 inline constexpr int kHudSizePt = 15;  // a 20-pixel character height at 96 dpi
 // Pure blue cannot stand out from a dark sky (it has too little light of its own), so every HUD
-// text gets a pale halo: the blue against it is 6.7 : 1.
-inline constexpr platform::TextColor kHudHalo{214, 228, 255};
+// text gets a pale halo: the blue against it is 7.6 : 1.
+inline constexpr platform::TextColor kHudHalo{235, 242, 255};
 inline constexpr int kHudHaloPx = 3;  // the glyphs stand 3 px clear of whatever lies behind
 inline constexpr int kHudMessageSizePt = 30;  // the ship-gone and the pause messages
 inline constexpr int kHudMessageHaloPx = 4;

@@ -84,8 +84,8 @@ TEST(StoredSounds, LoudnessOrderOverTheMusic) {
         double windowS, leastOverDb, mostOverDb;
     };
     const Row rows[] = {
-        {2, 0.4, 7.0, 9.0},    // explosion
-        {5, 0.4, 5.0, 7.0},    // rocket
+        {2, 0.4, 7.0, 10.5},   // explosion
+        {5, 0.4, 5.0, 8.0},    // rocket
         {4, 0.4, 5.0, 7.0},    // power-up
         {0, 0.05, -3.0, 3.0},  // shot
         {3, 0.05, -3.0, 3.0},  // hit

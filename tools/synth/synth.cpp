@@ -26,10 +26,10 @@ struct CueLevel {
     double windowS;
 };
 constexpr CueLevel kShotLevel{2.5, 0.05};
-constexpr CueLevel kExplosionLevel{8.0, 0.4};
+constexpr CueLevel kExplosionLevel{9.5, 0.4};
 constexpr CueLevel kHitLevel{2.5, 0.05};
 constexpr CueLevel kPowerUpLevel{6.0, 0.4};
-constexpr CueLevel kRocketLevel{6.0, 0.4};
+constexpr CueLevel kRocketLevel{7.0, 0.4};
 constexpr double kCuePeakCeilingDb = -4.0;
 
 // The catalogue's formats: each sound's sample data size is fixed to the byte.
