@@ -166,7 +166,7 @@ TEST_F(SdlAudioTest, EveryInterruptionIsAFadeNotACut) {
         ASSERT_NE(audio, nullptr);
         if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
         const auto spans = Spans();
-        TDXWaveList list(audio.get(), spans);
+        TDXWaveList list(*audio, spans);
         {
             std::lock_guard<std::mutex> guard(capture.lock);
             capture.left.clear();
