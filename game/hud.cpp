@@ -5,7 +5,8 @@ namespace {
 constexpr int kStatusXPx = 0, kStatusYPx = 0;
 constexpr int kWeaponXPx = 20, kWeaponYPx = 570;
 constexpr int kCreditXPx = 500, kCreditYPx = 570;
-constexpr int kNewGameXPx = 20, kNewGameYPx = 540;  // just above the weapon line, clear of all three
+constexpr int kScreenWidthPx = 800, kScreenHeightPx = 600;
+constexpr int kShipGoneYPx = 90;  // under the status line, above the middle
 }  // namespace
 
 std::string HudStatusLine(const GameState& f) {
@@ -18,12 +19,22 @@ std::string HudStatusLine(const GameState& f) {
 
 std::string HudWeaponLine(const std::string& weaponName) { return "Оружие: " + weaponName; }
 
+void DrawHudMessage(platform::TextCanvas& canvas, int screenWidth, int screenHeight, int y, const char* text) {
+    canvas.DimFrame(kHudDimPercent);
+    canvas.SetColor(kHudBlue);
+    canvas.SetSizePt(kHudMessageSizePt);
+    canvas.SetHalo(kHudHalo, kHudMessageHaloPx);
+    const platform::TextExtent extent = canvas.TextSize(text);
+    canvas.TextOut((screenWidth - extent.Width) / 2, y < 0 ? (screenHeight - extent.Height) / 2 : y, text);
+}
+
 void DrawHud(platform::TextCanvas& canvas, const GameState& game) {
+    if (game.ShipGone()) DrawHudMessage(canvas, kScreenWidthPx, kScreenHeightPx, kShipGoneYPx, kHudNewGame);
     canvas.SetColor(kHudBlue);
     canvas.SetSizePt(kHudSizePt);
+    canvas.SetHalo(kHudHalo, kHudHaloPx);
     canvas.TextOut(kStatusXPx, kStatusYPx, HudStatusLine(game));
     canvas.TextOut(kWeaponXPx, kWeaponYPx, HudWeaponLine(game.WeaponName));
-    if (game.ShipGone()) canvas.TextOut(kNewGameXPx, kNewGameYPx, kHudNewGame);
     canvas.SetColor(kHudGreen);
     canvas.TextOut(kCreditXPx, kCreditYPx, kHudCredit);
     canvas.Release();

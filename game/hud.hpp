@@ -11,14 +11,25 @@
 std::string HudStatusLine(const GameState& game);                          // the first line
 std::string HudWeaponLine(const std::string& weaponName);                  // the second line
 inline constexpr const char* kHudCredit = "TALVERINES DM ( By QUORNEL )";  // the third line
-// Only once the ship is gone, in blue at (20, 540), between the weapon line and the first.
+// Only once the ship is gone: large and centred across the screen's upper part, over the dimmed
+// world (the middle is left free for what a finished game shows there).
 inline constexpr const char* kHudNewGame = "Корабль потерян. Enter — новая игра";
 
 inline constexpr platform::TextColor kHudBlue{0, 0, 255};
 inline constexpr platform::TextColor kHudGreen{0, 128, 0};
 inline constexpr int kHudSizePt = 15;  // a 20-pixel character height at 96 dpi
+// Pure blue cannot stand out from a dark sky (it has too little light of its own), so every HUD
+// text gets a pale halo: the blue against it is 7.6 : 1.
+inline constexpr platform::TextColor kHudHalo{235, 242, 255};
+inline constexpr int kHudHaloPx = 3;  // the glyphs stand 3 px clear of whatever lies behind
+inline constexpr int kHudMessageSizePt = 30;  // the ship-gone and the pause messages
+inline constexpr int kHudMessageHaloPx = 4;
+inline constexpr int kHudDimPercent = 45;  // what is left of the world's brightness under a message
 
-// Writes the three lines in their order and colours (and, once the ship is gone, the new-game
-// line after the weapon line), without filling behind them, then releases the canvas so the
-// frame can be presented.
+// Writes the three lines in their order and colours (and, once the ship is gone, the world dimmed
+// under them and the new-game message), without filling behind them, then releases the canvas so
+// the frame can be presented.
 void DrawHud(platform::TextCanvas& canvas, const GameState& game);
+// A message over the whole frame (the pause, the ship gone): the frame dimmed, the text large,
+// haloed and centred across at the given height, or in the middle when y is negative.
+void DrawHudMessage(platform::TextCanvas& canvas, int screenWidth, int screenHeight, int y, const char* text);

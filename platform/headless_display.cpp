@@ -28,6 +28,21 @@ void RecordingCanvas::TextOut(int x, int y, std::string_view utf8) {
     m_pending.push_back(std::move(call));
 }
 
+void RecordingCanvas::SetHalo(TextColor color, int widthPx) {
+    CanvasCall call;
+    call.What = CanvasCall::Kind::Halo;
+    call.Color = color;
+    call.HaloPx = widthPx;
+    m_pending.push_back(std::move(call));
+}
+
+void RecordingCanvas::DimFrame(int keepPercent) {
+    CanvasCall call;
+    call.What = CanvasCall::Kind::Dim;
+    call.KeepPercent = keepPercent;
+    m_pending.push_back(std::move(call));
+}
+
 void RecordingCanvas::Release() {
     CanvasCall call;
     call.What = CanvasCall::Kind::Release;

@@ -14,10 +14,12 @@
 namespace platform {
 
 struct CanvasCall {
-    enum class Kind { Color, Size, Text, Release };
+    enum class Kind { Color, Size, Text, Halo, Dim, Release };
     Kind What = Kind::Release;
-    TextColor Color{};
+    TextColor Color{};  // Color's, or Halo's
     int Points = 0;
+    int HaloPx = 0;
+    int KeepPercent = 100;
     int X = 0, Y = 0;
     std::string Text;
 };
@@ -31,6 +33,8 @@ public:
     void TextOut(int x, int y, std::string_view utf8) override;
     // No face here: a stand-in box of 8 x 24 pixels per byte, enough to place a line by.
     TextExtent TextSize(std::string_view utf8) override { return {static_cast<int>(utf8.size()) * 8, 24}; }
+    void SetHalo(TextColor color, int widthPx) override;
+    void DimFrame(int keepPercent) override;
     void Release() override;
 
     const std::vector<CanvasCall>& LastFrame() const { return m_lastFrame; }

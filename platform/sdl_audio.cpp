@@ -1,5 +1,8 @@
-// Sound through SDL2_mixer. Wave n always plays on mixer channel n, so starting it again halts and
-// rewinds it (a wave never overlaps itself) while different waves mix.
+// Sound through SDL2_mixer. Each wave owns a few mixer channels (voices): starting it again fades
+// the voice that sounds out over a few milliseconds while the wave starts afresh on another, so a
+// restart never cuts a waveform (a click); different waves mix. Every change of level - a start,
+// a stop, the pause and the focus - is a short ramp applied sample by sample: SDL_mixer's own fades
+// step once per mixing buffer, which is itself a click.
 #include "platform/sdl_audio.hpp"
 
 #include <SDL.h>
@@ -8,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
+#include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -18,20 +23,80 @@ namespace {
 constexpr int kOutputRateHz = 44100;
 constexpr int kOutputChannels = 2;
 constexpr int kBufferFrames = 1024;
+// Three: a cue restarted twice within one mixing buffer still finds a silent voice.
+constexpr int kVoicesPerWave = 3;
+constexpr int kMixerChannels = kWaveSlots * kVoicesPerWave;
+constexpr int kFadeInFrames = kOutputRateHz * 2 / 1000;    // 2 ms: keeps a cue's attack
+constexpr int kFadeOutFrames = kOutputRateHz * 8 / 1000;   // 8 ms: too short to hear as a fade
+constexpr int kMasterFadeFrames = kOutputRateHz * 12 / 1000;  // pause, resume, focus
+constexpr int kExpireAfterFadeMs = 60;  // a faded voice is halted once it is surely silent
+// SetPaused waits this long at most for the mix to fade before holding the channels (a device
+// that stalls must not hang the game).
+constexpr auto kPauseFadeWait = std::chrono::milliseconds(250);
 
 struct ChunkFreer {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
 
+// A level moving linearly toward its target, one step per frame. The target is set by the game's
+// thread; the level is moved by the mixer's.
+struct Ramp {
+    std::atomic<float> Level{0.0F};
+    std::atomic<float> Target{0.0F};
+    std::atomic<float> Step{1.0F};  // per frame
+    int Channels = kOutputChannels;  // samples to a frame, as the device mixes
+
+    void MoveTo(float target, int frames) {
+        Step.store(1.0F / static_cast<float>(frames), std::memory_order_relaxed);
+        Target.store(target, std::memory_order_relaxed);
+    }
+    bool Silent() const {
+        return Level.load(std::memory_order_relaxed) == 0.0F && Target.load(std::memory_order_relaxed) == 0.0F;
+    }
+
+    // On the mixer's thread: scales signed 16-bit interleaved samples in place.
+    void Apply(void* stream, int bytes) {
+        auto* s = static_cast<std::int16_t*>(stream);
+        const int frames = bytes / (2 * Channels);
+        float level = Level.load(std::memory_order_relaxed);
+        const float target = Target.load(std::memory_order_relaxed);
+        const float step = Step.load(std::memory_order_relaxed);
+        if (level == target && level == 1.0F) return;
+        if (level == target && level == 0.0F) {
+            std::fill(s, s + frames * Channels, std::int16_t{0});
+            return;
+        }
+        for (int f = 0; f < frames; ++f) {
+            if (level < target)
+                level = std::min(target, level + step);
+            else if (level > target)
+                level = std::max(target, level - step);
+            for (int c = 0; c < Channels; ++c) {
+                std::int16_t& v = s[f * Channels + c];
+                v = static_cast<std::int16_t>(static_cast<float>(v) * level);
+            }
+        }
+        Level.store(level, std::memory_order_relaxed);
+    }
+};
+
 class SdlAudio final : public Audio {
 public:
     SdlAudio() {
-        Mix_AllocateChannels(kWaveSlots);
-        Mix_ReserveChannels(kWaveSlots);  // nothing else may take a wave's channel
-        Mix_RegisterEffect(MIX_CHANNEL_POST, &SilenceWhileAway, nullptr, &m_away);
+        Mix_AllocateChannels(kMixerChannels);
+        Mix_ReserveChannels(kMixerChannels);  // nothing else may take a wave's voice
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&rate, &format, &channels) && channels > 0) {
+            m_master.Channels = channels;
+            for (Ramp& voice : m_voices) voice.Channels = channels;
+        }
+        m_master.Level = 1.0F;
+        m_master.Target = 1.0F;
+        Mix_RegisterEffect(MIX_CHANNEL_POST, &ApplyRamp, nullptr, &m_master);
     }
     ~SdlAudio() override {
-        Mix_UnregisterEffect(MIX_CHANNEL_POST, &SilenceWhileAway);
+        Mix_UnregisterEffect(MIX_CHANNEL_POST, &ApplyRamp);
         Mix_HaltChannel(-1);
         for (auto& chunk : m_chunks) chunk.reset();
         Mix_CloseAudio();
@@ -44,35 +109,54 @@ public:
         SDL_RWops* stream = SDL_RWFromConstMem(riffWave.data(), static_cast<int>(riffWave.size()));
         Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
         if (!chunk) throw std::runtime_error("Wave is invalid");
-        Mix_HaltChannel(wave);
+        for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(wave, v));
         m_chunks[slot].reset(chunk);
     }
 
     void Play(int wave) override {
         Mix_Chunk* chunk = m_chunks[Slot(wave)].get();
-        if (!chunk) return;                // not loaded: not ready
-        Mix_PlayChannel(wave, chunk, -1);  // halts what the channel played, then loops from the first sample
-        if (m_paused) Mix_Pause(wave);     // held with the rest until the player goes on
+        if (!chunk) return;  // not loaded: not ready
+        FadeOut(wave);
+        const int channel = QuietestVoice(wave);
+        // The voice is silent (or the least audible one left): halting it cuts nothing. Its ramp is
+        // set up before it plays, so the mixer never sees the new start at full level.
+        Mix_HaltChannel(channel);
+        Ramp& ramp = m_voices[static_cast<std::size_t>(channel)];
+        ramp.Level.store(0.0F, std::memory_order_relaxed);
+        ramp.MoveTo(1.0F, kFadeInFrames);
+        Mix_RegisterEffect(channel, &ApplyRamp, nullptr, &ramp);
+        Mix_PlayChannel(channel, chunk, -1);  // loops from the first sample
+        if (m_paused) Mix_Pause(channel);     // held with the rest until the player goes on
     }
 
     void Stop(int wave) override {
         Slot(wave);
-        Mix_HaltChannel(wave);
+        FadeOut(wave);
     }
 
-    // The message loop calls this on the window's focus events. The sounds are only silenced while
+    // The message loop calls this on the window's focus events. The sounds are only faded out while
     // another application has the focus: they play on unheard, so on return each is where it would
-    // have been, and a cue started meanwhile is not heard late from its start. The finished mix is
-    // silenced rather than the channels: SDL_mixer holds a channel at volume 0 where it is.
-    void SetFocus(bool focused) override { m_away = !focused; }
+    // have been, and a cue started meanwhile is not heard late from its start.
+    void SetFocus(bool focused) override {
+        m_away = !focused;
+        FollowMaster();
+    }
 
-    // The player's pause holds every channel where it is, the music and the cues alike.
+    // The player's pause holds every channel where it is, the music and the cues alike, once the
+    // mix has faded out; going on fades it back in from where it was held.
     void SetPaused(bool paused) override {
+        if (paused == m_paused) return;
         m_paused = paused;
-        if (paused)
+        if (paused) {
+            FollowMaster();
+            const auto giveUp = std::chrono::steady_clock::now() + kPauseFadeWait;
+            while (!m_master.Silent() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             Mix_Pause(-1);
-        else
+        } else {
             Mix_Resume(-1);
+            FollowMaster();
+        }
     }
 
     // each wave has its own reserved channel, so the channel's volume is the wave's
@@ -81,11 +165,39 @@ public:
     }
 
 private:
-    // On the mixer's thread, once per mixed buffer.
-    static void SDLCALL SilenceWhileAway(int /*channel*/, void* stream, int length, void* away) {
-        // the device mixes signed 16-bit samples (the format is not allowed to change), silent at 0
-        if (static_cast<const std::atomic<bool>*>(away)->load(std::memory_order_relaxed))
-            std::memset(stream, 0, static_cast<std::size_t>(length));
+    static int Channel(int wave, int voice) { return wave * kVoicesPerWave + voice; }
+
+    void FadeOut(int wave) {
+        for (int v = 0; v < kVoicesPerWave; ++v) {
+            const int channel = Channel(wave, v);
+            if (!Mix_Playing(channel)) continue;
+            m_voices[static_cast<std::size_t>(channel)].MoveTo(0.0F, kFadeOutFrames);
+            Mix_ExpireChannel(channel, kExpireAfterFadeMs);
+        }
+    }
+
+    int QuietestVoice(int wave) const {
+        int best = Channel(wave, 0);
+        float bestLevel = 2.0F;
+        for (int v = 0; v < kVoicesPerWave; ++v) {
+            const int channel = Channel(wave, v);
+            const Ramp& ramp = m_voices[static_cast<std::size_t>(channel)];
+            if (!Mix_Playing(channel) || ramp.Silent()) return channel;
+            const float level = ramp.Level.load(std::memory_order_relaxed);
+            if (level < bestLevel) {
+                bestLevel = level;
+                best = channel;
+            }
+        }
+        return best;
+    }
+
+    void FollowMaster() { m_master.MoveTo(m_away || m_paused ? 0.0F : 1.0F, kMasterFadeFrames); }
+
+    // On the mixer's thread, for a voice before it is mixed and for the finished mix. The device
+    // mixes signed 16-bit stereo (the format is not allowed to change).
+    static void SDLCALL ApplyRamp(int /*channel*/, void* stream, int length, void* ramp) {
+        static_cast<Ramp*>(ramp)->Apply(stream, length);
     }
 
     static std::size_t Slot(int wave) {
@@ -96,8 +208,10 @@ private:
     }
 
     std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kWaveSlots> m_chunks;
-    std::atomic<bool> m_away{false};  // another application has the focus
-    bool m_paused = false;            // by the player
+    std::array<Ramp, kMixerChannels> m_voices;
+    Ramp m_master;
+    bool m_away = false;    // another application has the focus
+    bool m_paused = false;  // by the player
 };
 
 }  // namespace

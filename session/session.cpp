@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "game/hud.hpp"
 #include "game/keys_hint.hpp"
@@ -12,7 +13,6 @@ constexpr const char* kPausedText = "ПАУЗА";
 constexpr const char* kPadGoneText = "Геймпад отключён";
 constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
 constexpr const char* kDivergedText = "РАСХОЖДЕНИЕ";  // a replay that went its own way, with the tick
-constexpr int kHeldTextSizePt = 30;  // twice the HUD's: read from across the room
 constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
 
 template <class Code, std::size_t N>
@@ -184,17 +184,15 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     if (m_heldFrame.empty()) m_heldFrame.assign(surface->Bits(), surface->Bits() + bytes);  // a replay's end
     if (m_heldFrame.size() == bytes) std::memcpy(surface->Bits(), m_heldFrame.data(), bytes);
     platform::TextCanvas& canvas = display.Canvas();
-    if (keysHint) DrawKeysHint(canvas);
-    canvas.SetColor(kHudBlue);
-    canvas.SetSizePt(kHeldTextSizePt);
-    const platform::TextExtent extent = canvas.TextSize(text);
-    const int top = (display.SurfaceHeight() - extent.Height) / 2;
-    canvas.TextOut((display.SurfaceWidth() - extent.Width) / 2, top, text);
+    const std::string message(text);
+    DrawHudMessage(canvas, display.SurfaceWidth(), display.SurfaceHeight(), -1, message.c_str());  // over the frame, dimmed
     if (!second.empty()) {
+        const platform::TextExtent extent = canvas.TextSize(text);  // in the message's size, still set
         canvas.SetSizePt(kNoteSizePt);
         const platform::TextExtent under = canvas.TextSize(second);
-        canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, top + extent.Height, second);
+        canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, (display.SurfaceHeight() + extent.Height) / 2, second);
     }
+    if (keysHint) DrawKeysHint(canvas);  // after the dimming, so it reads as clearly as in play
     canvas.Release();
     display.Flip();
 }

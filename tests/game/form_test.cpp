@@ -99,10 +99,12 @@ TEST(Form, TheFirstReadyTickAdvancesTheCountersWritesTheHudAndPresents) {
     EXPECT_EQ(Game.ArrivalTimer, 396);
     EXPECT_EQ(rig.Display->Presents(), 1u);
     ASSERT_NE(rig.Display->Recording(), nullptr);
-    const auto& calls = rig.Display->Recording()->LastFrame();
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(calls[2].Text, " Фраги: 0  Жизни: 100/100 Свой урон: 0 Урон оружия: 10 Осталось респавнов :5");
-    EXPECT_EQ(calls[3].Text, "Оружие: ПЛАЗМОГАН");
+    std::vector<std::string> texts;
+    for (const platform::CanvasCall& call : rig.Display->Recording()->LastFrame())
+        if (call.What == platform::CanvasCall::Kind::Text) texts.push_back(call.Text);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], " Фраги: 0  Жизни: 100/100 Свой урон: 0 Урон оружия: 10 Осталось респавнов :5");
+    EXPECT_EQ(texts[1], "Оружие: ПЛАЗМОГАН");
 
     rig.Form->DXTimer1Timer(16);
     EXPECT_EQ(Game.FrameParity, 0);

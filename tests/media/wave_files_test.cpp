@@ -1,6 +1,7 @@
 // The six stored sounds against the catalogue: format, exact sizes, loudness, and clean ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +19,8 @@ struct CatalogueRow {
 constexpr CatalogueRow kCatalogue[6] = {
     {1, 22050, 33186},
     {2, 44100, 1214436},
-    {1, 22050, 75936},
-    {1, 22050, 48080},
+    {1, 22050, 88200},
+    {1, 22050, 79380},
     {1, 22050, 22350},
     {1, 22050, 83832},
 };
@@ -59,16 +60,65 @@ TEST(StoredSounds, PlainHeaderAndSizesOfTheCatalogue) {
     }
 }
 
-// Levels set for the mix: the music well below full scale, the cues no lower, and all with enough
-// headroom that a shot, a hit and an explosion over the music do not reach full scale.
-TEST(StoredSounds, PeakLevelsLeaveHeadroomForTheMix) {
-    constexpr double kPeakDb[6] = {-12, -12, -11, -12, -11, -11};
+// The RMS of a wave's loudest window of the given length, all channels together, in dBFS.
+double LoudestDb(const std::vector<std::int16_t>& s, int channels, int rateHz, double windowS) {
+    const auto c = static_cast<std::size_t>(channels);
+    const std::size_t frames = s.size() / c;
+    const auto span = std::min(frames, static_cast<std::size_t>(windowS * rateHz));
+    std::vector<double> energy(frames + 1, 0.0);
+    for (std::size_t f = 0; f < frames; ++f) {
+        double e = 0.0;
+        for (std::size_t k = 0; k < c; ++k) e += static_cast<double>(s[f * c + k]) * s[f * c + k];
+        energy[f + 1] = energy[f] + e;
+    }
+    double best = 0.0;
+    for (std::size_t f = 0; f + span <= frames; ++f) best = std::max(best, energy[f + span] - energy[f]);
+    return 10.0 * std::log10(best / static_cast<double>(span * c) / (32768.0 * 32768.0));
+}
+
+// A loudness order for the mix: the explosion and the rocket clearly over the music, the power-up
+// too; the shot and the hit, which sound all the time, hardly over it. Every peak leaves headroom.
+TEST(StoredSounds, LoudnessOrderOverTheMusic) {
+    struct Row {
+        int wave;
+        double windowS, leastOverDb, mostOverDb;
+    };
+    const Row rows[] = {
+        {2, 0.4, 7.0, 10.5},   // explosion
+        {5, 0.4, 5.0, 8.0},    // rocket
+        {4, 0.4, 5.0, 7.0},    // power-up
+        {0, 0.05, -3.0, 3.0},  // shot
+        {3, 0.05, -3.0, 3.0},  // hit
+    };
+    const auto music = Samples(assets::Sound(1));
+    double sum = 0.0;
+    for (std::int16_t v : music) sum += static_cast<double>(v) * v;
+    const double musicDb = 10.0 * std::log10(sum / static_cast<double>(music.size()) / (32768.0 * 32768.0));
+    for (const Row& row : rows) {
+        SCOPED_TRACE("wave " + std::to_string(row.wave));
+        const auto s = Samples(assets::Sound(row.wave));
+        const CatalogueRow& format = kCatalogue[row.wave];
+        const double over = LoudestDb(s, format.channels, format.rateHz, row.windowS) - musicDb;
+        EXPECT_GE(over, row.leastOverDb);
+        EXPECT_LE(over, row.mostOverDb);
+    }
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE("wave " + std::to_string(i));
         int peak = 0;
-        for (std::int16_t s : Samples(assets::Sound(i))) peak = std::max(peak, std::abs(static_cast<int>(s)));
-        EXPECT_NEAR(20.0 * std::log10(peak / 32768.0), kPeakDb[i], 0.5);
+        for (std::int16_t v : Samples(assets::Sound(i))) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_LE(20.0 * std::log10(peak / 32768.0), -4.0);
     }
+}
+
+// A hit pings once: its wave outlasts the tick's stop, and after the ping it is silent to its end.
+TEST(StoredSounds, TheHitPingsOnceBeforeTheTickStopsIt) {
+    const auto s = Samples(assets::Sound(3));
+    const int rate = kCatalogue[3].rateHz;
+    EXPECT_GE(static_cast<double>(s.size()) / rate, (90 + 3) / 60.0) << "repeats before its stop";
+    int after = 0;
+    for (std::size_t k = static_cast<std::size_t>(0.3 * rate); k < s.size(); ++k)
+        after = std::max(after, std::abs(static_cast<int>(s[k])));
+    EXPECT_LE(after, 64) << "a second ping";
 }
 
 // A DC offset shifts the whole mix towards one rail and thumps when a cue starts or stops.

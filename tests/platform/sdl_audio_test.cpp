@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +81,16 @@ protected:
     Capture capture;
 };
 
-TEST_F(SdlAudioTest, PlayLoopsFromTheFirstSampleRestartsAndStopSilences) {
+// The largest change from one frame to the next in [from, to): a sound cut or started at full
+// level shows as one step the size of its level; a ramp spreads it over many small ones.
+int LargestStep(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+    int largest = 0;
+    for (std::size_t k = std::max<std::size_t>(from, 1); k < to && k < samples.size(); ++k)
+        largest = std::max(largest, std::abs(int{samples[k]} - int{samples[k - 1]}));
+    return largest;
+}
+
+TEST_F(SdlAudioTest, PlayLoopsFromTheFirstSampleRestartsAndStopFadeWithoutACut) {
     auto audio = platform::OpenSdlAudio();
     ASSERT_NE(audio, nullptr) << "the disk driver should open";
     if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
@@ -100,20 +110,82 @@ TEST_F(SdlAudioTest, PlayLoopsFromTheFirstSampleRestartsAndStopSilences) {
 
     std::lock_guard<std::mutex> guard(capture.lock);
     const auto& left = capture.left;
-    // The first Play: the ramp from its first sample.
+    // The first Play: the ramp from its first sample, faded in over a few frames.
     std::size_t first = start;
     while (first < restart && left[first] == 0) ++first;
-    ASSERT_LT(first, restart);
-    EXPECT_EQ(left[first], 1);
-    for (std::size_t k = first + 1; k < restart; ++k) ASSERT_EQ(left[k], left[k - 1] + 1) << "frame " << k;
-    // The second Play: the ramp breaks off and starts again at 1, not where it was.
-    std::size_t rewind = restart;
-    while (rewind < stop && left[rewind] != 1) ++rewind;
-    ASSERT_LT(rewind, stop) << "never started over";
-    EXPECT_GT(left[rewind - 1], 1);
-    for (std::size_t k = rewind + 1; k < stop; ++k) ASSERT_EQ(left[k], left[k - 1] + 1) << "frame " << k;
-    // Stop: nothing after it.
-    for (std::size_t k = stop; k < left.size(); ++k) ASSERT_EQ(left[k], 0) << "frame " << k;
+    ASSERT_LT(first + 200, restart);
+    const long begun = long{left[first + 200]} - static_cast<long>(first + 200);  // the ramp's value - frame
+    // the fade-in hides the first few frames' small values (the ramp at some tens of thousands otherwise)
+    EXPECT_LE(begun + static_cast<long>(first), 100) << "heard from its first samples, not from further on";
+    for (std::size_t k = first; k < first + 200; ++k) ASSERT_LE(left[k], begun + static_cast<long>(k)) << "frame " << k;
+    for (std::size_t k = first + 200; k < restart; ++k)
+        ASSERT_EQ(left[k], begun + static_cast<long>(k)) << "frame " << k;
+    // The second Play: after a short crossfade the ramp plays from 1 again, not where it was.
+    const std::size_t again = restart + 1024 + 600;  // the next mixing buffer, then the crossfade
+    ASSERT_LT(again, stop);
+    const long offset = long{left[again]} - static_cast<long>(again);
+    EXPECT_LT(long{left[again]}, static_cast<long>(again - first) / 2) << "never started over";
+    for (std::size_t k = again; k < stop; ++k) ASSERT_EQ(long{left[k]} - static_cast<long>(k), offset) << "frame " << k;
+    // Stop: faded to nothing within a mixing buffer and a fade, and nothing after.
+    for (std::size_t k = stop + 1024 + 600; k < left.size(); ++k) ASSERT_EQ(left[k], 0) << "frame " << k;
+    // Throughout, the ramp's own step of 1 and the fades' steps, never a cut (thousands).
+    EXPECT_LT(LargestStep(left, start, left.size()), 100);
+}
+
+// Whatever interrupts a sound ramps it: played as a steady level, every change of level is spread
+// over many frames, where a cut would be one step of the whole level.
+TEST_F(SdlAudioTest, EveryInterruptionIsAFadeNotACut) {
+    constexpr std::int16_t kLevel = 12000;
+    struct Case {
+        const char* what;
+        void (*act)(platform::Audio&, TDXWaveList&);
+        bool silentAfter;
+    };
+    const Case cases[] = {
+        {"a restart", [](platform::Audio&, TDXWaveList& l) { l.Items[4].Play(true); }, false},
+        {"a stop", [](platform::Audio&, TDXWaveList& l) { l.Items[4].Stop(); }, true},
+        {"the pause", [](platform::Audio& a, TDXWaveList&) { a.SetPaused(true); }, true},
+        {"going on after the pause",
+         [](platform::Audio& a, TDXWaveList&) {
+             a.SetPaused(true);
+             a.SetPaused(false);
+         },
+         false},
+        {"the focus lost", [](platform::Audio& a, TDXWaveList&) { a.SetFocus(false); }, true},
+        {"the focus back",
+         [](platform::Audio& a, TDXWaveList&) {
+             a.SetFocus(false);
+             a.SetFocus(true);
+         },
+         false},
+    };
+    files[4] = MakeWave(2, 44100, std::vector<std::int16_t>(2 * 4410, kLevel));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto audio = platform::OpenSdlAudio();
+        ASSERT_NE(audio, nullptr);
+        if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
+        const auto spans = Spans();
+        TDXWaveList list(*audio, spans);
+        {
+            std::lock_guard<std::mutex> guard(capture.lock);
+            capture.left.clear();
+            capture.right.clear();
+        }
+        Mix_SetPostMix(&Capture::PostMix, &capture);
+        list.Items[4].Play(true);
+        ASSERT_TRUE(capture.WaitFor(0, 4096));
+        c.act(*audio, list);
+        const std::size_t acted = capture.Size();
+        ASSERT_TRUE(capture.WaitFor(acted, 4096));
+        Mix_SetPostMix(nullptr, nullptr);
+        std::lock_guard<std::mutex> guard(capture.lock);
+        const auto& left = capture.left;
+        EXPECT_LT(LargestStep(left, 0, left.size()), kLevel / 40) << "a cut";
+        const std::int16_t last = left.back();
+        EXPECT_EQ(last, c.silentAfter ? 0 : kLevel);
+        audio.reset();
+    }
 }
 
 TEST_F(SdlAudioTest, AWaveLoopsPastItsEndAndDifferentWavesMix) {
@@ -133,9 +205,10 @@ TEST_F(SdlAudioTest, AWaveLoopsPastItsEndAndDifferentWavesMix) {
     list.Items[5].Stop();
     std::lock_guard<std::mutex> guard(capture.lock);
     int seen = 0;
-    for (std::size_t k = from; k + 3 < capture.left.size() && seen < 1000; ++k) {
+    std::size_t first = from;
+    while (first < capture.left.size() && capture.left[first] == 0) ++first;
+    for (std::size_t k = first + 200; k + 3 < capture.left.size() && seen < 1000; ++k) {  // past the fade-in
         const std::int16_t v = capture.left[k];
-        if (v == 0) continue;
         ASSERT_TRUE(v == 1100 || v == 1200 || v == 1300) << "frame " << k << " = " << v;
         ++seen;
     }
@@ -150,7 +223,7 @@ TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
     list.Items[1].Play(true);
     const std::size_t from = capture.Size();
     ASSERT_TRUE(capture.WaitFor(from, 8192));
-    EXPECT_TRUE(Mix_Playing(1));
+    EXPECT_EQ(Mix_Playing(-1), 1) << "one mixer channel plays it";
     std::lock_guard<std::mutex> guard(capture.lock);
     int loud = 0;
     for (std::size_t k = from; k < capture.left.size(); ++k) loud += std::abs(capture.left[k]) > 1000;
@@ -158,23 +231,36 @@ TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
 }
 
 // Checks one channel of the capture from `from` on: wherever it is not silent it is the ramp
-// playing on without a break, value - frame staying the same; returns the first audible frame.
-std::size_t RampPlaysOnFrom(const std::vector<std::int16_t>& samples, std::size_t from) {
+// playing on without a break (value - frame staying the same), or the ramp faded down a little where
+// the focus went or came back; returns the first audible frame and the ramp's value there.
+struct Heard {
+    std::size_t first;
+    long value;
+};
+Heard RampPlaysOnFrom(const std::vector<std::int16_t>& samples, std::size_t from) {
+    constexpr std::size_t kFadeFrames = 600;  // longer than any fade
     std::size_t first = from;
     while (first < samples.size() && samples[first] == 0) ++first;
-    if (first == samples.size()) {
+    if (first + kFadeFrames >= samples.size()) {
         ADD_FAILURE() << "never audible";
-        return first;
+        return {samples.size(), 0};
     }
-    const long offset = long{samples[first]} - static_cast<long>(first);
+    const std::size_t settled = first + kFadeFrames;
+    const long offset = long{samples[settled]} - static_cast<long>(settled);
+    std::size_t exact = 0, audible = 0;
     for (std::size_t k = first; k < samples.size(); ++k) {
-        if (samples[k] != 0 && long{samples[k]} - static_cast<long>(k) != offset) {
-            ADD_FAILURE() << "frame " << k << " is " << samples[k] << ", the ramp playing on would be "
-                          << offset + static_cast<long>(k);
+        if (samples[k] == 0) continue;
+        ++audible;
+        const long playingOn = offset + static_cast<long>(k);
+        if (samples[k] == playingOn) {
+            ++exact;
+        } else if (samples[k] < 0 || samples[k] > playingOn) {
+            ADD_FAILURE() << "frame " << k << " is " << samples[k] << ", the ramp playing on would be " << playingOn;
             break;
         }
     }
-    return first;
+    EXPECT_LE(audible - exact, 3 * kFadeFrames) << "only a start's, a leave's and a return's fades depart from it";
+    return {first, offset + static_cast<long>(first)};
 }
 
 TEST_F(SdlAudioTest, FocusLossMutesTheSoundsWhichPlayOnUnheard) {
@@ -213,9 +299,9 @@ TEST_F(SdlAudioTest, FocusLossMutesTheSoundsWhichPlayOnUnheard) {
     // the music went on meanwhile: after the return it is as far on as if it had been heard
     RampPlaysOnFrom(capture.left, start);
     // the cue too: heard on return from where it had got to, not from its first sample
-    const std::size_t cueHeard = RampPlaysOnFrom(capture.right, cueStarted);
-    ASSERT_LT(cueHeard, end);
-    EXPECT_GT(capture.right[cueHeard], 2048) << "the cue waited for the focus instead of playing on unheard";
+    const Heard cue = RampPlaysOnFrom(capture.right, cueStarted);
+    ASSERT_LT(cue.first, end);
+    EXPECT_GT(cue.value, 2048) << "the cue waited for the focus instead of playing on unheard";
 }
 
 TEST_F(SdlAudioTest, PlayAndStopAllocateNothing) {

@@ -17,6 +17,8 @@ public:
     void SetSizePt(int) override {}
     void TextOut(int, int, std::string_view) override {}
     platform::TextExtent TextSize(std::string_view) override { return {}; }
+    void SetHalo(platform::TextColor, int) override {}
+    void DimFrame(int) override {}
     void Release() override {}
 };
 

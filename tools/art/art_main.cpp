@@ -82,7 +82,8 @@ std::vector<std::uint8_t> EncodeBmp(int width, int height, int bitCount, const s
     return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const Canvas& canvas, int quality) {
+// fullChroma: no chroma subsampling, so a fine pattern in colour (the sky's dither) survives.
+std::vector<std::uint8_t> EncodeJpeg(const Canvas& canvas, int quality, bool fullChroma = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr err{};
     info.err = jpeg_std_error(&err);
@@ -96,6 +97,12 @@ std::vector<std::uint8_t> EncodeJpeg(const Canvas& canvas, int quality) {
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (fullChroma) {
+        for (int c = 0; c < info.num_components; ++c) {
+            info.comp_info[c].h_samp_factor = 1;
+            info.comp_info[c].v_samp_factor = 1;
+        }
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(canvas.Width()) * 3);
     while (info.next_scanline < info.image_height) {
@@ -166,6 +173,20 @@ Picture Bitmap24(int index, Canvas pixels, int patternWidth, Rgb key) {
     return Picture{index, std::move(pixels), {}, {}, patternWidth, true, key};
 }
 
+// The display has 5 bits of red and blue and 6 of green: a smooth gradient of the sky's dark
+// clouds shows there as bands 8 levels apart. An ordered (4 x 4 Bayer) dither spreads each step
+// over a pattern, and each value sits in the middle of its 16-bit level, so the small errors of
+// the JPEG coding do not move it to the next.
+Rgb Dither565(int x, int y, double r, double g, double b) {
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const double threshold = (kBayer[y & 3][x & 3] + 0.5) / 16.0;
+    auto level = [threshold](double v, double step) {
+        const double q = std::floor(v / step + threshold - 0.5);
+        return std::clamp(q * step + step / 2, 0.0, 255.0);
+    };
+    return Rgb::From(level(r, 8), level(g, 4), level(b, 8));
+}
+
 // The sky: deep blue night with soft violet clouds and stars. Everything repeats with a period of
 // the picture's height, so two stacked copies meet without a seam.
 Canvas Sky() {
@@ -181,7 +202,7 @@ Canvas Sky() {
             const double r = 4 + 70 * c + 45 * w;
             const double g = 6 + 14 * c + 36 * w;
             const double b = 18 + 50 * c + 40 * w;
-            sky.Set(x, y, Rgb::From(r, g, b));
+            sky.Set(x, y, Dither565(x, y, r, g, b));
         }
     }
     for (int i = 0; i < 520; ++i) {
@@ -453,17 +474,20 @@ Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
     return c;
 }
 
-Canvas EngineFlame() {  // 11 frames of 33 x 12: twin jets, hot at the nozzles, that taper and flicker
+// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering. The frames are the flame's age:
+// a trail puff starts as the full white-hot jet and each frame is shorter, narrower and cooler,
+// down to a small dark-red ember, so a climb leaves a trail that tapers and fades behind the ship.
+Canvas EngineFlame() {
     Canvas c(363, 12);
     for (int frame = 0; frame < 11; ++frame) {
+        const double age = frame / 10.0;
         for (int jet = 0; jet < 2; ++jet) {
             const double cx = jet == 0 ? 11.5 : 20.5;
-            // lengths in rows; neighbouring frames always differ, and the two jets are out of step
-            constexpr double kLength[11] = {11, 8, 10, 7, 12, 9, 11.5, 7.5, 10.5, 8.5, 12};
+            // a little unrest between the jets, far less than a frame's shrinking
             const auto h = art::Hash(static_cast<std::uint32_t>(frame * 2 + jet), 313);
-            const double len = kLength[(frame + jet * 5) % 11];
-            const double width = 2.6 + static_cast<double>((h >> 10) % 100) / 100.0 * 0.9;
-            const double heat = 0.85 + static_cast<double>((h >> 17) % 100) / 100.0 * 0.15;
+            const double jitter = (static_cast<double>((h >> 10) % 100) / 100.0 - 0.5) * 0.3;
+            const double len = 11.5 * (1.0 - 0.74 * age) + jitter;
+            const double width = 3.0 * (1.0 - 0.6 * age);
             for (int y = 0; y < 12; ++y) {
                 const double t = (y + 0.5) / len;
                 if (t > 1.0) continue;
@@ -471,9 +495,11 @@ Canvas EngineFlame() {  // 11 frames of 33 x 12: twin jets, hot at the nozzles, 
                 for (int x = 0; x < 33; ++x) {
                     const double d = std::abs(x - cx);
                     if (d > half) continue;
-                    const double k = std::clamp(t * 0.9 + d / half * 0.45 + (1 - heat), 0.0, 1.0);
+                    // heat falls along the jet, across it and with age
+                    const double k = std::clamp(t * 0.9 + d / half * 0.45 + age * 0.75, 0.0, 1.0);
                     const Rgb hot = art::Mix(Rgb{235, 245, 255}, Rgb{255, 205, 80}, k * 2);
-                    c.Paint(frame * 33 + x, y, art::Mix(hot, Rgb{225, 70, 25}, (k - 0.5) * 2));
+                    const Rgb flame = art::Mix(hot, Rgb{225, 70, 25}, (k - 0.5) * 2);
+                    c.Paint(frame * 33 + x, y, art::Mix(flame, Rgb{110, 24, 12}, age * age * 0.9));
                 }
             }
         }
@@ -508,23 +534,23 @@ Canvas PowerRocket() {  // grey disc holding a small red-nosed rocket
     return c;
 }
 
-Canvas PowerPlasma() {  // a violet badge with a light rim holding the plasma gun's triple volley
+Canvas PowerPlasma() {  // a blue badge with a light rim holding the plasma gun's two shots
     Canvas c(25, 25);
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
             const double d = std::hypot(x - 12, y - 12);
             if (d <= 11.6)
-                c.Paint(x, y, d > 10.3 ? Rgb{235, 225, 245} : art::Mix(Rgb{120, 40, 150}, Rgb{70, 20, 95}, d / 10.3));
+                c.Paint(x, y, d > 10.3 ? Rgb{225, 238, 255} : art::Mix(Rgb{45, 105, 225}, Rgb{20, 50, 150}, d / 10.3));
         }
-    // three plasma orbs in the volley's spread, each with a pink halo
-    for (const auto& [ox, oy] : {std::pair{12.0, 7.0}, std::pair{7.5, 15.0}, std::pair{16.5, 15.0}})
+    // the volley: two plasma orbs side by side, white-hot in a blue glow, as the shots look
+    for (const auto& [ox, oy] : {std::pair{8.0, 12.0}, std::pair{16.0, 12.0}})
         for (int y = 0; y < 25; ++y)
             for (int x = 0; x < 25; ++x) {
                 const double d = std::hypot(x - ox, y - oy);
-                if (d <= 1.3)
-                    c.Paint(x, y, Rgb{255, 250, 255});
-                else if (d <= 3.0)
-                    c.Paint(x, y, art::Mix(Rgb{255, 150, 235}, Rgb{230, 70, 200}, (d - 1.3) / 1.7));
+                if (d <= 1.6)
+                    c.Paint(x, y, Rgb{245, 250, 255});
+                else if (d <= 3.6)
+                    c.Paint(x, y, art::Mix(Rgb{150, 210, 255}, Rgb{60, 140, 255}, (d - 1.6) / 2.0));
             }
     return c;
 }
@@ -601,15 +627,61 @@ std::vector<Rgb> SparkPalette() {
     return p;
 }
 
-// An explosion: a white flash, a fireball that swells and cools, then thin grey smoke that drifts
-// apart and thins out to a few wisps.
+// An explosion: a white flash, a fireball that swells and cools, its rim going to soot as it
+// dies, then ragged smoke in three tones (soot, grey, pale tops) that breaks into wisps and thins
+// to a few pixels, so enemies behind it show through more and more.
 std::vector<std::uint8_t> Explosion() {
     constexpr int kS = 128, kFrames = 12;
+    // the smoke's share of the picture, frame 6 to 11
+    constexpr double kSmokeCover[6] = {0.24, 0.13, 0.07, 0.035, 0.017, 0.007};
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
     auto put = [&](int f, int x, int y, int i) {
         idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i);
     };
+    constexpr int kSoot = kSmokeFirst, kGrey = kSmokeFirst + 45, kPale = 250;
     for (int f = 0; f < kFrames; ++f) {
+        if (f >= 6) {
+            // Smoke: a billow noise drifting outward; of the pixels inside the cloud's reach, the
+            // densest ones are kept, as many as the frame's share, so the thinning is exact.
+            const double t = (f - 6) / 5.0;
+            std::vector<double> density(static_cast<std::size_t>(kS * kS), -1.0);
+            std::vector<double> sorted;
+            for (int y = 0; y < kS; ++y)
+                for (int x = 0; x < kS; ++x) {
+                    const double dx = x - 63.5, dy = y - 63.5;
+                    const double d = std::hypot(dx, dy);
+                    const double reach = 44 + 16 * t;
+                    if (d > reach) continue;
+                    // the noise is sampled nearer the middle as the cloud grows: the puffs move out
+                    const double pull = 1.0 / (1.0 + 0.25 * t);
+                    const int sx = static_cast<int>(std::lround(63.5 + dx * pull)) & 127;
+                    const int sy = static_cast<int>(std::lround(63.5 + dy * pull)) & 127;
+                    const double billow = art::PeriodicNoise(sx, sy, 128, 128, 4, 91);
+                    const double rag = art::PeriodicNoise(x, y, 128, 128, 2, 203 + static_cast<std::uint32_t>(f));
+                    const double v = billow * 0.6 + rag * 0.4 - 0.25 * d / reach;
+                    density[static_cast<std::size_t>(y * kS + x)] = v;
+                    sorted.push_back(v);
+                }
+            std::sort(sorted.begin(), sorted.end(), std::greater<>());
+            const auto keep = static_cast<std::size_t>(kSmokeCover[f - 6] * kS * kS);
+            const double cut = sorted[std::min(keep, sorted.size() - 1)];
+            const double top = sorted.front();
+            for (int y = 0; y < kS; ++y)
+                for (int x = 0; x < kS; ++x) {
+                    const double v = density[static_cast<std::size_t>(y * kS + x)];
+                    if (v <= cut) continue;
+                    const double depth = (v - cut) / std::max(1e-9, top - cut);  // 0 at a wisp's edge
+                    const double d = std::hypot(x - 63.5, y - 63.5);
+                    if (f == 6 && d < 16 && depth > 0.3) {  // the last embers glow in the thick of it
+                        put(f, x, y, 20 + static_cast<int>(45 * depth));
+                        continue;
+                    }
+                    int tone = depth < 0.35 ? kSoot + static_cast<int>(depth * 60) : depth < 0.75 ? kGrey + static_cast<int>((depth - 0.35) * 60) : kPale - static_cast<int>((1.0 - depth) * 40);
+                    tone -= static_cast<int>(30 * t);  // the whole cloud darkens as it thins
+                    put(f, x, y, std::clamp(tone, kSmokeFirst, 255));
+                }
+            continue;
+        }
         for (int y = 0; y < kS; ++y)
             for (int x = 0; x < kS; ++x) {
                 const double dx = x - 63.5, dy = y - 63.5;
@@ -618,26 +690,17 @@ std::vector<std::uint8_t> Explosion() {
                 if (f == 0) {  // the flash: a small white-hot ball with a glowing rim
                     const double edge = 20 * (0.85 + 0.3 * n);
                     if (d <= edge) put(f, x, y, 159 - static_cast<int>(40 * d / edge));
-                } else if (f <= 5) {  // the fireball swells and cools from yellow to deep orange
+                } else {  // the fireball swells and cools from yellow to deep orange
                     const double t = (f - 1) / 4.0;
                     const double edge = (30 + 24 * std::sqrt(t)) * (0.75 + 0.45 * n);
                     if (d > edge) continue;
-                    const double heat = (0.92 - 0.45 * t) * (1.0 - 0.55 * d / edge) * (0.8 + 0.4 * n);
-                    put(f, x, y, 1 + static_cast<int>(std::clamp(heat, 0.02, 1.0) * 157));
-                } else {  // smoke: a ring that widens while the puffs break apart and thin out
-                    const double t = (f - 6) / 5.0;
-                    const double radius = 50 + 10 * t;
-                    const double edge = radius * (0.7 + 0.5 * n);
-                    if (d > edge) continue;
-                    // the puffs' noise gathers about 0.5: a rising threshold leaves fewer and fewer
-                    const double puff = art::PeriodicNoise(x, y, 128, 128, 4, 91);
-                    if (puff < 0.34 + 0.24 * t) continue;
-                    if (f == 6 && d < 0.45 * edge) {  // the last embers in the heart of the smoke
-                        put(f, x, y, 30 + static_cast<int>(60 * (1 - d / (0.45 * edge))));
+                    // in its last frame the rim has burnt to soot: the smoke to come starts there
+                    if (f == 5 && d > 0.72 * edge) {
+                        put(f, x, y, kSoot + static_cast<int>(25 * n));
                         continue;
                     }
-                    const double shade = (1.0 - t * 0.6) * (0.5 + 0.5 * puff);
-                    put(f, x, y, kSmokeFirst + static_cast<int>(std::clamp(shade, 0.0, 1.0) * (255 - kSmokeFirst)));
+                    const double heat = (0.92 - 0.5 * t) * (1.0 - 0.55 * d / edge) * (0.8 + 0.4 * n);
+                    put(f, x, y, 1 + static_cast<int>(std::clamp(heat, 0.02, 1.0) * 157));
                 }
             }
     }
@@ -740,7 +803,7 @@ std::uint16_t Rgb565(Rgb c) { return static_cast<std::uint16_t>((c.r >> 3) << 11
 // keep every decoded pixel off the key's RGB565 value by lifting the few that land on it.
 std::vector<std::uint8_t> SkyJpeg(Canvas& sky, Rgb key) {
     for (int round = 0; round < 20; ++round) {
-        const std::vector<std::uint8_t> jpeg = EncodeJpeg(sky, 90);
+        const std::vector<std::uint8_t> jpeg = EncodeJpeg(sky, 92, true);
         const Canvas decoded = DecodeJpeg(jpeg);
         int hits = 0;
         for (int y = 0; y < sky.Height(); ++y)

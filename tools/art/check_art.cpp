@@ -5,11 +5,12 @@
 //   - the hit spark flashes early, then shrinks and fades: its last three frames hold at most a
 //     fifth, its last frame (which stays up until the effect ends) at most a tenth, of the opaque
 //     pixels of its largest frame;
-//   - the explosion opens with its brightest frame and ends as smoke covering at most a quarter of
-//     its largest frame;
-//   - the engine flame flickers (no two neighbouring frames alike) and tapers (each jet narrows
-//     away from the nozzle);
-//   - the plasma power-up is coloured unlike every player's shot.
+//   - the explosion opens with its brightest frame, dies from fire into smoke without a jump (from
+//     its widest frame on, the mean colour's saturation moves by at most 0.4 from frame to frame)
+//     and ends as smoke covering at most 1 % of the picture;
+//   - the engine flame ages: pixels fall frame by frame, the last frame at most 15 % of the first's
+//     pixels and 40 % of its luminance; and it tapers (each jet narrows away from the nozzle);
+//   - the plasma power-up wears its weapon's blue and stands out from the sky.
 // Opacity is decided as the game decides it: a pixel is a hole when its RGB565 value is the key's.
 //   talverines-check-art
 #include <algorithm>
@@ -165,6 +166,10 @@ void CheckSpark() {
                 p.MeanLuminance(0)));
 }
 
+double Saturation(const Rgb& c) {
+    return (std::max({c.R, c.G, c.B}) - std::min({c.R, c.G, c.B})) / std::max(1.0, std::max({c.R, c.G, c.B}));
+}
+
 void CheckExplosion() {
     const Picture p = Load(kImageExplosion);
     const int largest = Largest(p), n = p.Patterns();
@@ -176,30 +181,41 @@ void CheckExplosion() {
         std::printf(" %.3f", p.MeanLuminance(f));
         if (p.MeanLuminance(f) > p.MeanLuminance(brightest)) brightest = f;
     }
+    std::printf("\n  saturation of the mean colour per frame:");
+    int widest = 0;
+    for (int f = 0; f < n; ++f)
+        if (p.OpaqueCount(f) == largest) widest = f;
+    double jump = 0;  // from the fireball at its widest on, as it dies into smoke
+    for (int f = 0; f < n; ++f) {
+        std::printf(" %.2f", Saturation(p.MeanColour(f)));
+        if (f > widest) jump = std::max(jump, std::abs(Saturation(p.MeanColour(f)) - Saturation(p.MeanColour(f - 1))));
+    }
     const Rgb smoke = p.MeanColour(n - 1);
-    const double saturation = (std::max({smoke.R, smoke.G, smoke.B}) - std::min({smoke.R, smoke.G, smoke.B})) /
-                              std::max(1.0, std::max({smoke.R, smoke.G, smoke.B}));
     std::printf("\n  last frame's mean colour %.0f, %.0f, %.0f", smoke.R, smoke.G, smoke.B);
-    std::printf(" (saturation %.2f)\n", saturation);
+    std::printf(" (saturation %.2f)\n", Saturation(smoke));
+    const int picture = p.PatternWidth * p.Height;
     Verdict(brightest == 0, Fmt("opens with its brightest frame (brightest is frame %.0f)", brightest));
-    Verdict(p.OpaqueCount(n - 1) * 4 <= largest,
-            Fmt("last frame %.0f of %.0f (at most a quarter)", p.OpaqueCount(n - 1), largest));
-    Verdict(saturation < 0.5, "ends grey like smoke, not as glowing chunks (saturation below 0.5)");
+    Verdict(jump <= 0.4,
+            Fmt("largest change of saturation between frames from the widest on %.2f (at most 0.4: no jump)", jump));
+    Verdict(p.OpaqueCount(n - 1) * 100 <= picture,
+            Fmt("last frame %.0f pixels of %.0f (at most 1 %%)", p.OpaqueCount(n - 1), picture));
+    Verdict(Saturation(smoke) < 0.5, "ends grey like smoke, not as glowing chunks (saturation below 0.5)");
 }
 
-// Widths of the flame's rows, split into the left and right jet at the pattern's middle column.
+// The flame's frames are its age: each has fewer pixels than the one before, the last a small,
+// dim ember; and each jet narrows away from the nozzle (the left and right jet split at the
+// pattern's middle column).
 void CheckFlame() {
     const Picture p = Load(kImageFlame);
     const int n = p.Patterns();
     std::printf("image 4, engine flame:\n");
     PrintCounts(p, Largest(p));
-    int alike = 0, widening = 0;
+    std::printf("  mean luminance per frame:");
+    for (int f = 0; f < n; ++f) std::printf(" %.3f", p.MeanLuminance(f));
+    std::printf("\n");
+    int growing = 0, widening = 0;
     for (int f = 0; f < n; ++f) {
-        const int g = (f + 1) % n;  // the animation wraps
-        bool same = true;
-        for (int y = 0; y < p.Height && same; ++y)
-            for (int x = 0; x < p.PatternWidth && same; ++x) same = p.OpaqueAt(f, x, y) == p.OpaqueAt(g, x, y);
-        alike += same;
+        if (f > 0 && p.OpaqueCount(f) >= p.OpaqueCount(f - 1)) ++growing;
         for (int half = 0; half < 2; ++half) {
             int previous = p.PatternWidth;
             for (int y = 0; y < p.Height; ++y) {
@@ -211,27 +227,26 @@ void CheckFlame() {
             }
         }
     }
-    Verdict(alike == 0, Fmt("neighbouring frames alike: %.0f (flicker wants 0)", alike));
+    Verdict(growing == 0, Fmt("frames not smaller than the one before: %.0f (pixels fall frame by frame)", growing));
+    Verdict(p.OpaqueCount(n - 1) * 100 <= p.OpaqueCount(0) * 15,
+            Fmt("last frame %.0f of the first's %.0f pixels (at most 15 %%)", p.OpaqueCount(n - 1), p.OpaqueCount(0)));
+    Verdict(p.MeanLuminance(n - 1) <= 0.4 * p.MeanLuminance(0),
+            Fmt("last frame's luminance %.3f against the first's %.3f (at most 40 %%)",
+                p.MeanLuminance(n - 1), p.MeanLuminance(0)));
     Verdict(widening == 0, Fmt("rows wider than the row nearer the nozzle: %.0f (a taper wants 0)", widening));
 }
 
-void CheckPlasma() {
+// The plasma power-up wears its weapon's blue, and like every power-up stands out from the sky.
+void CheckPlasma(double skyLuminance) {
     const Picture plasma = Load(kImagePowerUpPlasma);
     const Rgb c = plasma.MeanColour(0);
-    std::printf("image 13, plasma power-up: mean colour %.0f, %.0f, %.0f\n", c.R, c.G, c.B);
-    double nearest = 1e9;
-    for (const GameImage shot : {kImagePlasmaShot, kImageRocketShot, kImageBeamShot, kImageElectroShot}) {
-        const Rgb s = Load(shot).MeanColour(0);
-        const double d = std::hypot(c.R - s.R, c.G - s.G, c.B - s.B);
-        std::printf("  against the shot of image %d (mean colour %.0f, %.0f, %.0f): colour distance %.0f\n",
-                    shot,
-                    s.R,
-                    s.G,
-                    s.B,
-                    d);
-        nearest = std::min(nearest, d);
-    }
-    Verdict(nearest >= 80, Fmt("nearest shot at least 80 away in RGB (it is %.0f)", nearest));
+    const Rgb shot = Load(kImagePlasmaShot).MeanColour(0);
+    const double ratio = Contrast(plasma.MeanLuminance(0), skyLuminance);
+    std::printf("image 13, plasma power-up: mean colour %.0f, %.0f, %.0f (the plasma shot's %.0f, %.0f, %.0f), "
+                "contrast against the sky %.2f : 1\n",
+                c.R, c.G, c.B, shot.R, shot.G, shot.B, ratio);
+    Verdict(c.B > 1.5 * c.R && c.B > 1.2 * c.G, "blue, as its weapon's shots are");
+    Verdict(ratio >= 3.0, "at least 3 : 1 against the sky");
 }
 
 }  // namespace
@@ -245,7 +260,7 @@ int main() {
         CheckSpark();
         CheckExplosion();
         CheckFlame();
-        CheckPlasma();
+        CheckPlasma(skyLuminance);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "talverines-check-art: %s\n", e.what());
         return 2;

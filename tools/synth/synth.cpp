@@ -14,16 +14,23 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Peak levels in dBFS, set so that the game's mix (music plus the cues that can sound together:
-// a shot, a hit and an explosion) stays below full scale. The music's peak sits 12 dB down; the
-// cues peak no lower, and being dense and short they are 1 to 5 dB louder than the music (RMS over
-// their first 150 ms against the music's), so they cut through while their peaks rarely meet.
-constexpr double kMusicPeakDb = -12.0;
-constexpr double kShotPeakDb = -12.0;
-constexpr double kExplosionPeakDb = -11.0;
-constexpr double kHitPeakDb = -12.0;
-constexpr double kPowerUpPeakDb = -11.0;
-constexpr double kRocketPeakDb = -11.0;
+// Levels. The music is set by its peak; each cue by its loudness over the music's RMS, measured
+// over the window a listener judges it by: the explosion and the rocket over their loudest 0.4 s,
+// clearly over the music; the power-up likewise; the shot and the hit, the most frequent cues,
+// over their loudest 50 ms and only a little over it. So a fight's level rises and falls with
+// what happens in it instead of sitting on the shot. Every cue's peak must stay at or below
+// kCuePeakCeilingDb, which leaves the mix of cues that can meet room below full scale.
+constexpr double kMusicPeakDb = -16.0;
+struct CueLevel {
+    double overMusicDb;
+    double windowS;
+};
+constexpr CueLevel kShotLevel{2.5, 0.05};
+constexpr CueLevel kExplosionLevel{9.5, 0.4};
+constexpr CueLevel kHitLevel{2.5, 0.05};
+constexpr CueLevel kPowerUpLevel{6.0, 0.4};
+constexpr CueLevel kRocketLevel{7.0, 0.4};
+constexpr double kCuePeakCeilingDb = -4.0;
 
 // The catalogue's formats: each sound's sample data size is fixed to the byte.
 struct WaveFormat {
@@ -34,8 +41,8 @@ struct WaveFormat {
 };
 constexpr WaveFormat kLaser{1, 22050, 33186};
 constexpr WaveFormat kMusic{2, 44100, 1214436};
-constexpr WaveFormat kExplosion{1, 22050, 75936};
-constexpr WaveFormat kRicochet{1, 22050, 48080};
+constexpr WaveFormat kExplosion{1, 22050, 88200};  // 2 s: silent from 1.35 s, so a late stop finds no second crack
+constexpr WaveFormat kRicochet{1, 22050, 79380};  // 1.8 s: one ping, then silence until the tick's stop
 constexpr WaveFormat kPowerUp{1, 22050, 22350};
 constexpr WaveFormat kRocket{1, 22050, 83832};
 
@@ -103,7 +110,38 @@ void FadeEnds(std::vector<double>& s, int rateHz, double inMs, double outMs) {
 // Removes any DC offset per channel, then scales the sound to its peak level. The offset is taken
 // out in the shape of a periodic Hann window, which is 0 at both ends: a cue still starts and ends on
 // silence, and the music's loop seam stays smooth.
-void WriteWave(const std::string& path, const WaveFormat& format, std::vector<double> interleaved, double peakDb) {
+// The RMS of the loudest window of the given length, over all channels.
+double LoudestRms(const std::vector<double>& interleaved, int channels, int rateHz, double windowS) {
+    const auto c = static_cast<std::size_t>(channels);
+    const std::size_t frames = interleaved.size() / c;
+    const std::size_t span = std::min(frames, static_cast<std::size_t>(windowS * rateHz));
+    std::vector<double> energy(frames + 1, 0.0);
+    for (std::size_t f = 0; f < frames; ++f) {
+        double e = 0.0;
+        for (std::size_t k = 0; k < c; ++k) e += interleaved[f * c + k] * interleaved[f * c + k];
+        energy[f + 1] = energy[f] + e;
+    }
+    double best = 0.0;
+    for (std::size_t f = 0; f + span <= frames; ++f) best = std::max(best, energy[f + span] - energy[f]);
+    return std::sqrt(best / static_cast<double>(span * c));
+}
+
+double Rms(const std::vector<double>& s) {
+    double sum = 0.0;
+    for (double v : s) sum += v * v;
+    return std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+// A level for WriteWave: the music's by its peak in dBFS; a cue's by its loudness over the music's
+// RMS (a fraction of full scale, as written).
+struct Level {
+    double peakDb = 0.0;
+    const CueLevel* cue = nullptr;
+    double musicRms = 0.0;
+};
+
+// Writes the sound scaled to its level; returns its RMS as a fraction of full scale.
+double WriteWave(const std::string& path, const WaveFormat& format, std::vector<double> interleaved, Level level) {
     const auto channels = static_cast<std::size_t>(format.channels);
     const std::size_t frames = interleaved.size() / channels;
     for (std::size_t ch = 0; ch < channels; ++ch) {
@@ -121,7 +159,15 @@ void WriteWave(const std::string& path, const WaveFormat& format, std::vector<do
     if (interleaved.size() * 2 != format.dataBytes)
         throw std::runtime_error(path + ": " + std::to_string(interleaved.size() * 2) + " data bytes, want " +
                                  std::to_string(format.dataBytes));
-    const double gain = std::pow(10.0, peakDb / 20.0) * 32767.0 / peak;
+    double gain = std::pow(10.0, level.peakDb / 20.0) * 32767.0 / peak;
+    if (level.cue) {
+        const double loud = LoudestRms(interleaved, format.channels, format.rateHz, level.cue->windowS);
+        gain = level.musicRms * std::pow(10.0, level.cue->overMusicDb / 20.0) * 32767.0 / loud;
+        if (20.0 * std::log10(peak * gain / 32767.0) > kCuePeakCeilingDb)
+            throw std::runtime_error(path + ": its loudness puts its peak at " +
+                                     std::to_string(20.0 * std::log10(peak * gain / 32767.0)) +
+                                     " dBFS, over the ceiling");
+    }
 
     std::vector<std::uint8_t> bytes;
     auto put32 = [&](std::uint32_t v) {
@@ -155,6 +201,7 @@ void WriteWave(const std::string& path, const WaveFormat& format, std::vector<do
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error(path + ": cannot write");
+    return Rms(interleaved) * gain / 32767.0;
 }
 
 // Wave 0: a laser shot, a bright tone diving from 2.2 kHz to 220 Hz in a fifth of a second. The tick
@@ -179,7 +226,7 @@ std::vector<double> Laser() {
     return s;
 }
 
-// Wave 2: an explosion: a noise blast whose brightness falls away into a rumble, over a boom that
+// Wave 2: an explosion: a crack, then a noise blast whose brightness falls away into a rumble, over a boom that
 // sinks from 150 to 65 Hz. Everything is high-passed at 70 Hz, where small speakers still play it,
 // and it dies away before the tick stops it at 90 ticks (1.5 s), so the stop cuts nothing.
 std::vector<double> Explosion() {
@@ -199,7 +246,9 @@ std::vector<double> Explosion() {
         rumblePhase += toneHz / f.rateHz;
         const double boom = std::sin(2.0 * kPi * rumblePhase) * std::exp(-t / 0.22);
         const double tail = t < 1.1 ? 1.0 : std::max(0.0, 1.0 - (t - 1.1) / 0.25);  // silent from 1.35 s
-        const double x = (1.0 * crack + 1.4 * rumble + 0.6 * boom) * tail;
+        // a broadband crack over the first few milliseconds: the blast's edge
+        const double edge = n * std::min(1.0, t / 0.0004) * std::exp(-t / 0.007) * (t < 0.03 ? 1.0 : 0.0);
+        const double x = (1.0 * crack + 1.4 * rumble + 0.6 * boom + 1.6 * edge) * tail;
         s[i] = highPass2.Step(highPass1.Step(x, 70.0, 0.7071, f.rateHz).high, 70.0, 0.7071, f.rateHz).high;
     }
     FadeEnds(s, f.rateHz, 3.0, 10.0);
@@ -207,9 +256,8 @@ std::vector<double> Explosion() {
 }
 
 // Wave 3: a hit: a sharp tick and a short metallic ring gliding down (inharmonic partials give the
-// metal), and at half the wave's length a softer echo of it. The cue loops it for 90 ticks (1.5 s)
-// while the wave is 1.09 s long, so a hit sounds as ping, echo, ping at an even 0.545-s step, and
-// the tick's stop 0.41 s into the second pass falls in the silence before the echo: no click.
+// metal), then silence. The cue loops it and the tick stops it after 90 ticks (1.5 s); the wave is
+// longer than that, so a hit pings once.
 std::vector<double> Ricochet() {
     const WaveFormat f = kRicochet;
     std::vector<double> s(f.Frames(), 0.0);
@@ -240,7 +288,6 @@ std::vector<double> Ricochet() {
         }
     };
     ping(0, 1.0, 0x21c0);
-    ping(s.size() / 2, 0.45, 0x21c1);
     FadeEnds(s, f.rateHz, 1.5, 5.0);
     return s;
 }
@@ -357,7 +404,7 @@ private:
                 Add(b0 + step, 0.25, 0.1, 0.45, [&](double t) {
                     const double rattle = filter.Step(noise.Next(), 3000.0, 0.7, kRate).band * std::exp(-t / 0.07);
                     const double body = std::sin(2.0 * kPi * 185.0 * t) * std::exp(-t / 0.05);
-                    return (1.3 * rattle + 0.6 * body) * std::min(1.0, t / 0.001);
+                    return (1.3 * rattle + 0.6 * body) * std::min(1.0, t / 0.002);
                 });
             }
             for (int sixteenth = 0; sixteenth < 16; ++sixteenth) {
@@ -365,7 +412,7 @@ private:
                 const bool onBeat = sixteenth % 2 == 0;
                 Add(b0 + sixteenth * 0.25, 0.08, 0.45, onBeat ? 0.16 : 0.09, [&](double t) {
                     return filter.Step(noise.Next(), 8000.0, 0.7, kRate).high * std::exp(-t / 0.02) *
-                           std::min(1.0, t / 0.0005);
+                           std::min(1.0, t / 0.002);  // a softer edge: a sharper one is heard as a click
                 });
             }
         }
@@ -452,12 +499,12 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     try {
-        WriteWave(dir + "/0.wav", kLaser, Laser(), kShotPeakDb);
-        WriteWave(dir + "/1.wav", kMusic, MusicLoop().Render(), kMusicPeakDb);
-        WriteWave(dir + "/2.wav", kExplosion, Explosion(), kExplosionPeakDb);
-        WriteWave(dir + "/3.wav", kRicochet, Ricochet(), kHitPeakDb);
-        WriteWave(dir + "/4.wav", kPowerUp, PowerUp(), kPowerUpPeakDb);
-        WriteWave(dir + "/5.wav", kRocket, Rocket(), kRocketPeakDb);
+        const double music = WriteWave(dir + "/1.wav", kMusic, MusicLoop().Render(), {kMusicPeakDb});
+        WriteWave(dir + "/0.wav", kLaser, Laser(), {0.0, &kShotLevel, music});
+        WriteWave(dir + "/2.wav", kExplosion, Explosion(), {0.0, &kExplosionLevel, music});
+        WriteWave(dir + "/3.wav", kRicochet, Ricochet(), {0.0, &kHitLevel, music});
+        WriteWave(dir + "/4.wav", kPowerUp, PowerUp(), {0.0, &kPowerUpLevel, music});
+        WriteWave(dir + "/5.wav", kRocket, Rocket(), {0.0, &kRocketLevel, music});
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "talverines-synth: %s\n", e.what());
         return 1;
