@@ -185,7 +185,9 @@ void PruneRuns(const std::filesystem::path& dataFolder, const std::vector<std::s
 }
 
 std::string NewRunFileName(const std::filesystem::path& runsFolder) {
-    const std::string stem = LocalDate(std::time(nullptr), "%Y-%m-%d_%H-%M-%S");
+    // the process id too: two games started in the same second (two windows, a script) would
+    // otherwise both pick the name, and the second could not move its recording into place
+    const std::string stem = LocalDate(std::time(nullptr), "%Y-%m-%d_%H-%M-%S") + "_" + std::to_string(getpid());
     std::error_code error;
     for (int n = 1;; ++n) {
         std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".rec";

@@ -51,5 +51,6 @@ void PruneRuns(const std::filesystem::path& dataFolder, const std::vector<std::s
 
 std::string HallDateNow();  // the date of an entry made now
 
-// A fresh run file's name for now, "2026-12-17_10-31-05.rec", not yet in the folder.
+// A fresh run file's name for now and this process, "2026-12-17_10-31-05_4242.rec", not yet in
+// the folder.
 std::string NewRunFileName(const std::filesystem::path& runsFolder);

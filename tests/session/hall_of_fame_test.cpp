@@ -118,6 +118,29 @@ TEST(HallOfFame, TwoGamesAdmittingAtOnceBothKeepTheirEntries) {
     EXPECT_EQ(keptrig::Listing(folder.Path()), "scores.lock\nscores.txt\n") << "no temporary file is left";
 }
 
+// Two games started in the same second each record to a run file of their own: a shared name
+// would leave the second unable to move its recording into place.
+TEST(HallOfFame, TwoGamesStartedAtOnceNameTheirRunsApart) {
+    TempFolder folder;
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string name = NewRunFileName(folder.Path());
+        const bool sent = ::write(pipeEnds[1], name.data(), name.size()) == static_cast<ssize_t>(name.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    const std::string ours = NewRunFileName(folder.Path());
+    ::close(pipeEnds[1]);
+    char buffer[256] = {};
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer - 1);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GT(got, 0);
+    EXPECT_NE(ours, std::string(buffer, static_cast<std::size_t>(got)));
+}
+
 TEST(HallOfFame, PruningKeepsTheLastFiftyRunsAndEveryRunInTheTable) {
     TempFolder folder;
     const auto runs = folder.Path() / kRunsFolderName;
