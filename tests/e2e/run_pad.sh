@@ -104,20 +104,21 @@ sleep 0.5
 running resumed
 echo "ok: Start went on"
 
+# the new-game line, centred large near the top once the ship is gone
 pad lose
 gone=
 for _ in $(seq 100); do
   sleep 0.5
   alive
   shot waiting
-  above "$(share waiting 400x25+20+540 "$BLUE")" 0.02 && { gone=1; break; }
+  above "$(share waiting 400x30+200+95 "$BLUE")" 0.02 && { gone=1; break; }
 done
 [ -n "$gone" ] || fail "the ship was never gone (see $WORK/waiting.png)"
 echo "ok: the ship is gone, the new-game line is on screen"
 pad button back 1; pad button back 0
 sleep 1
 shot new-game
-above "$(share new-game 400x25+20+540 "$BLUE")" 0.02 && fail "Back started no new game (see $WORK/new-game.png)"
+above "$(share new-game 400x30+200+95 "$BLUE")" 0.02 && fail "Back started no new game (see $WORK/new-game.png)"
 pad shield
 steer_until middle new-game
 echo "ok: Back started a new game"
