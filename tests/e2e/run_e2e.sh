@@ -2,6 +2,8 @@
 # The whole program under a private Xvfb screen of 800 x 600: the HUD is drawn where it belongs,
 # Escape and Shift+Escape quit with exit code 0 within two seconds, and with no display at all
 # the program says so and exits with 1.
+# Run with --no-save: a kept run is re-verified before the program ends, which a sanitizer build
+# cannot do within the two seconds (the kept-runs test covers that path).
 # usage: run_e2e.sh GAME SCREEN_PROBE WORKDIR
 set -u
 GAME=$1
@@ -13,7 +15,7 @@ start_xvfb 800x600x24
 echo "Xvfb on $DISPLAY"
 
 run_and_quit() {  # $1: the keys that quit, $2: a name for the files
-  "$GAME" >"$WORK/$2.out" 2>"$WORK/$2.err" &
+  "$GAME" --no-save >"$WORK/$2.out" 2>"$WORK/$2.err" &
   GAME_PID=$!
   local shown=
   for _ in $(seq 100); do

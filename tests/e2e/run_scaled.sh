@@ -13,7 +13,7 @@ skip_without_wm
 start_xvfb 1280x720x24
 start_wm
 
-SDL_AUDIODRIVER=dummy "$GAME" >"$WORK/game.out" 2>"$WORK/game.err" &
+SDL_AUDIODRIVER=dummy "$GAME" --no-save >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 
 # the fraction of a region's pixels that match an ImageMagick test, e.g. "b>0.8 && r<0.2 && g<0.2"
