@@ -8,14 +8,9 @@
 #include "media/input.hpp"
 #include "platform/headless_input.hpp"
 
-namespace {
+#include "tests/common/held_states.hpp"
 
-std::vector<int> Held(const TDXInputStates& states) {
-    std::vector<int> held;
-    for (int s = 0; s < kInputStateCount; ++s)
-        if (states.Contains(static_cast<TDXInputState>(s))) held.push_back(s);
-    return held;
-}
+namespace {
 
 platform::PadReading Stick(int x, int y) {
     platform::PadReading r;

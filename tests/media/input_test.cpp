@@ -11,14 +11,9 @@
 #include "platform/headless_input.hpp"
 #include "tests/common/allocation_counter.hpp"
 
-namespace {
+#include "tests/common/held_states.hpp"
 
-std::vector<int> Held(const TDXInputStates& states) {
-    std::vector<int> held;
-    for (int s = 0; s < kInputStateCount; ++s)
-        if (states.Contains(static_cast<TDXInputState>(s))) held.push_back(s);
-    return held;
-}
+namespace {
 
 std::uint32_t Button(int b) { return 1u << (b - 1); }
 

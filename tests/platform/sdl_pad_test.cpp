@@ -11,14 +11,9 @@
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_keymap.hpp"
 
-namespace {
+#include "tests/common/held_states.hpp"
 
-std::vector<int> Held(const TDXInputStates& states) {
-    std::vector<int> held;
-    for (int s = 0; s < kInputStateCount; ++s)
-        if (states.Contains(static_cast<TDXInputState>(s))) held.push_back(s);
-    return held;
-}
+namespace {
 
 class SdlPadTest : public ::testing::Test {
 protected:
