@@ -7,12 +7,12 @@
 #include "actors/player_ship.hpp"
 #include "actors/sky.hpp"
 #include "actors/world.hpp"
+#include "platform/virtual_keys.hpp"
 #include "rules/state.hpp"
 
 TForm1* Form1 = nullptr;
 
 namespace {
-constexpr std::uint16_t kVkEscape = 27;
 constexpr std::int32_t kArrivalAtStart = 395;  // the ship starts in play, not parked
 constexpr std::int32_t kShipZ = 11, kSkyZ = -2;
 
@@ -82,6 +82,6 @@ void TForm1::CreateStartSprites() {
 }
 
 void TForm1::FormKeyDown(std::uint16_t key, std::uint32_t /*shift*/) {
-    if (key != kVkEscape) return;  // the controls are read as input states, not here
+    if (key != vk::kEscape) return;  // the controls are read as input states, not here
     if (m_platform.Terminate) m_platform.Terminate();
 }

@@ -10,6 +10,7 @@
 
 #include "media/input_states.hpp"
 #include "platform/input_devices.hpp"
+#include "platform/virtual_keys.hpp"
 
 enum class ControlAction : int { Up, Down, Left, Right, Fire, Pause, NewGame };
 constexpr int kControlActionCount = 7;
@@ -29,8 +30,8 @@ PadBindings DefaultPadBindings();
 
 // The pause and new-game keys (virtual-key codes, 0 for an empty slot): P and Pause, Enter.
 struct CommandKeys {
-    std::array<std::uint16_t, kActionSlots> Pause{0x50, 0x13, 0};
-    std::array<std::uint16_t, kActionSlots> NewGame{0x0D, 0, 0};
+    std::array<std::uint16_t, kActionSlots> Pause{'P', vk::kPause, 0};
+    std::array<std::uint16_t, kActionSlots> NewGame{vk::kReturn, 0, 0};
 };
 
 // The left stick's radial dead zone: XInput's recommended 7849 of 32767 (24 %), which covers the

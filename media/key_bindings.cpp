@@ -8,20 +8,20 @@ namespace {
 // One line per input state: three 32-bit little-endian slots. Only the first slot is used.
 // clang-format off
 constexpr std::uint8_t kStoredAssigns[kAssignsBytes] = {
-    0x47, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  0 InputUp: G (hidden)
-    0x4F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  1 InputDown: O (hidden)
-    0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  2 InputLeft: D (hidden)
-    0x4D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  3 InputRight: M (hidden)
-    0x26, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  4 InputButton1: Up arrow
-    0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  5 InputButton2: Down arrow
-    0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  6 InputButton3: Left arrow
-    0x27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  7 InputButton4: Right arrow
-    0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  8 InputButton5: Space
-    0x78, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  9 InputButton6: F9 (hidden)
-    0x64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 10 InputButton7: keypad 4
-    0x65, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 11 InputButton8: keypad 5
-    0x66, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 12 InputButton9: keypad 6
-    0x26, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 13 InputButton10: Up arrow again
+    vk::kHiddenFirst, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  0 InputUp: G (hidden)
+    vk::kHiddenSecond, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  1 InputDown: O (hidden)
+    vk::kHiddenThird, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  2 InputLeft: D (hidden)
+    vk::kHiddenFourth, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  3 InputRight: M (hidden)
+    vk::kUp, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  4 InputButton1: Up arrow
+    vk::kDown, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  5 InputButton2: Down arrow
+    vk::kLeft, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  6 InputButton3: Left arrow
+    vk::kRight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  7 InputButton4: Right arrow
+    vk::kSpace, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  8 InputButton5: Space
+    vk::kHiddenFunction, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //  9 InputButton6: F9 (hidden)
+    vk::kNumpad4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 10 InputButton7: keypad 4
+    vk::kNumpad5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 11 InputButton8: keypad 5
+    vk::kNumpad6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 12 InputButton9: keypad 6
+    vk::kUp, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 13 InputButton10: Up arrow again
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // 14 InputButton11
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // 15
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // 16

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr std::uint8_t kVkEscape = 0x1B;  // quits
-constexpr std::uint8_t kVkF11 = 0x7A;     // switches the screen
-
 // the comma-separated names of a line, trimmed; an empty one stays, and is refused as a name
 std::vector<std::string> SplitNames(const std::string& text) {
     std::vector<std::string> names;
@@ -30,8 +27,8 @@ std::optional<std::string> ReservedKey(std::uint8_t code) {
         case vk::kHiddenThird:
         case vk::kHiddenFourth:
         case vk::kHiddenFunction: return "is kept for the game's testers";
-        case kVkEscape: return "quits the game";
-        case kVkF11: return "switches between full screen and window";
+        case vk::kEscape: return "quits the game";
+        case vk::kF11: return "switches between full screen and window";
         default: return std::nullopt;
     }
 }

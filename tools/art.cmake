@@ -2,7 +2,7 @@
 # outputs; run `cmake --build <dir> --target art-pictures` to rewrite assets/images, docs/ and the
 # icons in packaging/icons/.
 add_executable(talverines-art EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/art/art_main.cpp)
-target_link_libraries(talverines-art PRIVATE project_options JPEG::JPEG)
+target_link_libraries(talverines-art PRIVATE project_options media JPEG::JPEG)
 find_program(TALV_CONVERT convert)
 # The desktop icons go to packaging/icons/ as PNG without time stamps, so a re-run changes no byte.
 set(_talv_icon_commands)

@@ -61,8 +61,8 @@ void BM_SampleHeadless(benchmark::State& state) {
     platform::HeadlessInput devices;
     devices.JoystickAttached = true;
     devices.Joystick = {1000, -1000, 0x1Fu};
-    devices.SetKey(0x26, true);
-    devices.SetKey(0x20, true);
+    devices.SetKey(vk::kUp, true);
+    devices.SetKey(vk::kSpace, true);
     TDXInput input(devices);
     for (auto _ : state) {
         input.Sample();

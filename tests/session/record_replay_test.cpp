@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/virtual_keys.hpp"
 #include "tests/session/session_rig.hpp"
 #include "tools/sim/replay_run.hpp"
 
@@ -17,7 +18,6 @@ using testrig::Rig;
 using testrig::TempFile;
 
 constexpr std::uint32_t kSeed = 192;
-constexpr std::uint16_t kP = 0x50, kReturn = 0x0D, kSpace = 0x20, kUpArrow = 0x26;
 constexpr int kTicksAfterNewGame = 150;
 constexpr int kMostTicksToLoseTheShip = 20000;
 
@@ -47,25 +47,25 @@ std::int64_t RecordGame(const std::string& path) {
     PlaySession session(*rig.Form, {&writer, rig.Sounds});
     auto lagOf = [](std::int64_t t) { return t % 3 == 0 ? 17 : t % 97 == 0 ? 140 : 16; };
     for (std::int64_t t = 1; t <= 300; ++t) {
-        rig.Input->SetKey(kSpace, t % 120 < 80);
-        rig.Input->SetKey(kUpArrow, t > 50 && t < 70);
+        rig.Input->SetKey(vk::kSpace, t % 120 < 80);
+        rig.Input->SetKey(vk::kUp, t > 50 && t < 70);
         rig.Input->SetKey('G', t == 100);  // the hidden invulnerability sequence, then M to end it
         rig.Input->SetKey('O', t == 101);
         rig.Input->SetKey('D', t == 102);
         rig.Input->SetKey('M', t == 200);
         rig.Input->SetKey(0x78, t > 210 && t < 215);  // F9
-        if (t == 150) session.KeyPressed(kP);
-        if (t == 151) session.KeyPressed(kP);
+        if (t == 150) session.KeyPressed('P');
+        if (t == 151) session.KeyPressed('P');
         session.Idle(lagOf(t));
     }
     rig.Input->Keys.fill(false);
     while (!rig.Form->ShipGone() && session.Ticks() < kMostTicksToLoseTheShip) session.Idle(lagOf(session.Ticks() + 1));
     EXPECT_TRUE(rig.Form->ShipGone()) << "the ship outlived " << kMostTicksToLoseTheShip << " ticks";
     for (int i = 0; i < 30; ++i) session.Idle(16);
-    session.KeyPressed(kReturn);
+    session.KeyPressed(vk::kReturn);
     EXPECT_FALSE(rig.Form->ShipGone());
     for (int i = 0; i < kTicksAfterNewGame; ++i) {
-        rig.Input->SetKey(kSpace, i > 20);
+        rig.Input->SetKey(vk::kSpace, i > 20);
         session.Idle(lagOf(session.Ticks() + 1));
     }
     writer.Close();

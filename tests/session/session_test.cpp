@@ -16,6 +16,7 @@
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
+#include "platform/virtual_keys.hpp"
 #include "rules/random.hpp"
 #include "rules/state.hpp"
 #include "session/session.hpp"
@@ -27,21 +28,20 @@ namespace {
 
 using testrig::Rig;
 using testrig::TempFile;
-constexpr std::uint16_t kP = 0x50, kPause = 0x13, kReturn = 0x0D, kSpace = 0x20, kLeftArrow = 0x25;
 
 TEST(Session, PauseHoldsTheGameAndTheFrameUntilResumed) {
     TempFile file;
     Rig rig(7);
     ReplayWriter writer(file.Path, 7);
     PlaySession session(*rig.Form, {&writer, rig.Sounds});
-    rig.Input->SetKey(kSpace, true);  // fire held: the fire clock counts the lags
+    rig.Input->SetKey(vk::kSpace, true);  // fire held: the fire clock counts the lags
     for (int i = 0; i < 40; ++i) session.Idle(16);
     rig.Audio->Calls.clear();
     const std::uint64_t before = rig.Digest(40);
     const std::vector<std::uint8_t> picture = rig.Picture();
     const std::uint64_t presents = rig.Display->Presents();
 
-    session.KeyPressed(kP);
+    session.KeyPressed('P');
     ASSERT_TRUE(session.Paused());
     for (int i = 0; i < 30; ++i) session.Idle(16 + i * 100);  // the clock runs on meanwhile
     EXPECT_EQ(session.Ticks(), 40) << "no tick while paused";
@@ -62,8 +62,8 @@ TEST(Session, PauseHoldsTheGameAndTheFrameUntilResumed) {
     EXPECT_EQ(rig.Audio->Calls[0].Kind, platform::AudioCallKind::Pause);
     EXPECT_EQ(rig.Audio->Calls[0].Wave, 1) << "music and cues pause";
 
-    session.KeyPressed(kReturn);  // no new game while paused (and the ship is alive anyway)
-    session.KeyPressed(kPause);   // the Pause key resumes as P does
+    session.KeyPressed(vk::kReturn);  // no new game while paused (and the ship is alive anyway)
+    session.KeyPressed(vk::kPause);   // the Pause key resumes as P does
     EXPECT_FALSE(session.Paused());
     EXPECT_EQ(rig.Audio->Calls.back().Kind, platform::AudioCallKind::Pause);
     EXPECT_EQ(rig.Audio->Calls.back().Wave, 0);
@@ -88,7 +88,7 @@ TEST(Session, NewGameOnlyOnceTheShipIsGone) {
     Rig rig(11);
     PlaySession session(*rig.Form);
     for (int i = 0; i < 5; ++i) session.Idle(16);
-    session.KeyPressed(kReturn);
+    session.KeyPressed(vk::kReturn);
     EXPECT_EQ(session.Ticks(), 5);
     EXPECT_EQ(rig.Form->DXSpriteEngine1.Engine().ChildAt(0)->Z, 11) << "Enter does nothing while the ship flies";
     EXPECT_FALSE(rig.Wrote(kHudNewGame));
@@ -102,14 +102,14 @@ TEST(Session, NewGameOnlyOnceTheShipIsGone) {
         ASSERT_EQ(dynamic_cast<const TPlayer1*>(sprite.get()), nullptr);
     EXPECT_TRUE(rig.Wrote(kHudNewGame)) << "the HUD says Enter starts a new game";
 
-    session.KeyPressed(kP);
-    session.KeyPressed(kReturn);
+    session.KeyPressed('P');
+    session.KeyPressed(vk::kReturn);
     EXPECT_EQ(Game.Frags, 12) << "no new game while paused";
-    session.KeyPressed(kP);
+    session.KeyPressed('P');
 
     rig.Audio->Calls.clear();
     const std::uint32_t seed = RandSeed;
-    session.KeyPressed(kReturn);
+    session.KeyPressed(vk::kReturn);
     const TSpriteEngine& engine = rig.Form->DXSpriteEngine1.Engine();
     ASSERT_EQ(engine.ChildCount(), 3);
     EXPECT_EQ(engine.SpriteCount, 3);
@@ -129,7 +129,7 @@ TEST(Session, NewGameOnlyOnceTheShipIsGone) {
 
     session.Idle(16);
     EXPECT_FALSE(rig.Wrote(kHudNewGame));
-    session.KeyPressed(kReturn);
+    session.KeyPressed(vk::kReturn);
     EXPECT_EQ(Game.ArrivalTimer, 396) << "a second Enter with the ship back does nothing";
 }
 
@@ -141,8 +141,8 @@ TEST(Session, AReplayInTheWindowFollowsTheRecordingAndIgnoresLiveKeys) {
         ReplayWriter writer(file.Path, 2024);
         PlaySession session(*rig.Form, {&writer, rig.Sounds});
         for (int t = 1; t <= 400; ++t) {
-            rig.Input->SetKey(kSpace, t % 90 < 50);
-            rig.Input->SetKey(kLeftArrow, t > 100 && t < 160);
+            rig.Input->SetKey(vk::kSpace, t % 90 < 50);
+            rig.Input->SetKey(vk::kLeft, t > 100 && t < 160);
             rig.Input->SetKey('G', t == 200);
             session.Idle(t % 7 == 0 ? 33 : 16);
         }
@@ -154,7 +154,7 @@ TEST(Session, AReplayInTheWindowFollowsTheRecordingAndIgnoresLiveKeys) {
     PlaySession session(*rig.Form, {nullptr, rig.Sounds}, {&replay, rig.Replaying});
     while (!session.PlaybackDone()) {
         session.Idle(1000);  // the live clock is ignored too
-        session.KeyPressed(kReturn);
+        session.KeyPressed(vk::kReturn);
     }
     EXPECT_EQ(session.Ticks(), 400);
     EXPECT_FALSE(session.Divergence().has_value()) << "diverged at tick " << session.Divergence().value_or(0);
@@ -174,15 +174,15 @@ Replay RecordWithAFocusLoss(const std::string& path, bool pauseOnFocusLoss, std:
     session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
     pausedIdles = 0;
     for (int idle = 1; session.Ticks() < 400; ++idle) {
-        rig.Input->SetKey(kSpace, idle % 90 < 50);
-        rig.Input->SetKey(kLeftArrow, idle > 100 && idle < 160);
+        rig.Input->SetKey(vk::kSpace, idle % 90 < 50);
+        rig.Input->SetKey(vk::kLeft, idle > 100 && idle < 160);
         if (session.Ticks() == 150 && idle < 200 && !session.Paused() && pausedIdles == 0) session.FocusLost();
         if (session.Paused() && ++pausedIdles == 50) {
             EXPECT_TRUE(rig.Wrote("ПАУЗА"));
             EXPECT_TRUE(rig.Wrote(kKeysHint)) << "the keys' line shows while paused";
             session.FocusLost();  // losing it again changes nothing
             EXPECT_TRUE(session.Paused());
-            session.KeyPressed(kP);
+            session.KeyPressed('P');
         }
         session.Idle(16);
     }
@@ -234,7 +234,7 @@ TEST(Session, AReplayShowsItsDivergenceAndPlaysACutShortRecordingToItsLastDigest
         ReplayWriter writer(file.Path, 99);
         PlaySession session(*rig.Form, {&writer, rig.Sounds});
         for (int t = 1; t <= 200; ++t) {
-            rig.Input->SetKey(kSpace, t % 40 < 20);
+            rig.Input->SetKey(vk::kSpace, t % 40 < 20);
             session.Idle(16);
         }
         writer.Close();
@@ -253,7 +253,7 @@ TEST(Session, AReplayShowsItsDivergenceAndPlaysACutShortRecordingToItsLastDigest
         EXPECT_EQ(session.Ticks(), 120) << "the frame is held where the game went its own way";
         EXPECT_TRUE(rig.Wrote("РАСХОЖДЕНИЕ"));
         EXPECT_TRUE(rig.Wrote("ТИК 120"));
-        session.KeyPressed(kP);
+        session.KeyPressed('P');
         EXPECT_FALSE(session.Paused()) << "nothing to go on with";
     }
     {
@@ -299,7 +299,7 @@ TEST(Session, PadStartPausesBackStartsANewGameAndRebindingMovesBoth) {
         bool pauses;
     };
     const Case cases[] = {
-        {"P no longer pauses", false, kP, false},     {"Pause no longer pauses", false, kPause, false},
+        {"P no longer pauses", false, 'P', false},     {"Pause no longer pauses", false, vk::kPause, false},
         {"F1 pauses", false, 0x70, true},             {"Start no longer pauses", true, platform::kPadStart, false},
         {"Y pauses", true, 3, true},                  {"an empty slot's code is no key", false, 0, false},
     };
@@ -312,7 +312,7 @@ TEST(Session, PadStartPausesBackStartsANewGameAndRebindingMovesBoth) {
     Game.RespawnsUsed = 5;
     for (int i = 0; i < 3; ++i) session.Idle(16);
     ASSERT_TRUE(rig.Form->ShipGone());
-    session.KeyPressed(kReturn);
+    session.KeyPressed(vk::kReturn);
     session.PadPressed(platform::kPadBack);
     EXPECT_TRUE(rig.Form->ShipGone()) << "neither Enter nor Back starts a game any more";
     session.PadPressed(2);
@@ -346,12 +346,12 @@ TEST(Session, APadPulledOutPausesAndSaysSoAndPluggedInAgainStaysPaused) {
     session.Idle(16);
     EXPECT_EQ(session.Ticks(), 6);
 
-    session.KeyPressed(kP);  // already paused by the player: pulling the pad keeps the pause and says why
+    session.KeyPressed('P');  // already paused by the player: pulling the pad keeps the pause and says why
     session.PadLost();
     EXPECT_TRUE(session.Paused());
     session.Idle(16);
     EXPECT_TRUE(rig.Wrote("Геймпад отключён"));
-    session.KeyPressed(kP);  // the keyboard goes on without a pad
+    session.KeyPressed('P');  // the keyboard goes on without a pad
     session.Idle(16);
     EXPECT_EQ(session.Ticks(), 7);
     EXPECT_FALSE(rig.Wrote("Геймпад отключён"));
@@ -364,7 +364,7 @@ long AllocationsOfSteadyTicks(bool recorded) {
     std::optional<ReplayWriter> writer;
     if (recorded) writer.emplace(file.Path, 31);
     PlaySession session(*rig.Form, {writer ? &*writer : nullptr, rig.Sounds});
-    rig.Input->SetKey(kSpace, true);
+    rig.Input->SetKey(vk::kSpace, true);
     for (int i = 0; i < 120; ++i) session.Idle(16);
     const long before = AllocationCount();
     for (int i = 0; i < 600; ++i) session.Idle(16);

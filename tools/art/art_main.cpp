@@ -17,6 +17,7 @@
 
 #include <jpeglib.h>
 
+#include "media/image_list.hpp"
 #include "tools/art/canvas.hpp"
 
 namespace {
@@ -155,22 +156,57 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 
 // ---- the pictures ---------------------------------------------------------------------------
 
+constexpr Rgb kWhite{255, 255, 255};
+
+// A drawn picture with what the game's catalogue says of it: the pattern width, the key colour and
+// the stored size and bit count come from the catalogue's row, so they are written down once.
 struct Picture {
     int Index;
     Canvas Pixels;  // 24-bit pictures; 8-bit ones keep indices and palette below
     std::vector<std::uint8_t> Indices;
     std::vector<Rgb> Palette;
     int PatternWidth;
-    bool Transparent;
     Rgb Key;
 };
 
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kBlack{0, 0, 0};
+const PictureEntry& RowOf(GameImage image) { return GameCatalogue()[static_cast<std::size_t>(image)]; }
 
-Picture Bitmap24(int index, Canvas pixels, int patternWidth, Rgb key) {
-    pixels.Finish(key);
-    return Picture{index, std::move(pixels), {}, {}, patternWidth, true, key};
+Rgb KeyOf(const PictureEntry& row) {  // TColor is 0x00BBGGRR
+    const std::uint32_t c = row.TransparentColor;
+    return Rgb{static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>((c >> 8) & 0xFF),
+               static_cast<std::uint8_t>((c >> 16) & 0xFF)};
+}
+
+// A drawing that does not fit its catalogue row would be refused by the game at start-up: say so here.
+void RequireRow(GameImage image, int width, int height, int bits) {
+    const PictureEntry& row = RowOf(image);
+    if (row.PictureWidth != width || row.PictureHeight != height || row.BitCount != bits)
+        throw std::runtime_error("picture " + std::to_string(image) + " (" + row.Name + ") is drawn " +
+                                 std::to_string(width) + " x " + std::to_string(height) + " at " +
+                                 std::to_string(bits) + " bits; the catalogue has " +
+                                 std::to_string(row.PictureWidth) + " x " + std::to_string(row.PictureHeight) +
+                                 " at " + std::to_string(row.BitCount));
+}
+
+int PatternWidthOf(const PictureEntry& row) { return row.PatternWidth > 0 ? row.PatternWidth : row.PictureWidth; }
+
+Picture Bitmap24(GameImage image, Canvas pixels) {
+    RequireRow(image, pixels.Width(), pixels.Height(), 24);
+    const PictureEntry& row = RowOf(image);
+    pixels.Finish(KeyOf(row));
+    return Picture{image, std::move(pixels), {}, {}, PatternWidthOf(row), KeyOf(row)};
+}
+
+Picture Bitmap8(GameImage image, std::vector<std::uint8_t> indices, std::vector<Rgb> palette) {
+    const PictureEntry& row = RowOf(image);
+    if (row.BitCount != 8 ||
+        indices.size() != static_cast<std::size_t>(row.PictureWidth) * static_cast<std::size_t>(row.PictureHeight))
+        throw std::runtime_error("picture " + std::to_string(image) + " (" + row.Name + ") is drawn as " +
+                                 std::to_string(indices.size()) + " palette indices; the catalogue has " +
+                                 std::to_string(row.PictureWidth) + " x " + std::to_string(row.PictureHeight) +
+                                 " at " + std::to_string(row.BitCount) + " bits");
+    return Picture{image,        Canvas(row.PictureWidth, row.PictureHeight), std::move(indices), std::move(palette),
+                   PatternWidthOf(row), KeyOf(row)};
 }
 
 // The display has 5 bits of red and blue and 6 of green: a smooth gradient of the sky's dark
@@ -901,34 +937,35 @@ int main(int argc, char** argv) {
         std::vector<SheetEntry> sheet;
 
         Canvas sky = Sky();
-        const std::vector<std::uint8_t> jpeg = SkyJpeg(sky, Rgb{28, 25, 56});
+        RequireRow(kImageSky, sky.Width(), sky.Height(), 24);
+        const std::vector<std::uint8_t> jpeg = SkyJpeg(sky, KeyOf(RowOf(kImageSky)));
         WriteFile(dir / "00.jpg", jpeg);
         {
             Canvas decoded = DecodeJpeg(jpeg);
-            sheet.push_back({std::move(decoded), std::vector<bool>(800 * 600, true), 800, 1});
+            sheet.push_back({std::move(decoded), std::vector<bool>(static_cast<std::size_t>(sky.Width() * sky.Height()), true), sky.Width(), 1});
         }
 
         std::vector<Picture> pictures;
-        pictures.push_back(Bitmap24(1, Fighter(-1), 56, kWhite));
-        pictures.push_back(Bitmap24(2, Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255}), 16, kBlack));
-        pictures.push_back(Bitmap24(3, Fighter(1), 56, kWhite));
-        pictures.push_back(Bitmap24(4, EngineFlame(), 33, kBlack));
-        pictures.push_back(Bitmap24(5, Enemy150(), 80, kWhite));
-        pictures.push_back(Bitmap24(6, Enemy300(), 87, kWhite));
-        pictures.push_back(Bitmap24(7, Enemy80(), 80, kWhite));
-        pictures.push_back(Picture{8, Canvas(1536, 128), Explosion(), FirePalette(), 128, true, kBlack});
-        pictures.push_back(Bitmap24(9, Player2(), 54, kWhite));
-        pictures.push_back(Bitmap24(10, PowerDamage(), 25, Rgb{255, 0, 0}));
-        pictures.push_back(Bitmap24(11, EnemyShot(), 16, kBlack));
-        pictures.push_back(Bitmap24(12, PowerRocket(), 25, kBlack));
-        pictures.push_back(Bitmap24(13, PowerPlasma(), 25, kWhite));
-        pictures.push_back(Bitmap24(14, Rocket(), 11, kWhite));
-        pictures.push_back(Bitmap24(15, BeamBolt(), 11, kWhite));
-        pictures.push_back(Bitmap24(16, PowerBeam(), 25, kWhite));
-        pictures.push_back(Bitmap24(17, PowerLife(), 25, Rgb{0, 0, 255}));
-        pictures.push_back(Picture{18, Canvas(768, 64), Spark(), SparkPalette(), 64, true, kBlack});
-        pictures.push_back(Bitmap24(19, PowerRate(), 25, kBlack));
-        pictures.push_back(Bitmap24(20, ElectricBolt(), 12, Rgb{0, 35, 0}));
+        pictures.push_back(Bitmap24(kImageShipBankLeft, Fighter(-1)));
+        pictures.push_back(Bitmap24(kImagePlasmaShot, Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255})));
+        pictures.push_back(Bitmap24(kImageShip, Fighter(1)));
+        pictures.push_back(Bitmap24(kImageFlame, EngineFlame()));
+        pictures.push_back(Bitmap24(kImageEnemyCommon, Enemy150()));
+        pictures.push_back(Bitmap24(kImageEnemyHeavy, Enemy300()));
+        pictures.push_back(Bitmap24(kImageEnemyFast, Enemy80()));
+        pictures.push_back(Bitmap8(kImageExplosion, Explosion(), FirePalette()));
+        pictures.push_back(Bitmap24(kImagePlayer2, Player2()));
+        pictures.push_back(Bitmap24(kImagePowerUpDamage, PowerDamage()));
+        pictures.push_back(Bitmap24(kImageEnemyShot, EnemyShot()));
+        pictures.push_back(Bitmap24(kImagePowerUpRocket, PowerRocket()));
+        pictures.push_back(Bitmap24(kImagePowerUpPlasma, PowerPlasma()));
+        pictures.push_back(Bitmap24(kImageRocketShot, Rocket()));
+        pictures.push_back(Bitmap24(kImageBeamShot, BeamBolt()));
+        pictures.push_back(Bitmap24(kImagePowerUpBeam, PowerBeam()));
+        pictures.push_back(Bitmap24(kImagePowerUpHeal, PowerLife()));
+        pictures.push_back(Bitmap8(kImageSpark, Spark(), SparkPalette()));
+        pictures.push_back(Bitmap24(kImagePowerUpElectro, PowerRate()));
+        pictures.push_back(Bitmap24(kImageElectroShot, ElectricBolt()));
 
         for (Picture& p : pictures) {
             const int w = p.Pixels.Width(), h = p.Pixels.Height();
