@@ -42,12 +42,17 @@ constexpr std::pair<int, std::uint8_t> kNamedKeys[] = {
 
 constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> MakeTable() {
     std::array<std::uint8_t, SDL_NUM_SCANCODES> table{};
-    for (int i = 0; i < 26; ++i) table[SDL_SCANCODE_A + i] = static_cast<std::uint8_t>('A' + i);
-    for (int i = 0; i < 9; ++i) table[SDL_SCANCODE_1 + i] = static_cast<std::uint8_t>('1' + i);
+    // a run of `count` scancodes in a row, named by a run of codes in a row
+    const auto run = [&table](int firstScancode, int firstCode, int count) {
+        for (int i = 0; i < count; ++i)
+            table[static_cast<std::size_t>(firstScancode + i)] = static_cast<std::uint8_t>(firstCode + i);
+    };
+    run(SDL_SCANCODE_A, 'A', 26);
+    run(SDL_SCANCODE_1, '1', 9);
     table[SDL_SCANCODE_0] = '0';
-    for (int i = 0; i < 12; ++i) table[SDL_SCANCODE_F1 + i] = static_cast<std::uint8_t>(vk::kF1 + i);   // F1..F12
-    for (int i = 0; i < 12; ++i) table[SDL_SCANCODE_F13 + i] = static_cast<std::uint8_t>(vk::kF13 + i);  // F13..F24
-    for (int i = 0; i < 9; ++i) table[SDL_SCANCODE_KP_1 + i] = static_cast<std::uint8_t>(vk::kNumpad0 + 1 + i);  // keypad 1..9
+    run(SDL_SCANCODE_F1, vk::kF1, 12);
+    run(SDL_SCANCODE_F13, vk::kF13, 12);
+    run(SDL_SCANCODE_KP_1, vk::kNumpad0 + 1, 9);
     for (const auto& [scancode, code] : kNamedKeys) table[static_cast<std::size_t>(scancode)] = code;
     return table;
 }
