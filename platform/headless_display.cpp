@@ -6,47 +6,25 @@
 namespace platform {
 
 void RecordingCanvas::SetColor(TextColor color) {
-    CanvasCall call;
-    call.What = CanvasCall::Kind::Color;
-    call.Color = color;
-    m_pending.push_back(std::move(call));
+    m_pending.push_back({.What = CanvasCall::Kind::Color, .Color = color});
 }
 
-void RecordingCanvas::SetSizePt(int points) {
-    CanvasCall call;
-    call.What = CanvasCall::Kind::Size;
-    call.Points = points;
-    m_pending.push_back(std::move(call));
-}
+void RecordingCanvas::SetSizePt(int points) { m_pending.push_back({.What = CanvasCall::Kind::Size, .Points = points}); }
 
 void RecordingCanvas::TextOut(int x, int y, std::string_view utf8) {
-    CanvasCall call;
-    call.What = CanvasCall::Kind::Text;
-    call.X = x;
-    call.Y = y;
-    call.Text = std::string(utf8);
-    m_pending.push_back(std::move(call));
+    m_pending.push_back({.What = CanvasCall::Kind::Text, .X = x, .Y = y, .Text = std::string(utf8)});
 }
 
 void RecordingCanvas::SetHalo(TextColor color, int widthPx) {
-    CanvasCall call;
-    call.What = CanvasCall::Kind::Halo;
-    call.Color = color;
-    call.HaloPx = widthPx;
-    m_pending.push_back(std::move(call));
+    m_pending.push_back({.What = CanvasCall::Kind::Halo, .Color = color, .HaloPx = widthPx});
 }
 
 void RecordingCanvas::DimFrame(int keepPercent) {
-    CanvasCall call;
-    call.What = CanvasCall::Kind::Dim;
-    call.KeepPercent = keepPercent;
-    m_pending.push_back(std::move(call));
+    m_pending.push_back({.What = CanvasCall::Kind::Dim, .KeepPercent = keepPercent});
 }
 
 void RecordingCanvas::Release() {
-    CanvasCall call;
-    call.What = CanvasCall::Kind::Release;
-    m_pending.push_back(std::move(call));
+    m_pending.push_back({.What = CanvasCall::Kind::Release});
     m_lastFrame = std::move(m_pending);
     m_pending.clear();
 }

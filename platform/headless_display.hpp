@@ -21,7 +21,7 @@ struct CanvasCall {
     int HaloPx = 0;
     int KeepPercent = 100;
     int X = 0, Y = 0;
-    std::string Text;
+    std::string Text{};
 };
 
 // Keeps the calls of the frame being written and of the last finished one (up to its Release),
