@@ -26,10 +26,10 @@ constexpr int kBufferFrames = 1024;
 // Three: a cue restarted twice within one mixing buffer still finds a silent voice.
 constexpr int kVoicesPerWave = 3;
 constexpr int kMixerChannels = kWaveSlots * kVoicesPerWave;
-constexpr int kFadeInFrames = kOutputRateHz * 2 / 1000;    // 2 ms: keeps a cue's attack
-constexpr int kFadeOutFrames = kOutputRateHz * 8 / 1000;   // 8 ms: too short to hear as a fade
+constexpr int kFadeInFrames = kOutputRateHz * 2 / 1000;       // 2 ms: keeps a cue's attack
+constexpr int kFadeOutFrames = kOutputRateHz * 8 / 1000;      // 8 ms: too short to hear as a fade
 constexpr int kMasterFadeFrames = kOutputRateHz * 12 / 1000;  // pause, resume, focus
-constexpr int kExpireAfterFadeMs = 60;  // a faded voice is halted once it is surely silent
+constexpr int kExpireAfterFadeMs = 60;                        // a faded voice is halted once it is surely silent
 // SetPaused waits this long at most for the mix to fade before holding the channels (a device
 // that stalls must not hang the game).
 constexpr auto kPauseFadeWait = std::chrono::milliseconds(250);
@@ -43,7 +43,7 @@ struct ChunkFreer {
 struct Ramp {
     std::atomic<float> Level{0.0F};
     std::atomic<float> Target{0.0F};
-    std::atomic<float> Step{1.0F};  // per frame
+    std::atomic<float> Step{1.0F};   // per frame
     int Channels = kOutputChannels;  // samples to a frame, as the device mixes
 
     void MoveTo(float target, int frames) {
@@ -159,9 +159,11 @@ public:
         }
     }
 
-    // each wave has its own reserved channel, so the channel's volume is the wave's
+    // a wave sounds on any of its voices, so the wave's volume is every one of theirs
     void SetVolume(int wave, int percent) override {
-        Mix_Volume(static_cast<int>(Slot(wave)), std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100);
+        Slot(wave);
+        for (int v = 0; v < kVoicesPerWave; ++v)
+            Mix_Volume(Channel(wave, v), std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100);
     }
 
 private:

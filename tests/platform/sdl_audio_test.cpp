@@ -215,6 +215,54 @@ TEST_F(SdlAudioTest, AWaveLoopsPastItsEndAndDifferentWavesMix) {
     EXPECT_EQ(seen, 1000);
 }
 
+// The player's volumes: a wave is heard at its own volume on whichever voice a restart gives it,
+// and one wave's volume leaves every other wave as it was.
+TEST_F(SdlAudioTest, AWavesVolumeHoldsOnEveryRestartAndForThatWaveAlone) {
+    constexpr std::int16_t kLevel = 12000;
+    struct Case {
+        const char* what;
+        int mutedWave, heardWave;
+    };
+    const Case cases[] = {
+        {"a muted cue stays silent however often it restarts", 2, 2},
+        {"the music muted leaves the shot at full level", 1, 0},
+        {"the shot muted leaves the music at full level", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.assign(6, MakeWave(2, 44100, std::vector<std::int16_t>(2 * 4410, kLevel)));
+        auto audio = platform::OpenSdlAudio();
+        ASSERT_NE(audio, nullptr);
+        if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
+        const auto spans = Spans();
+        TDXWaveList list(*audio, spans);
+        audio->SetVolume(c.mutedWave, 0);
+        {
+            std::lock_guard<std::mutex> guard(capture.lock);
+            capture.left.clear();
+            capture.right.clear();
+        }
+        Mix_SetPostMix(&Capture::PostMix, &capture);
+        // every restart takes another voice, so each of the wave's voices is heard in turn
+        std::vector<std::size_t> starts;
+        for (int round = 0; round < 4; ++round) {
+            list.Items[static_cast<std::size_t>(c.heardWave)].Play(true);
+            starts.push_back(capture.Size());
+            ASSERT_TRUE(capture.WaitFor(starts.back(), 4096));
+        }
+        Mix_SetPostMix(nullptr, nullptr);
+        std::lock_guard<std::mutex> guard(capture.lock);
+        const std::int16_t expected = c.mutedWave == c.heardWave ? 0 : kLevel;
+        for (std::size_t s : starts) {
+            // the middle of the buffers after each restart, past the crossfade
+            const std::size_t at = s + 2048;
+            ASSERT_LT(at, capture.left.size());
+            EXPECT_EQ(capture.left[at], expected) << "after the restart at frame " << s;
+        }
+        audio.reset();
+    }
+}
+
 TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
     auto audio = platform::OpenSdlAudio();
     ASSERT_NE(audio, nullptr);

@@ -2,6 +2,8 @@
 // bottom right, nothing filled behind the text, and the same pixels from its line cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "game/hud.hpp"
@@ -67,6 +69,54 @@ TEST(TtfCanvas, DrawsTheHudWhereItBelongsWithoutFillingBehind) {
     EXPECT_EQ(buffer.Pixel(400, 300), kBackground);
     EXPECT_EQ(buffer.Pixel(799, 40), kBackground);
     EXPECT_EQ(buffer.Pixel(10, 590), kBackground);
+}
+
+// Over a black frame, the halo must lie whole under the text: every pixel within 2 px of the blue's ink is
+// the blue, the halo or a blend of the two, all with a full blue channel. A hole (small shapes such
+// as a colon's dots once let the frame through) or a soft edge darkened by a second blend shows as
+// a pixel there with less blue.
+TEST(TtfCanvas, TheHaloLiesWholeUnderEveryGlyph) {
+    struct Case {
+        const char* what;
+        int points, haloPx;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the status line", kHudSizePt, kHudHaloPx, " Фраги: 0  Жизни: 100/100 Свой урон: 0 Урон оружия: 10"},
+        {"a message", kHudMessageSizePt, kHudMessageHaloPx, kHudNewGame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDirectDrawSurface buffer(800, 120);
+        buffer.Fill(0);
+        auto canvas = platform::MakeTtfCanvas(buffer);
+        canvas->SetColor(kHudBlue);
+        canvas->SetSizePt(c.points);
+        canvas->SetHalo(kHudHalo, c.haloPx);
+        canvas->TextOut(10, 20, c.text);
+        canvas->Release();
+        auto channels = [&](int x, int y) {
+            const std::uint32_t p = buffer.Pixel(x, y);
+            return std::array<int, 3>{
+                static_cast<int>(p >> 11 & 31) << 3, static_cast<int>(p >> 5 & 63) << 2, static_cast<int>(p & 31) << 3};
+        };
+        int ink = 0, thin = 0;
+        for (int y = 0; y < buffer.Height(); ++y)
+            for (int x = 0; x < buffer.Width(); ++x) {
+                const auto [r, g, b] = channels(x, y);
+                if (b - std::max(r, g) < 128) continue;  // not the text's ink, or less than half of it
+                ++ink;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (dx * dx + dy * dy > 5) continue;  // well inside the halo, clear of its soft rim
+                        if (nx < 0 || ny < 0 || nx >= buffer.Width() || ny >= buffer.Height()) continue;
+                        if (channels(nx, ny)[2] < 248) ++thin;
+                    }
+            }
+        EXPECT_GT(ink, 300) << "the text is drawn";
+        EXPECT_EQ(thin, 0) << "pixels near the ink with less than the full blue: holes in the halo or darkened edges";
+    }
 }
 
 TEST(TtfCanvas, CachedLinesDrawTheSamePixels) {

@@ -173,7 +173,8 @@ const PictureEntry& RowOf(GameImage image) { return GameCatalogue()[static_cast<
 
 Rgb KeyOf(const PictureEntry& row) {  // TColor is 0x00BBGGRR
     const std::uint32_t c = row.TransparentColor;
-    return Rgb{static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>((c >> 8) & 0xFF),
+    return Rgb{static_cast<std::uint8_t>(c & 0xFF),
+               static_cast<std::uint8_t>((c >> 8) & 0xFF),
                static_cast<std::uint8_t>((c >> 16) & 0xFF)};
 }
 
@@ -183,9 +184,8 @@ void RequireRow(GameImage image, int width, int height, int bits) {
     if (row.PictureWidth != width || row.PictureHeight != height || row.BitCount != bits)
         throw std::runtime_error("picture " + std::to_string(image) + " (" + row.Name + ") is drawn " +
                                  std::to_string(width) + " x " + std::to_string(height) + " at " +
-                                 std::to_string(bits) + " bits; the catalogue has " +
-                                 std::to_string(row.PictureWidth) + " x " + std::to_string(row.PictureHeight) +
-                                 " at " + std::to_string(row.BitCount));
+                                 std::to_string(bits) + " bits; the catalogue has " + std::to_string(row.PictureWidth) +
+                                 " x " + std::to_string(row.PictureHeight) + " at " + std::to_string(row.BitCount));
 }
 
 int PatternWidthOf(const PictureEntry& row) { return row.PatternWidth > 0 ? row.PatternWidth : row.PictureWidth; }
@@ -203,10 +203,14 @@ Picture Bitmap8(GameImage image, std::vector<std::uint8_t> indices, std::vector<
         indices.size() != static_cast<std::size_t>(row.PictureWidth) * static_cast<std::size_t>(row.PictureHeight))
         throw std::runtime_error("picture " + std::to_string(image) + " (" + row.Name + ") is drawn as " +
                                  std::to_string(indices.size()) + " palette indices; the catalogue has " +
-                                 std::to_string(row.PictureWidth) + " x " + std::to_string(row.PictureHeight) +
-                                 " at " + std::to_string(row.BitCount) + " bits");
-    return Picture{image,        Canvas(row.PictureWidth, row.PictureHeight), std::move(indices), std::move(palette),
-                   PatternWidthOf(row), KeyOf(row)};
+                                 std::to_string(row.PictureWidth) + " x " + std::to_string(row.PictureHeight) + " at " +
+                                 std::to_string(row.BitCount) + " bits");
+    return Picture{image,
+                   Canvas(row.PictureWidth, row.PictureHeight),
+                   std::move(indices),
+                   std::move(palette),
+                   PatternWidthOf(row),
+                   KeyOf(row)};
 }
 
 // The display has 5 bits of red and blue and 6 of green: a smooth gradient of the sky's dark
@@ -329,7 +333,13 @@ void RimLight(Canvas& c, Rgb light, double amount) {
 // Enemies fly nose down: the models are drawn turned half round, so the model's front (negative y)
 // ends at the bottom of the picture. Guns and dark noses point down the screen; engines glow at the
 // top, where the craft comes from.
-Canvas Enemy150() {  // a red raider with forward-swept wings
+//
+// The red raider's outline is its hit mask, which the game's pixel-exact hits compare and which
+// must not move; its wings, set high and reaching down to their tips, are forward-swept. Inside
+// that outline it is painted by hand so that it reads as diving: twin engines burning at the top,
+// a canopy just behind a pointed nose at the bottom, guns and wingtip missiles pointing down, the
+// wings' lit leading edges facing down and their flaps at the top.
+Canvas Enemy150() {
     Canvas c(80, 60);
     art::Model m;
     const Rgb hull{236, 96, 78}, wing{196, 70, 62}, dark{132, 56, 56};
@@ -342,18 +352,84 @@ Canvas Enemy150() {  // a red raider with forward-swept wings
     m.Add({{-6, -16, 2}, {-16, -22, 1}, {-16, -18, 1}, {-6, -9, 2}}, wing);
     m.Add({{6, -16, 2}, {16, -22, 1}, {16, -18, 1}, {6, -9, 2}}, wing);
     m.Add({{0, 2, 6.5}, {-3, 8, 7}, {0, 14, 6.5}, {3, 8, 7}}, Rgb{250, 220, 110});
-    m.Add({{-4, -27, 2}, {4, -27, 2}, {4, -22, 2}, {-4, -22, 2}}, Rgb{92, 96, 110});  // gun-metal nose
+    m.Add({{-4, -27, 2}, {4, -27, 2}, {4, -22, 2}, {-4, -22, 2}}, Rgb{92, 96, 110});
     m.Render(c, 40, 30, 0, M_PI);
-    Canvas detail(80, 60);
-    art::Model d;
-    // wing guns pointing along the flight, and the engine's hot nozzle at the tail
-    for (const double x : {-14.0, 14.0})
-        d.Add({{x - 1, -24, 3}, {x + 1, -24, 3}, {x + 1, -12, 3}, {x - 1, -12, 3}}, Rgb{70, 72, 84}, true);
-    d.Add({{-5, 16, 7}, {5, 16, 7}, {5, 21, 7}, {-5, 21, 7}}, Rgb{255, 214, 120}, true);
-    d.Add({{-3, 18, 7.5}, {3, 18, 7.5}, {3, 21, 7.5}, {-3, 21, 7.5}}, Rgb{255, 250, 220}, true);
-    d.Render(detail, 40, 30, 0, M_PI);
-    PaintInside(c, detail);
-    RimLight(c, Rgb{255, 220, 200}, 0.55);
+
+    const Canvas outline = c;
+    auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < c.Width() && y < c.Height() && outline.Opaque(x, y); };
+    // opaque pixels straight below (leading edge) or above (trailing edge) before the outline ends
+    auto below = [&](int x, int y) {
+        int n = 0;
+        while (in(x, y + n + 1)) ++n;
+        return n;
+    };
+    auto above = [&](int x, int y) {
+        int n = 0;
+        while (in(x, y - n - 1)) ++n;
+        return n;
+    };
+    constexpr double kMiddle = 39.5;
+    const Rgb red{214, 78, 62}, shadow{96, 32, 36}, edgeLight{255, 176, 146}, flap{128, 40, 42};
+    const Rgb metal{92, 96, 112}, glint{255, 236, 170};
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            if (!in(x, y)) continue;
+            const double across = std::abs(x - kMiddle);
+            const double lit = 1.08 - 0.012 * (x - kMiddle);  // the light comes from the upper left
+            Rgb colour;
+            if (x <= 3 || x >= 76) {  // wingtip missiles, warheads down
+                const double side = x <= 3 ? std::abs(x - 2.0) : std::abs(x - 77.0);
+                if (y <= 25)
+                    colour = Rgb{70, 72, 86};  // fins
+                else if (y >= 34)
+                    colour = side < 0.5 ? Rgb{255, 120, 70} : Rgb{170, 50, 40};  // the seeker's point
+                else
+                    colour = Shade(Rgb{206, 210, 222}, side < 0.5 ? 1.1 : 0.8);
+            } else if (y <= 13 && across <= 6.5) {  // twin engines, burning
+                const double nozzle = std::min(std::abs(x - 35.5), std::abs(x - 43.5));
+                colour = art::Mix(Rgb{255, 250, 215}, Rgb{245, 120, 40}, nozzle / 2.5 + (y - 10) * 0.22);
+            } else if (y <= 15 && across <= 6.5) {  // the nozzles' rims
+                colour = Shade(metal, lit);
+            } else if (y <= 39 && across <= 6.5) {  // the fuselage: darker by the engines, lighter to the nose
+                const double along = (y - 16) / 23.0;
+                colour = Shade(art::Mix(Rgb{168, 54, 46}, red, along),
+                               lit + (across < 1.5 ? 0.14 : 0.0) - (across > 5.5 ? 0.2 : 0.0));
+                // two chevrons pointing the way it flies
+                for (const double vertex : {26.0, 33.0})
+                    if (across <= 5.5 && y <= vertex - across + 0.5 && y >= vertex - across - 1.5)
+                        colour = Rgb{250, 222, 120};
+            } else if (y >= 40 && across <= 4.5) {  // canopy and nose
+                const double gx = (x - kMiddle) / 2.3, gy = (y - 43.5) / 3.9;
+                const double halfNose = 4.6 * (57.0 - y) / 9.0;  // the lit cone narrows to a point
+                if (gx * gx + gy * gy <= 1.0)
+                    colour = gx < -0.1 && gy < -0.2 ? Rgb{205, 240, 255}
+                                                    : art::Mix(Rgb{70, 170, 235}, Rgb{24, 70, 140}, gy * 0.5 + 0.5);
+                else if (y >= 48 && across > halfNose)
+                    colour = shadow;
+                else
+                    colour = Shade(art::Mix(red, Rgb{255, 214, 196}, (y - 46) / 10.0), lit);
+            } else if (y >= 40) {  // canards, in the hull's shadow, a gun under each tip
+                const bool gun = x <= 27 || x >= 52;
+                if (gun && below(x, y) == 0)
+                    colour = glint;
+                else if (gun && (x <= 25 || x >= 54))
+                    colour = Shade(metal, lit);
+                else
+                    colour = Shade(Rgb{150, 48, 46}, lit);
+            } else {  // the wings: bright at the root, darker out to the tips; flaps along the top
+                const int toLeading = below(x, y), toTrailing = above(x, y);
+                const double out = std::clamp((across - 7.0) / 29.0, 0.0, 1.0);
+                const Rgb body = Shade(art::Mix(wing, Rgb{232, 104, 84}, toLeading <= 2 ? 0.6 : 0.0), lit);
+                if (toLeading == 0)
+                    colour = art::Mix(edgeLight, body, out);
+                else if (toTrailing <= 1)
+                    colour = Shade(flap, lit);
+                else
+                    colour = body;
+                colour = art::Mix(colour, Rgb{74, 26, 34}, 0.7 * out);
+            }
+            c.Set(x, y, colour);
+        }
     return c;
 }
 
@@ -647,7 +723,7 @@ std::vector<Rgb> FirePalette() {
     }
     for (int i = kSmokeFirst; i < 256; ++i) {
         const double t = (i - kSmokeFirst) / static_cast<double>(255 - kSmokeFirst);
-        const double v = 46 + 100 * t;
+        const double v = 40 + 130 * t;
         p[static_cast<std::size_t>(i)] = Rgb::From(v + 8, v + 3, v);
     }
     return p;
@@ -663,57 +739,98 @@ std::vector<Rgb> SparkPalette() {
     return p;
 }
 
-// An explosion: a white flash, a fireball that swells and cools, its rim going to soot as it
-// dies, then ragged smoke in three tones (soot, grey, pale tops) that breaks into wisps and thins
-// to a few pixels, so enemies behind it show through more and more.
+// An explosion: a white flash, a fireball that swells and cools, then burns out inside its own
+// smoke: the rim goes to billowing soot while the core still glows, the glow sinks to a few embers
+// in the thick of the cloud, and the smoke, lit from the upper left in three tones (soot, grey,
+// pale tops), breaks into ragged wisps that thin to a few pixels, so enemies behind it show
+// through more and more.
 std::vector<std::uint8_t> Explosion() {
-    constexpr int kS = 128, kFrames = 12;
-    // the smoke's share of the picture, frame 6 to 11
-    constexpr double kSmokeCover[6] = {0.24, 0.13, 0.07, 0.035, 0.017, 0.007};
+    constexpr int kS = 128, kFrames = 12, kFirstSmoke = 5;
+    // the cloud's share of the picture, frame 5 to 11 (fire and smoke together)
+    constexpr double kCover[7] = {0.42, 0.28, 0.16, 0.085, 0.04, 0.018, 0.007};
+    // how much of the cloud still glows, frame 5 to 8: the fire dies inside the smoke, not at once
+    constexpr double kGlow[4] = {0.74, 0.48, 0.22, 0.06};
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
     auto put = [&](int f, int x, int y, int i) {
         idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i);
     };
-    constexpr int kSoot = kSmokeFirst, kGrey = kSmokeFirst + 45, kPale = 250;
+    constexpr int kSoot = kSmokeFirst, kGrey = kSmokeFirst + 40, kPale = kSmokeFirst + 80;
     for (int f = 0; f < kFrames; ++f) {
-        if (f >= 6) {
-            // Smoke: a billow noise drifting outward; of the pixels inside the cloud's reach, the
-            // densest ones are kept, as many as the frame's share, so the thinning is exact.
-            const double t = (f - 6) / 5.0;
-            std::vector<double> density(static_cast<std::size_t>(kS * kS), -1.0);
-            std::vector<double> sorted;
+        if (f >= kFirstSmoke) {
+            // Billows drifting outward under a soft fall-off from the middle, with finer ragged
+            // noise over them: of all the pixels, the densest are kept, as many as the frame's
+            // share, so the cloud's edge is the noise's own ragged outline and the thinning is exact.
+            const double t = (f - kFirstSmoke) / 6.0;
+            const double cover = kCover[f - kFirstSmoke];
+            // the fall-off's reach: a little beyond the cloud's edge while it is thick, wider as it
+            // thins, so the last frames are scattered wisps rather than one shrinking blob
+            const double radius = std::max(1.15 * std::sqrt(cover * kS * kS / M_PI), 28 + 20 * t);
+            const double pull = 1.0 / (1.0 + 0.3 * t);  // the noise is sampled nearer the middle: puffs move out
+            std::vector<double> v(static_cast<std::size_t>(kS * kS)), puffs(v.size());
             for (int y = 0; y < kS; ++y)
                 for (int x = 0; x < kS; ++x) {
                     const double dx = x - 63.5, dy = y - 63.5;
-                    const double d = std::hypot(dx, dy);
-                    const double reach = 44 + 16 * t;
-                    if (d > reach) continue;
-                    // the noise is sampled nearer the middle as the cloud grows: the puffs move out
-                    const double pull = 1.0 / (1.0 + 0.25 * t);
+                    const double fall = 0.55 * (dx * dx + dy * dy) / (radius * radius);
                     const int sx = static_cast<int>(std::lround(63.5 + dx * pull)) & 127;
                     const int sy = static_cast<int>(std::lround(63.5 + dy * pull)) & 127;
-                    const double billow = art::PeriodicNoise(sx, sy, 128, 128, 4, 91);
-                    const double rag = art::PeriodicNoise(x, y, 128, 128, 2, 203 + static_cast<std::uint32_t>(f));
-                    const double v = billow * 0.6 + rag * 0.4 - 0.25 * d / reach;
-                    density[static_cast<std::size_t>(y * kS + x)] = v;
-                    sorted.push_back(v);
+                    const double billow = art::PeriodicNoise(sx, sy, 128, 128, 4, 91) - 0.5;
+                    const double rag = art::PeriodicNoise(x, y, 128, 128, 4, 203 + static_cast<std::uint32_t>(f)) - 0.5;
+                    const auto i = static_cast<std::size_t>(y * kS + x);
+                    puffs[i] = 2.2 * billow - fall;  // the big shapes, which the light models
+                    v[i] = std::hypot(dx, dy) > 62 ? -9.0 : puffs[i] + 1.2 * rag;
                 }
+            std::vector<double> sorted = v;
             std::sort(sorted.begin(), sorted.end(), std::greater<>());
-            const auto keep = static_cast<std::size_t>(kSmokeCover[f - 6] * kS * kS);
-            const double cut = sorted[std::min(keep, sorted.size() - 1)];
-            const double top = sorted.front();
+            const auto keep = static_cast<std::size_t>(cover * kS * kS);
+            const double cut = sorted[keep];
+            // the glowing core: dense pixels near the middle, broken up by noise, as many as the frame's glow
+            const int glowAt = f - kFirstSmoke;
+            auto glowScore = [&](int x, int y) {
+                return v[static_cast<std::size_t>(y * kS + x)] - 0.008 * std::hypot(x - 63.5, y - 63.5) +
+                       0.3 * (art::PeriodicNoise(x, y, 128, 128, 3, 811) - 0.5);
+            };
+            // lit from the upper left: a puff is pale where it rises toward the light's far side
+            auto light = [&](int x, int y) {
+                const auto i = static_cast<std::size_t>(y * kS + x);
+                const double before = x >= 2 && y >= 2 ? puffs[i - 2 * kS - 2] : puffs[i] - 0.2;
+                return 3.0 * (puffs[i] - before) + 0.35 * (v[i] - cut);
+            };
+            std::vector<double> glowRank, lightRank;
             for (int y = 0; y < kS; ++y)
                 for (int x = 0; x < kS; ++x) {
-                    const double v = density[static_cast<std::size_t>(y * kS + x)];
-                    if (v <= cut) continue;
-                    const double depth = (v - cut) / std::max(1e-9, top - cut);  // 0 at a wisp's edge
-                    const double d = std::hypot(x - 63.5, y - 63.5);
-                    if (f == 6 && d < 16 && depth > 0.3) {  // the last embers glow in the thick of it
-                        put(f, x, y, 20 + static_cast<int>(45 * depth));
+                    if (v[static_cast<std::size_t>(y * kS + x)] <= cut) continue;
+                    glowRank.push_back(glowScore(x, y));
+                    lightRank.push_back(light(x, y));
+                }
+            std::sort(glowRank.begin(), glowRank.end(), std::greater<>());
+            std::sort(lightRank.begin(), lightRank.end());
+            const double glowCut =
+                glowAt < 4 ? glowRank[static_cast<std::size_t>(kGlow[glowAt] * static_cast<double>(glowRank.size()))]
+                           : 1e9;
+            // the smoke's three tones by rank of its light: soot in the shade, grey, pale tops
+            auto rankOf = [&](double value) {
+                return static_cast<double>(std::lower_bound(lightRank.begin(), lightRank.end(), value) -
+                                           lightRank.begin()) /
+                       static_cast<double>(lightRank.size());
+            };
+            for (int y = 0; y < kS; ++y)
+                for (int x = 0; x < kS; ++x) {
+                    const double here = v[static_cast<std::size_t>(y * kS + x)];
+                    if (here <= cut) continue;
+                    const double score = glowScore(x, y);
+                    if (score > glowCut) {
+                        // embers: hottest in their thick, orange at first, deep red as they die
+                        const double inner = std::min(1.0, (score - glowCut) / 0.25);
+                        const double hot = (0.36 - 0.08 * glowAt) * (0.55 + 0.6 * inner);
+                        put(f, x, y, 1 + static_cast<int>(std::clamp(hot, 0.02, 1.0) * 157));
                         continue;
                     }
-                    int tone = depth < 0.35 ? kSoot + static_cast<int>(depth * 60) : depth < 0.75 ? kGrey + static_cast<int>((depth - 0.35) * 60) : kPale - static_cast<int>((1.0 - depth) * 40);
-                    tone -= static_cast<int>(30 * t);  // the whole cloud darkens as it thins
+                    const double r = rankOf(light(x, y));
+                    const double grain = art::PeriodicNoise(x, y, 128, 128, 2, 577) - 0.5;
+                    int tone = r < 0.4    ? kSoot + static_cast<int>(r * 40)
+                               : r < 0.75 ? kGrey + static_cast<int>((r - 0.4) * 40)
+                                          : kPale + static_cast<int>((r - 0.75) * 50);
+                    tone += static_cast<int>(grain * 8) - static_cast<int>(20 * t);  // the cloud darkens as it thins
                     put(f, x, y, std::clamp(tone, kSmokeFirst, 255));
                 }
             continue;
@@ -730,11 +847,6 @@ std::vector<std::uint8_t> Explosion() {
                     const double t = (f - 1) / 4.0;
                     const double edge = (30 + 24 * std::sqrt(t)) * (0.75 + 0.45 * n);
                     if (d > edge) continue;
-                    // in its last frame the rim has burnt to soot: the smoke to come starts there
-                    if (f == 5 && d > 0.72 * edge) {
-                        put(f, x, y, kSoot + static_cast<int>(25 * n));
-                        continue;
-                    }
                     const double heat = (0.92 - 0.5 * t) * (1.0 - 0.55 * d / edge) * (0.8 + 0.4 * n);
                     put(f, x, y, 1 + static_cast<int>(std::clamp(heat, 0.02, 1.0) * 157));
                 }
@@ -942,7 +1054,10 @@ int main(int argc, char** argv) {
         WriteFile(dir / "00.jpg", jpeg);
         {
             Canvas decoded = DecodeJpeg(jpeg);
-            sheet.push_back({std::move(decoded), std::vector<bool>(static_cast<std::size_t>(sky.Width() * sky.Height()), true), sky.Width(), 1});
+            sheet.push_back({std::move(decoded),
+                             std::vector<bool>(static_cast<std::size_t>(sky.Width() * sky.Height()), true),
+                             sky.Width(),
+                             1});
         }
 
         std::vector<Picture> pictures;

@@ -6,16 +6,24 @@
 //     fifth, its last frame (which stays up until the effect ends) at most a tenth, of the opaque
 //     pixels of its largest frame;
 //   - the explosion opens with its brightest frame, dies from fire into smoke without a jump (from
-//     its widest frame on, the mean colour's saturation moves by at most 0.4 from frame to frame)
-//     and ends as smoke covering at most 1 % of the picture;
+//     its widest frame on, the mean colour's saturation moves by at most 0.3, and the share of
+//     its pixels still glowing falls by at most 0.3, from frame to frame), its smoke in frames 6
+//     to 8 is ragged and toned, not a flat cut-out (an outline at least 1.8 times as long as a
+//     disc's of the same area; no one of soot, grey and pale on more than 55 % of the smoke, two
+//     of them on a sixth of it or more), and it ends as smoke covering at most 1 % of the picture;
 //   - the engine flame ages: pixels fall frame by frame, the last frame at most 15 % of the first's
 //     pixels and 40 % of its luminance; and it tapers (each jet narrows away from the nozzle);
 //   - the plasma power-up wears its weapon's blue and stands out from the sky.
+//   - the hit masks stay as they were: the opaque pixels of every picture the game's pixel-exact
+//     hits compare (all but the sky and the explosion, whose hits no rule acts on) hash to the
+//     values recorded here, so a repaint cannot move a hit (nor the golden trace).
 // Opacity is decided as the game decides it: a pixel is a hole when its RGB565 value is the key's.
 //   talverines-check-art
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,6 +178,15 @@ double Saturation(const Rgb& c) {
     return (std::max({c.R, c.G, c.B}) - std::min({c.R, c.G, c.B})) / std::max(1.0, std::max({c.R, c.G, c.B}));
 }
 
+// Fire, as the explosion's palette has it after its flash: red to orange, far from the smoke's greys.
+bool Glowing(const Rgb& c) { return c.R >= 80 && Saturation(c) >= 0.4; }
+
+// Grey smoke's three tones by brightness: soot, grey, pale.
+int Tone(const Rgb& c) {
+    const double grey = (c.R + c.G + c.B) / 3;
+    return grey < 75 ? 0 : grey < 120 ? 1 : 2;
+}
+
 void CheckExplosion() {
     const Picture p = Load(kImageExplosion);
     const int largest = Largest(p), n = p.Patterns();
@@ -190,16 +207,119 @@ void CheckExplosion() {
         std::printf(" %.2f", Saturation(p.MeanColour(f)));
         if (f > widest) jump = std::max(jump, std::abs(Saturation(p.MeanColour(f)) - Saturation(p.MeanColour(f - 1))));
     }
+    std::printf("\n  share of the pixels glowing per frame:");
+    std::vector<double> glow(static_cast<std::size_t>(n), 0.0);
+    double glowDrop = 0;
+    for (int f = 0; f < n; ++f) {
+        int lit = 0;
+        for (int y = 0; y < p.Height; ++y)
+            for (int x = 0; x < p.PatternWidth; ++x) lit += p.OpaqueAt(f, x, y) && Glowing(p.At(f, x, y));
+        glow[static_cast<std::size_t>(f)] = p.OpaqueCount(f) ? static_cast<double>(lit) / p.OpaqueCount(f) : 0.0;
+        std::printf(" %.2f", glow[static_cast<std::size_t>(f)]);
+        if (f > widest)
+            glowDrop = std::max(glowDrop, glow[static_cast<std::size_t>(f - 1)] - glow[static_cast<std::size_t>(f)]);
+    }
+    std::printf("\n");
+    // frames 6 to 8, the thick smoke: its outline against a disc's, and its tones
+    double leastRagged = 1e9, flattest = 0;
+    int leastToned = 3;
+    for (int f = 6; f <= 8 && f < n; ++f) {
+        int area = 0, edge = 0, tones[3] = {0, 0, 0};
+        for (int y = 0; y < p.Height; ++y)
+            for (int x = 0; x < p.PatternWidth; ++x) {
+                if (!p.OpaqueAt(f, x, y)) continue;
+                ++area;
+                if (!Glowing(p.At(f, x, y))) ++tones[Tone(p.At(f, x, y))];
+                const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+                for (int k = 0; k < 4; ++k)
+                    edge += nx[k] < 0 || ny[k] < 0 || nx[k] >= p.PatternWidth || ny[k] >= p.Height ||
+                            !p.OpaqueAt(f, nx[k], ny[k]);
+            }
+        const double ragged = area ? edge / (2 * std::sqrt(M_PI * area)) : 0;  // a disc's outline is 2 sqrt(pi A)
+        const int smoke = tones[0] + tones[1] + tones[2];
+        int toned = 0, commonest = 0;
+        for (int t : tones) {
+            toned += smoke > 0 && t * 6 >= smoke;
+            commonest = std::max(commonest, t);
+        }
+        std::printf("  frame %d: outline %.2f times a disc's; soot %d, grey %d, pale %d of %d smoke pixels\n",
+                    f,
+                    ragged,
+                    tones[0],
+                    tones[1],
+                    tones[2],
+                    smoke);
+        leastRagged = std::min(leastRagged, ragged);
+        leastToned = std::min(leastToned, toned);
+        flattest = std::max(flattest, smoke ? static_cast<double>(commonest) / smoke : 1.0);
+    }
     const Rgb smoke = p.MeanColour(n - 1);
-    std::printf("\n  last frame's mean colour %.0f, %.0f, %.0f", smoke.R, smoke.G, smoke.B);
+    std::printf("  last frame's mean colour %.0f, %.0f, %.0f", smoke.R, smoke.G, smoke.B);
     std::printf(" (saturation %.2f)\n", Saturation(smoke));
     const int picture = p.PatternWidth * p.Height;
     Verdict(brightest == 0, Fmt("opens with its brightest frame (brightest is frame %.0f)", brightest));
-    Verdict(jump <= 0.4,
-            Fmt("largest change of saturation between frames from the widest on %.2f (at most 0.4: no jump)", jump));
+    Verdict(jump <= 0.3,
+            Fmt("largest change of saturation between frames from the widest on %.2f (at most 0.3: no jump)", jump));
+    Verdict(glowDrop <= 0.3,
+            Fmt("largest fall of the glowing share between frames from the widest on %.2f (at most 0.3: the fire "
+                "dies inside the smoke, not at once)",
+                glowDrop));
+    Verdict(leastRagged >= 1.8,
+            Fmt("frames 6 to 8: outline at least %.2f times a disc's (at least 1.8: ragged)", leastRagged));
+    Verdict(flattest <= 0.55 && leastToned >= 2,
+            Fmt("frames 6 to 8: the commonest tone on at most %.0f %% of the smoke (55 %%), %.0f tones on a sixth "
+                "or more (at least 2)",
+                100 * flattest,
+                leastToned));
     Verdict(p.OpaqueCount(n - 1) * 100 <= picture,
             Fmt("last frame %.0f pixels of %.0f (at most 1 %%)", p.OpaqueCount(n - 1), picture));
     Verdict(Saturation(smoke) < 0.5, "ends grey like smoke, not as glowing chunks (saturation below 0.5)");
+}
+
+// FNV-1a over a picture's size and which of its pixels are opaque.
+std::uint64_t MaskHash(const Picture& p) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(static_cast<std::uint64_t>(p.Width));
+    mix(static_cast<std::uint64_t>(p.Height));
+    for (bool o : p.Opaque) mix(o ? 1 : 0);
+    return h;
+}
+
+// The masks the game's pixel-exact hits compare. Change one only with the rules' figures in mind:
+// a moved mask moves hits, the golden trace and the recorded games.
+void CheckMasks() {
+    const struct {
+        GameImage Index;
+        std::uint64_t Hash;
+    } kMasks[] = {
+        {kImageShipBankLeft, 0x77adf0229d263ac7ull},  {kImagePlasmaShot, 0xd05521697efe4f89ull},
+        {kImageShip, 0xc54f847f5e11809full},          {kImageFlame, 0xc09399e88c025900ull},
+        {kImageEnemyCommon, 0x1f52c64e5997a2b5ull},   {kImageEnemyHeavy, 0xb3fd616e8f510edcull},
+        {kImageEnemyFast, 0xb6cb383d1b712a87ull},     {kImagePlayer2, 0x557292464ad80686ull},
+        {kImagePowerUpDamage, 0x1f01360050b2225aull}, {kImageEnemyShot, 0xd05521697efe4f89ull},
+        {kImagePowerUpRocket, 0x50bca1782490329aull}, {kImagePowerUpPlasma, 0x50bca1782490329aull},
+        {kImageRocketShot, 0xcf2fd2890e13520eull},    {kImageBeamShot, 0x9403c3ccf17e94baull},
+        {kImagePowerUpBeam, 0xc5d33ef068d1ea22ull},   {kImagePowerUpHeal, 0x50bca1782490329aull},
+        {kImageSpark, 0xc2f33b8c3d626d15ull},         {kImagePowerUpElectro, 0x1941a2f7e0736772ull},
+        {kImageElectroShot, 0xf34a6f7afa4c326dull},
+    };
+    std::printf("hit masks:\n");
+    int moved = 0;
+    for (const auto& m : kMasks) {
+        const std::uint64_t h = MaskHash(Load(m.Index));
+        if (h != m.Hash) {
+            std::printf("  image %d: mask hash %016llx, recorded %016llx\n",
+                        m.Index,
+                        static_cast<unsigned long long>(h),
+                        static_cast<unsigned long long>(m.Hash));
+            ++moved;
+        }
+    }
+    Verdict(moved == 0, Fmt("masks moved: %.0f of %.0f", moved, static_cast<double>(std::size(kMasks))));
 }
 
 // The flame's frames are its age: each has fewer pixels than the one before, the last a small,
@@ -232,7 +352,8 @@ void CheckFlame() {
             Fmt("last frame %.0f of the first's %.0f pixels (at most 15 %%)", p.OpaqueCount(n - 1), p.OpaqueCount(0)));
     Verdict(p.MeanLuminance(n - 1) <= 0.4 * p.MeanLuminance(0),
             Fmt("last frame's luminance %.3f against the first's %.3f (at most 40 %%)",
-                p.MeanLuminance(n - 1), p.MeanLuminance(0)));
+                p.MeanLuminance(n - 1),
+                p.MeanLuminance(0)));
     Verdict(widening == 0, Fmt("rows wider than the row nearer the nozzle: %.0f (a taper wants 0)", widening));
 }
 
@@ -242,9 +363,16 @@ void CheckPlasma(double skyLuminance) {
     const Rgb c = plasma.MeanColour(0);
     const Rgb shot = Load(kImagePlasmaShot).MeanColour(0);
     const double ratio = Contrast(plasma.MeanLuminance(0), skyLuminance);
-    std::printf("image 13, plasma power-up: mean colour %.0f, %.0f, %.0f (the plasma shot's %.0f, %.0f, %.0f), "
-                "contrast against the sky %.2f : 1\n",
-                c.R, c.G, c.B, shot.R, shot.G, shot.B, ratio);
+    std::printf(
+        "image 13, plasma power-up: mean colour %.0f, %.0f, %.0f (the plasma shot's %.0f, %.0f, %.0f), "
+        "contrast against the sky %.2f : 1\n",
+        c.R,
+        c.G,
+        c.B,
+        shot.R,
+        shot.G,
+        shot.B,
+        ratio);
     Verdict(c.B > 1.5 * c.R && c.B > 1.2 * c.G, "blue, as its weapon's shots are");
     Verdict(ratio >= 3.0, "at least 3 : 1 against the sky");
 }
@@ -261,6 +389,7 @@ int main() {
         CheckExplosion();
         CheckFlame();
         CheckPlasma(skyLuminance);
+        CheckMasks();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "talverines-check-art: %s\n", e.what());
         return 2;

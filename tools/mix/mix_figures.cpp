@@ -1,8 +1,9 @@
 // Figures of the game's sound, for tools/measure-mix:
 //   talverines-mix-figures cues <sounds folder>   each cue's loudness against the music's
 //   talverines-mix-figures fight [--check] <raw>  a recorded mix: peak, full scale, clicks, level spread;
-//                                                 --check fails on full scale or on clicks gathered
-//                                                 at the mixing buffers' starts (the mixer's cuts)
+//                                                 --check fails on full scale, on a click above
+//                                                 -30 dBFS, or on clicks more frequent at the mixing
+//                                                 buffers' starts than elsewhere (the mixer's cuts)
 // The raw file is what SDL's disk driver writes: signed 16-bit little-endian stereo at 44.1 kHz,
 // in whole mixing buffers of 1024 frames from its first byte.
 #include <algorithm>
@@ -214,11 +215,12 @@ int Fight(const std::string& path, bool check) {
         failed = 1;
     };
     if (check && full > 0) fail("samples at full scale");
-    // clicks above -30 dBFS are printed, not failed: the sounds' own onsets (the explosion's crack
-    // where its wave loops on a slow machine) count too, and they are not the mixer's cuts
-    // a few clicks may land at a buffer's start by chance; many more there than elsewhere are the mixer's
-    if (check && atStart > 2 && static_cast<double>(atStart) / startPositions >
-                                    2.0 * static_cast<double>(merged.size() - atStart) / otherPositions)
+    // every sound opens, stops and pauses over a ramp, the explosion's crack too: a click above
+    // -30 dBFS is a cut somewhere
+    if (check && over30 > 0) fail("clicks above -30 dBFS");
+    // a play or a halt lands at a buffer's start: clicks there more often than elsewhere are the mixer's
+    if (check && atStart > 0 && static_cast<double>(atStart) / startPositions >
+                                    static_cast<double>(merged.size() - atStart) / otherPositions)
         fail("clicks gather at the mixing buffers' starts");
     // the music alone peaks at its own level: a mix no louder had no cue in it
     if (check && peak <= kFullScale * std::pow(10.0, -15.0 / 20.0)) fail("no cue sounded over the music: not a fight");

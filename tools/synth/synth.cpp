@@ -25,11 +25,11 @@ struct CueLevel {
     double overMusicDb;
     double windowS;
 };
-constexpr CueLevel kShotLevel{2.5, 0.05};
-constexpr CueLevel kExplosionLevel{9.5, 0.4};
+constexpr CueLevel kShotLevel{1.0, 0.05};
+constexpr CueLevel kExplosionLevel{8.0, 0.4};
 constexpr CueLevel kHitLevel{2.5, 0.05};
 constexpr CueLevel kPowerUpLevel{6.0, 0.4};
-constexpr CueLevel kRocketLevel{7.0, 0.4};
+constexpr CueLevel kRocketLevel{6.0, 0.4};
 constexpr double kCuePeakCeilingDb = -4.0;
 
 // The catalogue's formats: each sound's sample data size is fixed to the byte.
@@ -42,7 +42,7 @@ struct WaveFormat {
 constexpr WaveFormat kLaser{1, 22050, 33186};
 constexpr WaveFormat kMusic{2, 44100, 1214436};
 constexpr WaveFormat kExplosion{1, 22050, 88200};  // 2 s: silent from 1.35 s, so a late stop finds no second crack
-constexpr WaveFormat kRicochet{1, 22050, 79380};  // 1.8 s: one ping, then silence until the tick's stop
+constexpr WaveFormat kRicochet{1, 22050, 79380};   // 1.8 s: one ping, then silence until the tick's stop
 constexpr WaveFormat kPowerUp{1, 22050, 22350};
 constexpr WaveFormat kRocket{1, 22050, 83832};
 
@@ -105,6 +105,15 @@ void FadeEnds(std::vector<double>& s, int rateHz, double inMs, double outMs) {
         s[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fadeIn));
     for (std::size_t i = 0; i < fadeOut && i < s.size(); ++i)
         s[s.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fadeOut));
+}
+
+// A noisy attack's rise, evenly in decibels from -40 dB to full level over `seconds`. Noise that
+// leaps to its level within a millisecond or two departs from its own course as a cut does and is
+// heard as a click; rising by a fixed fraction of itself from sample to sample, it never outruns
+// its own recent level, and over a few milliseconds it is still a sharp attack.
+double Onset(double t, double seconds) {
+    constexpr double kFromDb = -40.0;
+    return t >= seconds ? 1.0 : std::pow(10.0, kFromDb * (1.0 - t / seconds) / 20.0);
 }
 
 // Removes any DC offset per channel, then scales the sound to its peak level. The offset is taken
@@ -217,10 +226,10 @@ std::vector<double> Laser() {
         const double freq = 220.0 + 2000.0 * std::exp(-t / 0.045);
         phase += freq / f.rateHz;
         phase -= std::floor(phase);
-        const double body = SoftSquare(phase, freq, f.rateHz, 1.3) * std::exp(-t / 0.075);
+        const double body = SoftSquare(phase, freq, f.rateHz, 1.3) * std::exp(-t / 0.04);
         const double attack = hiss.Step(noise.Next(), 6000.0, 0.8, f.rateHz).band * std::exp(-t / 0.008);
         const double gate = t < 0.32 ? 1.0 : std::max(0.0, 1.0 - (t - 0.32) / 0.06);
-        s[i] = (body + 0.6 * attack) * gate;
+        s[i] = (body + 0.6 * attack) * gate * Onset(t, 0.004);
     }
     FadeEnds(s, f.rateHz, 2.0, 10.0);
     return s;
@@ -229,6 +238,9 @@ std::vector<double> Laser() {
 // Wave 2: an explosion: a crack, then a noise blast whose brightness falls away into a rumble, over a boom that
 // sinks from 150 to 65 Hz. Everything is high-passed at 70 Hz, where small speakers still play it,
 // and it dies away before the tick stops it at 90 ticks (1.5 s), so the stop cuts nothing.
+// The crack opens over 8 ms (Onset): a broadband crack at full level within half a millisecond is a
+// click on any speaker, whatever it was meant to be; rising evenly in decibels it is loud within a
+// few milliseconds and still the blast's edge.
 std::vector<double> Explosion() {
     const WaveFormat f = kExplosion;
     std::vector<double> s(f.Frames(), 0.0);
@@ -247,8 +259,8 @@ std::vector<double> Explosion() {
         const double boom = std::sin(2.0 * kPi * rumblePhase) * std::exp(-t / 0.22);
         const double tail = t < 1.1 ? 1.0 : std::max(0.0, 1.0 - (t - 1.1) / 0.25);  // silent from 1.35 s
         // a broadband crack over the first few milliseconds: the blast's edge
-        const double edge = n * std::min(1.0, t / 0.0004) * std::exp(-t / 0.007) * (t < 0.03 ? 1.0 : 0.0);
-        const double x = (1.0 * crack + 1.4 * rumble + 0.6 * boom + 1.6 * edge) * tail;
+        const double edge = n * std::exp(-t / 0.007) * (t < 0.03 ? 1.0 : 0.0);
+        const double x = (1.0 * crack + 1.4 * rumble + 0.6 * boom + 1.6 * edge) * tail * Onset(t, 0.008);
         s[i] = highPass2.Step(highPass1.Step(x, 70.0, 0.7071, f.rateHz).high, 70.0, 0.7071, f.rateHz).high;
     }
     FadeEnds(s, f.rateHz, 3.0, 10.0);
@@ -284,7 +296,7 @@ std::vector<double> Ricochet() {
             }
             const double hit = tick.Step(noise.Next(), 4500.0, 1.5, f.rateHz).band * std::exp(-t / 0.005);
             const double end = std::min(1.0, (kRingS - t) / 0.03);  // the ring's last 30 ms fade out
-            s[first + j] += level * (ring * std::min(1.0, t / 0.003) + 0.5 * hit) * end;
+            s[first + j] += level * (ring + 0.5 * hit) * Onset(t, 0.004) * end;
         }
     };
     ping(0, 1.0, 0x21c0);
@@ -368,6 +380,9 @@ public:
 
 private:
     static constexpr int kBeats = 16;
+    // The last bar is a breath: no kick, snare or tune, the hats and bass held back, the pad alone
+    // over them, so the music itself rises and falls and the fight's loud moments stand out.
+    static constexpr int kBreathBar = 3;
     static constexpr double kRate = 44100.0;
 
     double BeatFrames() const { return static_cast<double>(m_frames) / kBeats; }
@@ -392,7 +407,9 @@ private:
         Noise noise(0xd4a5);
         for (int bar = 0; bar < 4; ++bar) {
             const double b0 = bar * 4.0;
+            const bool breath = bar == kBreathBar;
             for (double step : {0.0, 1.5, 2.0, 2.75}) {  // a pushed kick pattern, in beats
+                if (breath) break;
                 double ph = 0.0;
                 Add(b0 + step, 0.3, 0.0, 0.9, [&ph](double t) {
                     ph += (45.0 + 110.0 * std::exp(-t / 0.03)) / kRate;
@@ -400,19 +417,20 @@ private:
                 });
             }
             for (double step : {1.0, 3.0}) {
+                if (breath) break;
                 Svf filter;
                 Add(b0 + step, 0.25, 0.1, 0.45, [&](double t) {
                     const double rattle = filter.Step(noise.Next(), 3000.0, 0.7, kRate).band * std::exp(-t / 0.07);
                     const double body = std::sin(2.0 * kPi * 185.0 * t) * std::exp(-t / 0.05);
-                    return (1.3 * rattle + 0.6 * body) * std::min(1.0, t / 0.002);
+                    return (1.3 * rattle + 0.6 * body) * Onset(t, 0.005);
                 });
             }
             for (int sixteenth = 0; sixteenth < 16; ++sixteenth) {
                 Svf filter;
                 const bool onBeat = sixteenth % 2 == 0;
-                Add(b0 + sixteenth * 0.25, 0.08, 0.45, onBeat ? 0.16 : 0.09, [&](double t) {
+                Add(b0 + sixteenth * 0.25, 0.08, 0.45, (onBeat ? 0.16 : 0.09) * (breath ? 0.5 : 1.0), [&](double t) {
                     return filter.Step(noise.Next(), 8000.0, 0.7, kRate).high * std::exp(-t / 0.02) *
-                           std::min(1.0, t / 0.002);  // a softer edge: a sharper one is heard as a click
+                           Onset(t, 0.005);  // a softer edge: a sharper one is heard as a click
                 });
             }
         }
@@ -426,13 +444,17 @@ private:
                 const double hz = MidiHz(kRoots[bar] + kFigure[eighth]);
                 const double lengthS = BeatFrames() / kRate * 0.5 * 0.92;
                 Svf filter;
-                Add(bar * 4.0 + eighth * 0.5, lengthS, -0.05, 0.5, [&, hz, lengthS](double t) {
-                    double saw = 0.0;
-                    for (int k = 1; k <= 12; ++k) saw += std::sin(2.0 * kPi * hz * k * t) / k;
-                    const double cutoff = 300.0 + 1500.0 * std::exp(-t / 0.05);
-                    const double env = std::min(1.0, t / 0.003) * std::min(1.0, (lengthS - t) / 0.01);
-                    return filter.Step(saw, cutoff, 1.1, kRate).low * env;
-                });
+                Add(bar * 4.0 + eighth * 0.5,
+                    lengthS,
+                    -0.05,
+                    bar == kBreathBar ? 0.25 : 0.5,
+                    [&, hz, lengthS](double t) {
+                        double saw = 0.0;
+                        for (int k = 1; k <= 12; ++k) saw += std::sin(2.0 * kPi * hz * k * t) / k;
+                        const double cutoff = 300.0 + 1500.0 * std::exp(-t / 0.05);
+                        const double env = std::min(1.0, t / 0.003) * std::min(1.0, (lengthS - t) / 0.01);
+                        return filter.Step(saw, cutoff, 1.1, kRate).low * env;
+                    });
             }
         }
     }
@@ -472,6 +494,7 @@ private:
         } kTaps[] = {{0, -0.15, 0.32}, {0.75, 0.6, 0.11}, {1.5, -0.6, 0.05}};
         for (const auto& tap : kTaps) {
             for (const Note& n : kTune) {
+                if (n.beat >= kBreathBar * 4.0) continue;  // the tune rests; its echoes ring on
                 const double hz = MidiHz(n.midi + 12);
                 const double lengthS = n.beats * beatS * 0.9;
                 Add(n.beat + tap.delayBeats, lengthS + 0.06, tap.pan, tap.level, [hz, lengthS](double t) {
