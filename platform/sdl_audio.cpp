@@ -159,9 +159,11 @@ public:
         }
     }
 
-    // each wave has its own reserved channel, so the channel's volume is the wave's
+    // a wave sounds on its own voices only, so their channels' volume is the wave's
     void SetVolume(int wave, int percent) override {
-        Mix_Volume(static_cast<int>(Slot(wave)), std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100);
+        Slot(wave);
+        const int volume = std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100;
+        for (int v = 0; v < kVoicesPerWave; ++v) Mix_Volume(Channel(wave, v), volume);
     }
 
 private:
