@@ -17,8 +17,10 @@ __asm__(\".section .rodata\\n\"
         \"talv_embed_${symbol}_end:\\n\"
         \".byte 0\\n\"
         \".previous\\n\");
-extern \"C\" const std::uint8_t talv_embed_${symbol}_begin[];
-extern \"C\" const std::uint8_t talv_embed_${symbol}_end[];
+// hidden: reached PC-relative, not through the GOT, where AArch64's linker gives a local label's
+// two GOT slots (begin and end, one section plus two offsets) the same address and the span is empty
+extern \"C\" __attribute__((visibility(\"hidden\"))) const std::uint8_t talv_embed_${symbol}_begin[];
+extern \"C\" __attribute__((visibility(\"hidden\"))) const std::uint8_t talv_embed_${symbol}_end[];
 std::span<const std::uint8_t> ${symbol}() {
     return {talv_embed_${symbol}_begin, static_cast<std::size_t>(talv_embed_${symbol}_end - talv_embed_${symbol}_begin)};
 }

@@ -156,8 +156,8 @@ std::string UsageText() {
            "$XDG_CONFIG_HOME/talverines/settings.ini (~/.config/talverines/settings.ini); every run is\n"
            "recorded to $XDG_DATA_HOME/talverines/runs/ (~/.local/share/talverines/runs/; the last 50\n"
            "and every run in the hall of fame are kept), the hall of fame is scores.txt beside it. A\n"
-           "game enters the hall of fame only once its recording re-verifies. Delete the folders to\n"
-           "start afresh.\n"
+           "game enters the hall of fame only once its recording re-verifies, in a process of its own\n"
+           "that goes on after the game is quit. Delete the folders to start afresh.\n"
            "talverines-sim --replay FILE checks a recorded game tick by tick without a window; it and\n"
            "--replay exit with 3 when a recording of another version parts from this one.\n";
 }

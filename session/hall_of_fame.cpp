@@ -69,6 +69,21 @@ private:
     int m_fd = -1;
 };
 
+// A temporary table ("scores.txt.Ab12Cd", as WriteFileAtomically names it) left by a writer killed
+// before its rename. Called under the lock, when no writer is midway: any still there is litter.
+void RemoveLeftTables(const std::filesystem::path& dataFolder) {
+    const std::string prefix = std::string(kHallFileName) + ".";
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(dataFolder, error)) {
+        const std::string name = item.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            }))
+            std::filesystem::remove(item.path(), error);
+    }
+}
+
 std::string LocalDate(std::time_t when, const char* format) {
     std::tm local{};
     ::localtime_r(&when, &local);
@@ -155,6 +170,7 @@ std::vector<HallEntry> ReadHall(const std::filesystem::path& dataFolder, std::ve
 int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages) {
     MakeFolder(dataFolder);
     const HallLock lock(dataFolder);
+    RemoveLeftTables(dataFolder);
     std::vector<HallEntry> entries = ReadHall(dataFolder, messages);  // as another game may have left it
     if (std::find(entries.begin(), entries.end(), entry) != entries.end()) return -1;
     const auto at = std::upper_bound(entries.begin(), entries.end(), entry, RanksAbove);

@@ -39,9 +39,10 @@ std::string HallText(const std::vector<HallEntry>& entries);
 std::vector<HallEntry> ReadHall(const std::filesystem::path& dataFolder, std::vector<std::string>& messages);
 
 // Adds an entry that has re-verified, under a lock and after re-reading the file, so two games
-// running at once both keep theirs; writes through a temporary file and a rename. Returns its
-// place from 0, or -1 when it did not rank in the ten. Throws KeepError when the table cannot
-// be written; the old table is then untouched.
+// (or their checks) running at once both keep theirs; writes through a temporary file and a
+// rename, and clears a temporary table a writer killed midway left. Returns its place from 0, or
+// -1 when it did not rank in the ten. Throws KeepError when the table cannot be written; the old
+// table is then untouched.
 int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages);
 
 // Removes all but the newest kRunsKept recordings in runs/ (names sort by date), never one the

@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
                 exitCode = 1;
             }
         }
-        if (keeper) keeper->Finish();
+        if (keeper) keeper->Leave();  // quitting waits for no check: each admits its game on its own
         const bool switched =
             (sdl->CurrentScreenMode() == platform::ScreenMode::FullScreen) != (line.Mode == WindowMode::FullScreen);
         // what the player switched to or resized to is kept; what the command line said is not

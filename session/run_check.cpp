@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
-#include <vector>
+
+#include "session/hall_of_fame.hpp"
 
 extern char** environ;
 
@@ -16,7 +19,7 @@ namespace {
 int StatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) {
         const int code = WEXITSTATUS(waitStatus);
-        return code <= kOtherVersionDiverges ? code : kDiverges;
+        return code <= kNotKept ? code : kDiverges;
     }
     return kDiverges;  // killed or crashed: nothing verified
 }
@@ -24,26 +27,53 @@ int StatusOf(int waitStatus) {
 }  // namespace
 
 RunCheck::RunCheck(const std::string& file, std::uintmax_t bytes, std::int64_t endTick, std::int32_t frags,
-                   std::int64_t gameTicks) {
-    const std::string bytesText = std::to_string(bytes), ticksText = std::to_string(endTick),
-                      fragsText = std::to_string(frags), gameTicksText = std::to_string(gameTicks);
-    std::vector<char*> args{const_cast<char*>("talverines"),  // posix_spawn's API only
-                            const_cast<char*>(kVerifyRunOption),
-                            const_cast<char*>(file.c_str()),
-                            const_cast<char*>(bytesText.c_str()),
-                            const_cast<char*>(ticksText.c_str()),
-                            const_cast<char*>(fragsText.c_str()),
-                            const_cast<char*>(gameTicksText.c_str()),
-                            nullptr};
+                   std::int64_t gameTicks, const std::string& program) {
+    Spawn(program,
+          {file, std::to_string(bytes), std::to_string(endTick), std::to_string(frags), std::to_string(gameTicks)},
+          false);
+}
+
+RunCheck::RunCheck(const std::filesystem::path& dataFolder, std::uintmax_t bytes, const HallEntry& entry,
+                   const std::string& program) {
+    Spawn(program,
+          {(dataFolder / kRunsFolderName / entry.RunFile).string(),
+           std::to_string(bytes),
+           std::to_string(entry.EndTick),
+           std::to_string(entry.Frags),
+           std::to_string(entry.Ticks),
+           entry.Date,
+           entry.Name},
+          true);
+}
+
+void RunCheck::Spawn(const std::string& program, const std::vector<std::string>& args, bool ownSession) {
+    std::vector<char*> argv{const_cast<char*>("talverines"),  // posix_spawn's API only
+                            const_cast<char*>(kVerifyRunOption)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // the check speaks through its exit status; the player's terminal stays quiet
+    // the check speaks through its exit status; the player's terminal stays quiet, and it holds
+    // nothing of the game's open (a window's connection, a recording, a test's pipe)
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawn(&m_pid, "/proc/self/exe", &actions, nullptr, args.data(), environ) != 0) {
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);  // what SDL ignored is not ignored by the check
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownSession) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes, flags);
+    if (::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
         m_pid = -1;
         m_status = kNotStarted;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -70,4 +100,14 @@ int RunCheck::Wait() {
         if (done < 0 && errno != EINTR) m_status = kNotStarted;
     }
     return m_status.value_or(kNotStarted);
+}
+
+void RunCheck::Detach() { m_pid = -1; }
+
+bool ChecksRunning(const std::filesystem::path& dataFolder) {
+    const int fd = ::open((dataFolder / kChecksLockName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;  // no check has ever run here
+    const bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return running;
 }

@@ -1,43 +1,76 @@
 // A recording re-verified off the frame loop: the game starts itself again (/proc/self/exe) with
 // the hidden option --verify-run, which replays the file headless with the same verifier as
 // talverines-sim --replay and says how it went by its exit status alone. The game polls.
+//
+// A check that is to admit a game to the hall of fame does so itself, once the run verifies, and
+// runs in a session of its own: the player may quit at once, and the check finishes without the
+// game (a closed terminal or a Ctrl+C after the game has gone does not reach it).
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Replay;
+struct HallEntry;
 
 inline constexpr const char* kVerifyRunOption = "--verify-run";
-// as talverines-sim --replay exits: 3 when a recording of another version parts from this one
-enum VerifyStatus : int { kVerified = 0, kDiverges = 1, kUnreadable = 2, kOtherVersionDiverges = 3, kNotStarted = 127 };
+inline constexpr const char* kThisProgram = "/proc/self/exe";
+// as talverines-sim --replay exits: 3 when a recording of another version parts from this one;
+// 4 when the run verified but the table could not be written
+enum VerifyStatus : int {
+    kVerified = 0,
+    kDiverges = 1,
+    kUnreadable = 2,
+    kOtherVersionDiverges = 3,
+    kNotKept = 4,
+    kNotStarted = 127
+};
 
 // The headless verifier (the simulator's, linked into the game): 0 when every digest matches.
 int VerifyRecording(const Replay& replay, const std::string& name, std::ostream& out, std::ostream& err,
                     std::int32_t* fragsAtEnd = nullptr);  // the frags after the last tick, when verified
 
-// talverines --verify-run FILE BYTES END-TICK FRAGS GAME-TICKS: the first BYTES of FILE (0: all of
-// it, replayed to END-TICK) hold a game that ended at END-TICK with FRAGS after GAME-TICKS of its
-// own; verifies the recording and those figures, and exits with a VerifyStatus.
+// talverines --verify-run FILE BYTES END-TICK FRAGS GAME-TICKS [DATE NAME]: the first BYTES of
+// FILE (0: all of it, replayed to END-TICK) hold a game that ended at END-TICK with FRAGS after
+// GAME-TICKS of its own; verifies the recording and those figures, and exits with a VerifyStatus.
+// With DATE and NAME, FILE is DATA/runs/RUN.rec, and a game that verifies is admitted to DATA's
+// hall of fame as NAME's, played at DATE by this version.
 int VerifyRunCommand(int argc, char** argv);
 
 class RunCheck {
 public:
+    // Only checks: --scores waits for it.
     RunCheck(const std::string& file, std::uintmax_t bytes, std::int64_t endTick, std::int32_t frags,
-             std::int64_t gameTicks);
+             std::int64_t gameTicks, const std::string& program = kThisProgram);
+    // Checks entry's run, the first bytes of dataFolder/runs/<RunFile> (0: all of it), and admits
+    // the entry itself when it verifies: it may be left to finish alone (Detach).
+    RunCheck(const std::filesystem::path& dataFolder, std::uintmax_t bytes, const HallEntry& entry,
+             const std::string& program = kThisProgram);
     RunCheck(RunCheck&& other) noexcept;
     RunCheck& operator=(RunCheck&&) = delete;
     RunCheck(const RunCheck&) = delete;
-    ~RunCheck();  // waits for a check still running: no process is left behind
+    ~RunCheck();  // waits for a check still running, unless it was detached
 
     std::optional<int> Poll();  // its VerifyStatus once it has ended; never blocks
     int Wait();
+    // The check goes on without us and is no longer waited for (nor reaped: once this process
+    // ends, the system's init collects it).
+    void Detach();
 
 private:
+    void Spawn(const std::string& program, const std::vector<std::string>& args, bool ownSession);
+
     pid_t m_pid = -1;
     std::optional<int> m_status;
 };
+
+// While a check that admits a game runs, it holds a shared lock on this file in the data folder:
+// --scores can tell that a game just played is still to come.
+inline constexpr const char* kChecksLockName = "checks.lock";
+bool ChecksRunning(const std::filesystem::path& dataFolder);

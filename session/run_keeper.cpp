@@ -6,8 +6,8 @@
 #include "session/kept_file.hpp"
 #include "session/settings.hpp"
 
-RunKeeper::RunKeeper(std::filesystem::path dataFolder, std::string playerName)
-    : m_data(std::move(dataFolder)), m_name(std::move(playerName)) {
+RunKeeper::RunKeeper(std::filesystem::path dataFolder, std::string playerName, std::string program)
+    : m_data(std::move(dataFolder)), m_name(std::move(playerName)), m_program(std::move(program)) {
     // a login name longer than a settings name would make the table unreadable
     if (m_name.size() > kMaxNameBytes) m_name.resize(kMaxNameBytes);
     if (m_data.empty()) return;
@@ -68,9 +68,16 @@ void RunKeeper::GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t
         }
         if (bytes == 0) return;
     }
+    // as other games (one still being checked from an earlier run, another window) may have left it
+    std::vector<std::string> messages;
+    m_table = ReadHall(m_data, messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
     // a game that cannot rank is not checked at all
-    if (m_table.size() >= kHallPlaces && !RanksAbove(entry, m_table.back())) return;
-    m_checks.emplace_back(entry, (m_data / kRunsFolderName / m_runFile).string(), bytes);
+    if (m_table.size() >= kHallPlaces && !RanksAbove(entry, m_table.back())) {
+        UpdatePanel();
+        return;
+    }
+    m_checks.emplace_back(m_data, bytes, entry, m_program);
     UpdatePanel();
 }
 
@@ -79,7 +86,7 @@ void RunKeeper::Poll() {
         if (const std::optional<int> status = it->Check.Poll()) {
             const HallEntry entry = it->Entry;
             it = m_checks.erase(it);
-            Admit(entry, *status);
+            Checked(entry, *status);
             UpdatePanel();
         } else {
             ++it;
@@ -87,22 +94,15 @@ void RunKeeper::Poll() {
     }
 }
 
-void RunKeeper::Finish() {
-    for (Pending& p : m_checks) p.Check.Wait();
+void RunKeeper::Leave() {
     Poll();
+    for (Pending& p : m_checks) p.Check.Detach();
+    m_checks.clear();
 }
 
-void RunKeeper::Admit(const HallEntry& entry, int status) {
-    if (status != kVerified) {
-        Say("the run " + entry.RunFile + " did not re-verify (status " + std::to_string(status) +
-            "); its game is not admitted to the hall of fame");
-        return;
-    }
-    std::vector<std::string> messages;
-    try {
-        m_newPlace = AdmitToHall(m_data, entry, messages);
-    } catch (const KeepError& e) {
-        Say(std::string(e.what()) + "; the hall of fame is not saved");
+void RunKeeper::Checked(const HallEntry& entry, int status) {
+    if (status == kNotKept) {
+        Say("the run " + entry.RunFile + " verified, but the hall of fame cannot be written; it is not saved");
         // the table shown still has the game, marked as not saved
         m_table.push_back(entry);
         std::stable_sort(m_table.begin(), m_table.end(), RanksAbove);
@@ -111,7 +111,15 @@ void RunKeeper::Admit(const HallEntry& entry, int status) {
         m_newPlace = at == m_table.end() ? -1 : static_cast<int>(at - m_table.begin());
         return;
     }
+    if (status != kVerified) {
+        Say("the run " + entry.RunFile + " did not re-verify (status " + std::to_string(status) +
+            "); its game is not admitted to the hall of fame");
+        return;
+    }
+    std::vector<std::string> messages;
+    m_table = ReadHall(m_data, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
-    std::vector<std::string> ignored;
-    m_table = ReadHall(m_data, ignored);
+    // the check has admitted it, unless better games took all ten places meanwhile
+    const auto at = std::find(m_table.begin(), m_table.end(), entry);
+    m_newPlace = at == m_table.end() ? -1 : static_cast<int>(at - m_table.begin());
 }

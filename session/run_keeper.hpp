@@ -1,6 +1,7 @@
 // Every game kept: the program's run is recorded to $XDG_DATA_HOME/talverines/runs/ as it is
 // played, and each game that ends (the ship gone, or the program closed while playing) is
-// offered to the hall of fame once its recording re-verifies in a process of its own.
+// offered to the hall of fame by a process of its own, which re-verifies the recording and then
+// admits the game itself: the program may end meanwhile, and the check finishes without it.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,8 @@
 class RunKeeper {
 public:
     // dataFolder empty: there is nowhere to keep anything (said once when a game is offered).
-    RunKeeper(std::filesystem::path dataFolder, std::string playerName);
+    // program: what runs the checks (this program, but for tests).
+    RunKeeper(std::filesystem::path dataFolder, std::string playerName, std::string program = kThisProgram);
 
     // The recording of this run in runs/, or null (with one line on standard error) when it
     // cannot be made; the game plays on either way.
@@ -27,8 +29,8 @@ public:
     // A game ended with the recording at writer's last tick; closed: the file is complete.
     // Starts its check and returns at once.
     void GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t ticks, bool closed);
-    void Poll();    // from the frame loop: admits what has verified, never blocks
-    void Finish();  // at exit: waits for the checks still running
+    void Poll();   // from the frame loop: shows what the checks admitted, never blocks
+    void Leave();  // at exit: the checks still running are left to finish and admit on their own
 
     const std::vector<HallEntry>& Table() const { return m_table; }
     int NewPlace() const { return m_newPlace; }  // of the last game admitted, -1 for none
@@ -38,17 +40,19 @@ public:
 
 private:
     struct Pending {
-        Pending(const HallEntry& entry, const std::string& file, std::uintmax_t bytes)
-            : Entry(entry), Check(file, bytes, entry.EndTick, entry.Frags, entry.Ticks) {}
+        Pending(const std::filesystem::path& data, std::uintmax_t bytes, const HallEntry& entry,
+                const std::string& program)
+            : Entry(entry), Check(data, bytes, entry, program) {}
         HallEntry Entry;
         RunCheck Check;
     };
-    void Admit(const HallEntry& entry, int status);
+    void Checked(const HallEntry& entry, int status);
     void Say(const std::string& message);
     void UpdatePanel();
 
     std::filesystem::path m_data;
     std::string m_name;
+    std::string m_program;
     std::string m_runFile;        // this run's name in runs/, empty when it is not kept
     std::list<Pending> m_checks;  // a check is a running process: never moved
     std::vector<HallEntry> m_table;

@@ -31,8 +31,12 @@ int PrintScores(const std::filesystem::path& dataFolder) {
     const std::vector<HallEntry> entries = ReadHall(dataFolder, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
     std::printf("Hall of fame, %s\n", (dataFolder / kHallFileName).c_str());
+    // a game that has just ended is checked by a process of its own, which may outlive the game
+    const char* const stillChecked =
+        ChecksRunning(dataFolder) ? "A game just played is still being checked: it enters the table if it ranks.\n"
+                                  : "";
     if (entries.empty()) {
-        std::puts("(empty)");
+        std::printf("(empty)\n%s", stillChecked);
         return 0;
     }
     // all checks run at once; each is a process of its own
@@ -60,5 +64,6 @@ int PrintScores(const std::filesystem::path& dataFolder) {
                     e.RunFile.c_str(),
                     present[i] ? Verdict(status) : "NOT VERIFIED: its run file is missing");
     }
+    std::fputs(stillChecked, stdout);
     return 0;
 }

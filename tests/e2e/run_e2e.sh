@@ -1,21 +1,25 @@
 #!/bin/bash
 # The whole program under a private Xvfb screen of 800 x 600: the HUD is drawn where it belongs,
 # Escape and Shift+Escape quit with exit code 0 within two seconds, and with no display at all
-# the program says so and exits with 1.
-# Run with --no-save: a kept run is re-verified before the program ends, which a sanitizer build
-# cannot do within the two seconds (the kept-runs test covers that path).
+# the program says so and exits with 1. Quitting waits for no check of the game it ends: that
+# game enters the hall of fame after the program has gone.
 # usage: run_e2e.sh GAME SCREEN_PROBE WORKDIR
 set -u
 GAME=$1
 PROBE=$2
 WORK=$3
-mkdir -p "$WORK"
+rm -rf "$WORK"; mkdir -p "$WORK"
+export XDG_DATA_HOME="$WORK/data"
+table="$WORK/data/talverines/scores.txt"
 source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb 800x600x24
 echo "Xvfb on $DISPLAY"
 
+entries() { local n=$(grep -c '^[0-9]' "$table" 2>/dev/null); echo "${n:-0}"; }
+
 run_and_quit() {  # $1: the keys that quit, $2: a name for the files
-  "$GAME" --no-save >"$WORK/$2.out" 2>"$WORK/$2.err" &
+  local before=$(entries)
+  "$GAME" >"$WORK/$2.out" 2>"$WORK/$2.err" &
   GAME_PID=$!
   local shown=
   for _ in $(seq 100); do
@@ -43,6 +47,10 @@ run_and_quit() {  # $1: the keys that quit, $2: a name for the files
   GAME_PID=
   [ "$rc" -eq 0 ] || fail "$2: exit code $rc after $1; stderr: $(grep -v '^ALSA' "$WORK/$2.err" | tail -5)"
   echo "ok: $2 quit with 0 in ${ms} ms"
+  # the game closed midway is checked by a process of its own, which admits it after the exit
+  for _ in $(seq 600); do [ "$(entries)" -gt "$before" ] && break; sleep 0.1; done
+  [ "$(entries)" -gt "$before" ] || fail "$2: the game did not enter the hall of fame after the exit: $(cat "$table" 2>&1)"
+  echo "ok: $2's game entered the hall of fame $(( ($(date +%s%N) - start) / 1000000 )) ms after the quit key"
 }
 
 run_and_quit Escape escape
@@ -54,4 +62,4 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "no display: exit code $rc, expected 1"
 grep -q '^DirectDraw cannot be initialized\. ' "$WORK/nodisplay.err" || fail "no display: message missing; stderr: $(cat "$WORK/nodisplay.err")"
 echo "ok: no display exits with 1: $(grep '^DirectDraw' "$WORK/nodisplay.err")"
-echo "3 passed, 0 failed"
+echo "5 passed, 0 failed"

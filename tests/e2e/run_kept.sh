@@ -1,12 +1,13 @@
 #!/bin/bash
 # What the game keeps, in the real program on a 1024 x 768 screen without a window manager:
 # started with no option it covers the screen; F11 makes it a window, and after Escape the next
-# start opens as a window again (settings.ini says so). Then, with a hall of fame already holding
-# the corpus game's two entries, a game is left to the enemies until the ship is gone: its run
-# re-verifies and enters the table in third place, which the screen shows in the middle with the
-# new entry in green. After Escape and a new start the table is the same three entries, all
-# verified by --scores; the new run changed by one byte is marked as not verified.
-# usage: run_kept.sh GAME CORPUS-RUN WORKDIR
+# start opens as a window again (settings.ini says so); a window resized to 640 x 480 opens at that
+# size after a restart. Then, with a hall of fame already holding the corpus game's two entries, a
+# game is left to the enemies until the ship is gone: its run re-verifies and enters the table in
+# third place, which the screen shows in the middle with the new entry in green. Enter starts a
+# second game, also left until the ship is gone, which enters the table too. After Escape and a new
+# start the table holds the four entries in their order, all verified by --scores; the new run
+# changed by one byte is marked as not verified, in both games it holds.
 set -u
 GAME=$1
 RUN=$2
@@ -49,8 +50,22 @@ grep -qx 'fullscreen = false' "$WORK/config/talverines/settings.ini" ||
 GAME_PID=$!
 wait_geometry 800x600
 sleep 2; wait_geometry 800x600
-quit
 echo "ok: switched to a window with F11, the next start is a window again"
+# without a window manager the window takes the size it is given, as a player's dragging gives it
+xdotool windowsize "$(xdotool search --name '^TALVERINES DM$' | head -1)" 640 480
+wait_geometry 640x480
+quit
+grep -qx 'width = 640' "$WORK/config/talverines/settings.ini" && grep -qx 'height = 480' "$WORK/config/talverines/settings.ini" ||
+  fail "the window's size is not remembered: $(cat "$WORK/config/talverines/settings.ini" 2>&1)"
+"$GAME" --no-save >"$WORK/game.out" 2>"$WORK/game.err" &
+GAME_PID=$!
+wait_geometry 640x480
+sleep 2; wait_geometry 640x480
+# back to the size the table's screenshot below is measured at
+xdotool windowsize "$(xdotool search --name '^TALVERINES DM$' | head -1)" 800 600
+wait_geometry 800x600
+quit
+echo "ok: a window resized to 640 x 480 opens at that size after a restart"
 
 # the corpus game's two entries, as the game that played it admitted them
 mkdir -p "$data/runs"
@@ -80,8 +95,23 @@ green=$(convert "$WORK/table.png" -crop 440x22+292+406 +repage -fx "g>0.4 && r<0
 echo "table: blue in the first two rows $blue, green in the third $green"
 awk -v g="$green" -v b="$blue" 'BEGIN { exit !(g > 0.01 && b > 0.01) }' ||
   fail "no table with a green new entry on screen (see $WORK/table.png)"
-quit
 echo "ok: the ship gone, the game entered the table in third place and the screen shows it"
+
+# a second game, started with Enter, left to the enemies as well
+first=$(sed -n 4p "$data/scores.txt")
+xdotool key Return
+for _ in $(seq 1200); do
+  alive
+  [ "$(grep -c . "$data/scores.txt")" -ge 5 ] && break
+  sleep 0.5
+done
+[ "$(grep -c . "$data/scores.txt")" -ge 5 ] || fail "no entry for the second game: $(cat "$data/scores.txt")"
+second=$(grep -vxF "$first" "$data/scores.txt" | sed -n '4p')
+read -r frags ticks _ _ end run _ <<<"$second"
+[ "$frags" = 0 ] && [ "$run" = "$(echo "$first" | cut -d' ' -f6)" ] && [ "$end" -gt 2885 ] && [ "$ticks" -le $((end - 2885)) ] ||
+  fail "the second entry is not the second game of the same run: $second"
+quit
+echo "ok: Enter started a second game, which entered the table when its ship was gone ($ticks ticks)"
 
 "$GAME" --no-save >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
@@ -91,10 +121,19 @@ quit
 grep -v ALSA "$WORK/game.err" | grep -q . && fail "the second start complained: $(cat "$WORK/game.err")"
 "$GAME" --scores >"$WORK/scores.out" 2>&1 || fail "--scores failed"
 cat "$WORK/scores.out"
-[ "$(grep -c ' verified$' "$WORK/scores.out")" -eq 3 ] || fail "not three verified entries after a restart"
-new=$(sed -n 4p "$data/scores.txt" | cut -d' ' -f6)
-sed -i '0,/^digest \([0-9]*\) \(.*\)0$/s//digest \1 \21/' "$data/runs/$new"
-grep -q '^digest [0-9]* [0-9a-f]*1$' "$data/runs/$new" || fail "no byte was changed"
+[ "$(grep -c ' verified$' "$WORK/scores.out")" -eq 4 ] || fail "not four verified entries after a restart"
+# best first: more frags, then more ticks; the two games of no frag by their ticks
+order=$(sed -n 's/^ *\([0-9]*\)\. \(.*\) \+\([0-9]*\) frags .*/\3/p' "$WORK/scores.out" | tr '\n' ' ')
+[ "$order" = "8 1 0 0 " ] || fail "the frags are not in order: $order"
+expected=$(printf '%s\n' "$first" "$second" | sort -k2,2nr | cut -d' ' -f2 | tr '\n' ' ')
+[ "$(sed -n '4,5p' "$data/scores.txt" | cut -d' ' -f2 | tr '\n' ' ')" = "$expected" ] ||
+  fail "the two games are not ranked by their ticks: $(cat "$data/scores.txt")"
+sed -n '4,5p' "$WORK/scores.out" | grep -c '  verified$' | grep -qx 2 || fail "the two games are not verified"
+run=$(sed -n 4p "$data/scores.txt" | cut -d' ' -f6)
+sed -i '0,/^digest \([0-9]*\) \(.*\)0$/s//digest \1 \21/' "$data/runs/$run"
+grep -q '^digest [0-9]* [0-9a-f]*1$' "$data/runs/$run" || fail "no byte was changed"
 "$GAME" --scores >"$WORK/scores.out" 2>&1 || fail "--scores failed"
-grep -q '^ 3\. .*NOT VERIFIED' "$WORK/scores.out" || fail "a run changed by one byte still verifies: $(cat "$WORK/scores.out")"
-echo "ok: after a restart the same table, verified; a run changed by one byte is refused"
+grep -q '^ 3\. .*NOT VERIFIED' "$WORK/scores.out" && grep -q '^ 4\. .*NOT VERIFIED' "$WORK/scores.out" ||
+  fail "a run changed by one byte still verifies: $(cat "$WORK/scores.out")"
+[ "$(grep -c ' verified$' "$WORK/scores.out")" -eq 2 ] || fail "the corpus entries no longer verify: $(cat "$WORK/scores.out")"
+echo "ok: after a restart the four entries in their order, verified; a run changed by one byte is refused"

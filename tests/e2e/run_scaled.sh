@@ -6,14 +6,15 @@
 set -u
 GAME=$1
 WORK=$2
-mkdir -p "$WORK"
+rm -rf "$WORK"; mkdir -p "$WORK"
+export XDG_DATA_HOME="$WORK/data"  # the game closed with Alt+F4 is kept here
 source "$(dirname "$0")/xvfb_session.sh"
 skip_without_wm
 
 start_xvfb 1280x720x24
 start_wm
 
-SDL_AUDIODRIVER=dummy "$GAME" --no-save >"$WORK/game.out" 2>"$WORK/game.err" &
+SDL_AUDIODRIVER=dummy "$GAME" >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 
 # the fraction of a region's pixels that match an ImageMagick test, e.g. "b>0.8 && r<0.2 && g<0.2"

@@ -263,6 +263,34 @@ TEST_F(SdlAudioTest, AWavesVolumeHoldsOnEveryRestartAndForThatWaveAlone) {
     }
 }
 
+// The player's volume is the wave's, on whichever of its voices it sounds: a wave started three
+// times in a row (each start on another voice) keeps its level, and the other waves keep theirs.
+TEST_F(SdlAudioTest, AWavesVolumeHoldsOnEveryOneOfItsVoices) {
+    auto audio = platform::OpenSdlAudio();
+    ASSERT_NE(audio, nullptr);
+    if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
+    files[kWaveMusic] = MakeWave(2, 44100, {1000, 0});  // steady levels: left the music, right a cue
+    files[0] = MakeWave(2, 44100, {0, 1000});
+    const auto spans = Spans();
+    TDXWaveList list(*audio, spans);
+    audio->SetVolume(kWaveMusic, 50);
+    audio->SetVolume(0, 25);
+    Mix_SetPostMix(&Capture::PostMix, &capture);
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        list.Items[kWaveMusic].Play(true);
+        list.Items[0].Play(true);
+        const std::size_t from = capture.Size();
+        ASSERT_TRUE(capture.WaitFor(from, 4096));
+        std::lock_guard<std::mutex> guard(capture.lock);
+        // past the next mixing buffer and the crossfade: the new voices alone
+        for (std::size_t k = from + 2048; k < from + 4096; ++k) {
+            ASSERT_EQ(capture.left[k], 500) << "the music at half its level, frame " << k;
+            ASSERT_EQ(capture.right[k], 250) << "the cue at a quarter of its level, frame " << k;
+        }
+    }
+}
+
 TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
     auto audio = platform::OpenSdlAudio();
     ASSERT_NE(audio, nullptr);

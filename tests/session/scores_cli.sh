@@ -1,7 +1,8 @@
 #!/bin/sh
 # talverines --scores on a table whose runs come from the corpus: a run as recorded verifies; the
 # same run changed by one byte, a missing run and frags edited in the table are each marked as not
-# verified; a table that is not one is moved aside. Exit 0 every time.
+# verified; a check still running is mentioned; a table that is not one is moved aside. Exit 0
+# every time.
 # usage: scores_cli.sh GAME RUN.rec WORKDIR
 GAME=$1 RUN=$2 WORK=$3
 fail() { echo "FAIL: $*"; exit 1; }
@@ -35,6 +36,14 @@ grep -q ' Good .* verified$' "$WORK/out" || fail "the run as recorded does not v
 grep -q ' Changed .* NOT VERIFIED' "$WORK/out" || fail "a run changed by one byte is not refused"
 grep -q ' Edited .* NOT VERIFIED' "$WORK/out" || fail "frags edited in the table are not refused"
 grep -q ' Missing .* NOT VERIFIED: its run file is missing$' "$WORK/out" || fail "a missing run is not named"
+# a game just played still being checked (its check holds checks.lock shared) is said to be coming
+exec 9>"$data/checks.lock"
+flock -s 9
+"$GAME" --scores >"$WORK/out" 2>"$WORK/err" || fail "--scores failed while a check runs"
+exec 9>&-
+grep -q '^A game just played is still being checked' "$WORK/out" || fail "a running check is not mentioned: $(cat "$WORK/out")"
+"$GAME" --scores >"$WORK/out" 2>"$WORK/err"
+grep -q 'still being checked' "$WORK/out" && fail "a check is said to run when none does"
 echo "not a table" >"$data/scores.txt"
 "$GAME" --scores >"$WORK/out" 2>"$WORK/err"; rc=$?
 [ $rc -eq 0 ] || fail "--scores exit code $rc on a bad table"

@@ -4,6 +4,9 @@
 //                                                 --check fails on full scale, on a click above
 //                                                 -30 dBFS, or on clicks more frequent at the mixing
 //                                                 buffers' starts than elsewhere (the mixer's cuts)
+//   talverines-mix-figures level <raw> <seconds>  a recorded mix's RMS and peak over SECONDS from its
+//                                                 first audible sample: "level RMS PEAK" in dBFS, or
+//                                                 "silent" when every sample is 0
 // The raw file is what SDL's disk driver writes: signed 16-bit little-endian stereo at 44.1 kHz,
 // in whole mixing buffers of 1024 frames from its first byte.
 #include <algorithm>
@@ -264,6 +267,31 @@ int Fight(const std::string& path, bool check) {
     return failed;
 }
 
+// The level of a recording from where it is first heard: runs that start at different moments
+// (a window that takes longer to appear) are compared over the same stretch of their sound.
+int Level(const std::string& path, double seconds) {
+    const std::vector<char> bytes = ReadAll(path);
+    const std::size_t frames = bytes.size() / 4;
+    std::size_t first = 0;
+    while (first < frames && Sample(bytes, 4 * first) == 0 && Sample(bytes, 4 * first + 2) == 0) ++first;
+    if (first == frames) {
+        std::printf("silent (%zu frames, every sample 0)\n", frames);
+        return 0;
+    }
+    const auto span = static_cast<std::size_t>(seconds * kRateHz);
+    if (first + span > frames)
+        throw std::runtime_error(path + ": heard for " + std::to_string((frames - first) / kRateHz) + " s only, not " +
+                                 std::to_string(seconds) + " s");
+    double sum = 0.0, peak = 0.0;
+    for (std::size_t k = 4 * first; k < 4 * (first + span); k += 2) {
+        const double v = Sample(bytes, k);
+        sum += v * v;
+        peak = std::max(peak, std::abs(v));
+    }
+    std::printf("level %.2f %.2f\n", Dbfs(std::sqrt(sum / (2.0 * static_cast<double>(span)))), Dbfs(peak));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,7 +300,10 @@ int main(int argc, char** argv) {
         if (argc == 3 && std::string(argv[1]) == "fight") return Fight(argv[2], false);
         if (argc == 4 && std::string(argv[1]) == "fight" && std::string(argv[2]) == "--check")
             return Fight(argv[3], true);
-        std::fprintf(stderr, "usage: %s cues <sounds folder> | fight [--check] <raw file>\n", argv[0]);
+        if (argc == 4 && std::string(argv[1]) == "level") return Level(argv[2], std::stod(argv[3]));
+        std::fprintf(stderr,
+                     "usage: %s cues <sounds folder> | fight [--check] <raw file> | level <raw file> <seconds>\n",
+                     argv[0]);
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "talverines-mix-figures: %s\n", e.what());

@@ -1,16 +1,25 @@
 #include "tools/sim/replay_run.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
 #include "rules/state.hpp"
 #include "session/command_line.hpp"
+#include "session/hall_of_fame.hpp"
 #include "session/headless_game.hpp"
+#include "session/kept_file.hpp"
 #include "session/printable.hpp"
 #include "session/replay_file.hpp"
 #include "session/run_check.hpp"
@@ -21,6 +30,13 @@ namespace {
 constexpr int kUsageExit = 2;
 constexpr int kDivergedExit = 1;
 constexpr int kOtherVersionExit = kOtherVersionDiverges;
+
+// "talverines 1.0.0\n" as an entry names the version: "1.0.0"
+std::string OwnVersion() {
+    const std::string text = VersionText();
+    const std::size_t space = text.find(' ') + 1;
+    return text.substr(space, text.size() - space - 1);
+}
 
 std::string Hex(std::uint64_t value) {
     char text[17];
@@ -110,12 +126,33 @@ int VerifyRunCommand(int argc, char** argv) {
         const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), out);
         return !t.empty() && error == std::errc() && end == t.data() + t.size();
     };
-    if (argc != 7 || !number(argv[3], bytes) || !number(argv[4], ticks) || !number(argv[5], frags) ||
+    if ((argc != 7 && argc != 9) || !number(argv[3], bytes) || !number(argv[4], ticks) || !number(argv[5], frags) ||
         !number(argv[6], gameTicks)) {
-        std::cerr << "talverines: " << kVerifyRunOption << " FILE BYTES END-TICK FRAGS GAME-TICKS\n";
+        std::cerr << "talverines: " << kVerifyRunOption << " FILE BYTES END-TICK FRAGS GAME-TICKS [DATE NAME]\n";
         return kUnreadable;
     }
     const std::string file = argv[2];
+    // the entry to admit: refused before anything is replayed when the table could not hold it
+    std::optional<HallEntry> entry;
+    std::filesystem::path dataFolder;
+    if (argc == 9) {
+        const std::filesystem::path run(file);
+        dataFolder = run.parent_path().parent_path();
+        entry = HallEntry{argv[8], frags, gameTicks, argv[7], sim::OwnVersion(), ticks, run.filename().string()};
+        bool readsBack = false;
+        try {
+            readsBack = run.parent_path().filename() == kRunsFolderName &&
+                        ParseHall(HallText({*entry}), "the entry") == std::vector<HallEntry>{*entry};
+        } catch (const KeepError&) {}
+        if (!readsBack) {
+            std::cerr << "talverines: " << Printable(file) << ": no entry of a hall of fame can be made of this run\n";
+            return kUnreadable;
+        }
+    }
+    // held until this process ends: --scores can say a game is still to come
+    const int checking =
+        entry ? ::open((dataFolder / kChecksLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644) : -1;
+    if (checking >= 0) ::flock(checking, LOCK_SH);
     Replay replay;
     try {
         if (bytes == 0) {
@@ -138,7 +175,9 @@ int VerifyRunCommand(int argc, char** argv) {
         return kDiverges;
     }
     replay.Ticks = ticks;
-    replay.Lags.resize(static_cast<std::size_t>(ticks));
+    // the lags are runs, one for each change of lag, not one a tick: those that start past the end go
+    std::erase_if(replay.Lags, [&](const Replay::LagRun& run) { return run.From > ticks; });
+    replay.LaggedTicks = std::min(replay.LaggedTicks, ticks);
     std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > ticks; });
     std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > ticks; });
     std::int32_t fragsAtEnd = 0;
@@ -151,5 +190,14 @@ int VerifyRunCommand(int argc, char** argv) {
                   << " ticks, not " << frags << " after " << gameTicks << "\n";
         return kDiverges;
     }
+    if (!entry) return kVerified;
+    std::vector<std::string> messages;
+    try {
+        AdmitToHall(dataFolder, *entry, messages);
+    } catch (const KeepError& e) {
+        std::cerr << "talverines: " << e.what() << "\n";
+        return kNotKept;
+    }
+    for (const std::string& m : messages) std::cerr << "talverines: " << m << "\n";
     return kVerified;
 }

@@ -1,0 +1,257 @@
+// A game's check outlives the game: a game closed midway has left the program before its run is
+// verified, and its entry reaches the table afterwards, admitted by the check itself. A check
+// killed while it writes the table leaves the old table whole, and the next admission clears
+// what it left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "platform/virtual_keys.hpp"
+#include "session/hall_of_fame.hpp"
+#include "session/replay_file.hpp"
+#include "session/run_check.hpp"
+#include "session/run_keeper.hpp"
+#include "tests/session/kept_folder.hpp"
+#include "tests/session/session_rig.hpp"
+
+using keptrig::ReadText;
+using keptrig::TempFolder;
+using keptrig::WriteText;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 4242;
+constexpr int kTicksPlayed = 400;
+// Only against a hang: a check on a busy machine with sanitizers may take a while, never this long.
+constexpr auto kGiveUp = std::chrono::seconds(300);
+
+// Waits until done() holds; false when it never did.
+template <typename Done>
+bool WaitUntil(Done done) {
+    const auto giveUp = std::chrono::steady_clock::now() + kGiveUp;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The child's exit status once it has ended, or -1 when it was still running at the give-up.
+int ExitStatusOf(pid_t child) {
+    int status = -1;
+    const bool ended = WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<HallEntry> Table(const std::filesystem::path& data) {
+    std::vector<std::string> messages;
+    return ReadHall(data, messages);
+}
+
+// What talverines --verify-run says of the one run in the folder, for a failure's message.
+std::string CheckSays(const std::filesystem::path& data, std::int32_t frags, long long ticks) {
+    std::string command = std::string(TALV_GAME_PROGRAM) + " " + kVerifyRunOption + " ";
+    for (const auto& run : std::filesystem::directory_iterator(data / kRunsFolderName))
+        command += "'" + run.path().string() + "'";
+    command += " 0 " + std::to_string(ticks) + " " + std::to_string(frags) + " " + std::to_string(ticks) + " 2>&1";
+    std::string said;
+    if (std::FILE* out = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, out)) said += buffer;
+        said += "(exit status " + std::to_string(::pclose(out)) + ")";
+    }
+    return said;
+}
+
+// An exclusive hold on the table's lock, as a game writing it would have.
+class TableHeld {
+public:
+    explicit TableHeld(const std::filesystem::path& data)
+        : m_fd(::open((data / "scores.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (m_fd < 0 || ::flock(m_fd, LOCK_EX) != 0) throw std::runtime_error("the table's lock cannot be taken");
+    }
+    ~TableHeld() { Release(); }
+    TableHeld(const TableHeld&) = delete;
+    TableHeld& operator=(const TableHeld&) = delete;
+    void Release() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+TEST(KeptRuns, QuittingWaitsForNoCheckAndTheGameEntersTheTableAfterwards) {
+    TempFolder folder;
+    const std::filesystem::path data = folder.Path() / "talverines";
+    std::filesystem::create_directory(data);
+    // the table is held: the check cannot admit anything until the program has gone
+    TableHeld held(data);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t game = ::fork();
+    if (game == 0) {
+        // the program as main runs it: a game closed with Escape after kTicksPlayed ticks
+        ::close(report[0]);
+        RunKeeper keeper(data, "Ann Lee", TALV_GAME_PROGRAM);
+        const std::unique_ptr<ReplayWriter> writer = keeper.OpenRun(kSeed);
+        if (!writer) ::_exit(10);
+        testrig::Rig rig(kSeed);
+        PlaySession session(*rig.Form, {writer.get(), rig.Sounds});
+        for (int t = 1; t <= kTicksPlayed; ++t) {
+            rig.Input->SetKey(vk::kSpace, t % 90 < 60);
+            rig.Input->SetKey(vk::kLeft, t % 200 < 50);
+            session.Idle(16);
+        }
+        writer->Close();
+        const GameEnd end = session.GameSoFar();
+        keeper.GameEnded(*writer, end.Frags, end.Ticks, true);
+        if (!keeper.Checking()) ::_exit(11);
+        keeper.Leave();
+        const std::string figures = std::to_string(end.Frags) + " " + std::to_string(end.Ticks);
+        ::_exit(::write(report[1], figures.data(), figures.size()) == static_cast<ssize_t>(figures.size()) ? 0 : 12);
+    }
+    ::close(report[1]);
+    ASSERT_EQ(ExitStatusOf(game), 0) << "-1: the program waited for its check; 10: no run; 11: no check; 12: no report";
+    char text[64] = {};
+    ASSERT_GT(::read(report[0], text, sizeof text - 1), 0);
+    ::close(report[0]);
+    std::int32_t frags = -1;
+    long long ticks = -1;
+    ASSERT_EQ(std::sscanf(text, "%d %lld", &frags, &ticks), 2);
+    EXPECT_EQ(ticks, kTicksPlayed);
+
+    // the program has gone; its check goes on and waits for the table
+    EXPECT_TRUE(WaitUntil([&] { return ChecksRunning(data); })) << "no check runs after the program has gone";
+    EXPECT_FALSE(std::filesystem::exists(data / kHallFileName));
+    held.Release();
+    ASSERT_TRUE(WaitUntil([&] { return Table(data).size() == 1; }))
+        << "the game never entered the table; the data folder holds\n"
+        << keptrig::Listing(data) << "and the run's own check says: " << CheckSays(data, frags, ticks);
+    const HallEntry entry = Table(data)[0];
+    EXPECT_EQ(entry.Name, "Ann Lee");
+    EXPECT_EQ(entry.Frags, frags);
+    EXPECT_EQ(entry.Ticks, ticks);
+    EXPECT_EQ(entry.EndTick, ticks);
+    EXPECT_EQ(entry.Version, TALV_VERSION);
+    EXPECT_TRUE(std::filesystem::exists(data / kRunsFolderName / entry.RunFile));
+    EXPECT_TRUE(WaitUntil([&] { return !ChecksRunning(data); })) << "the check did not end";
+}
+
+// The corpus game in runs/ and the figures its end reaches, as a game would offer it.
+struct KeptCorpusGame {
+    std::filesystem::path Data;
+    HallEntry Entry;
+};
+
+KeptCorpusGame KeepCorpusGame(const std::filesystem::path& folder, const char* name, const char* date) {
+    const std::filesystem::path data = folder / "talverines";
+    std::filesystem::create_directories(data / kRunsFolderName);
+    const std::string runFile = "2026-12-17_10-00-00_1.rec";
+    std::filesystem::copy_file(
+        TALV_CORPUS_RUN, data / kRunsFolderName / runFile, std::filesystem::copy_options::overwrite_existing);
+    const Replay replay = Replay::Load(TALV_CORPUS_RUN);
+    std::ostringstream out, err;
+    std::int32_t frags = 0;
+    EXPECT_EQ(VerifyRecording(replay, TALV_CORPUS_RUN, out, err, &frags), kVerified) << err.str();
+    const std::int64_t played = replay.Ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
+    return {data, {name, frags, played, date, TALV_VERSION, replay.Ticks, runFile}};
+}
+
+// talverines --verify-run for the entry, admitting it; limit: the largest file it may write.
+pid_t StartAdmittingCheck(const KeptCorpusGame& game, rlim_t limit = RLIM_INFINITY) {
+    const HallEntry& e = game.Entry;
+    const std::vector<std::string> args{"talverines",
+                                        kVerifyRunOption,
+                                        (game.Data / kRunsFolderName / e.RunFile).string(),
+                                        "0",
+                                        std::to_string(e.EndTick),
+                                        std::to_string(e.Frags),
+                                        std::to_string(e.Ticks),
+                                        e.Date,
+                                        e.Name};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);  // a verdict written to a file would meet the limit first
+        if (quiet < 0 || ::dup2(quiet, 1) < 0 || ::dup2(quiet, 2) < 0) ::_exit(89);
+        // past the limit the system kills the writer (SIGXFSZ) in the middle of its write
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{limit, limit}, noCore{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0) ::_exit(90);
+        ::execv(TALV_GAME_PROGRAM, argv.data());
+        ::_exit(91);
+    }
+    return child;
+}
+
+TEST(KeptRuns, ACheckKilledWhileWritingTheTableLeavesTheOldOneWhole) {
+    TempFolder folder;
+    const KeptCorpusGame game = KeepCorpusGame(folder.Path(), "Bob", "2026-12-17T11:00:00");
+    ASSERT_GT(game.Entry.Frags, 0);
+    const std::string old = "talverines-scores 1\n1 50 2026-12-16T09:00:00 1.0.0 50 a.rec Ann\n";
+    WriteText(game.Data / kHallFileName, old);
+
+    const int killed = ExitStatusOf(StartAdmittingCheck(game, 16));
+    ASSERT_EQ(killed, 128 + SIGXFSZ) << "the check was not killed while writing the table (status " << killed << ")";
+    EXPECT_EQ(ReadText(game.Data / kHallFileName), old);
+    const std::string listing = keptrig::Listing(game.Data);
+    EXPECT_NE(listing.find("scores.txt."), std::string::npos) << "no half-written temporary table:\n" << listing;
+
+    ASSERT_EQ(ExitStatusOf(StartAdmittingCheck(game)), kVerified);
+    const std::vector<HallEntry> table = Table(game.Data);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0], game.Entry);
+    EXPECT_EQ(table[1].Name, "Ann");
+    EXPECT_EQ(keptrig::Listing(game.Data), "checks.lock\nruns\nscores.lock\nscores.txt\n")
+        << "the killed check's temporary table is still there";
+}
+
+// What a check is told is refused before anything is replayed or written when the table could not
+// hold it, and a check of figures that are not the run's admits nothing.
+TEST(KeptRuns, ACheckAdmitsOnlyAnEntryTheTableCanHoldAndTheRunBearsOut) {
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* date;
+        std::int32_t moreFrags;
+        int status;
+    };
+    const Case cases[] = {
+        {"an empty name", "", "2026-12-17T11:00:00", 0, kUnreadable},
+        {"a name over two lines",
+         "Ann\n9999 1 2026-12-17T11:00:00 1.0.0 1 x.rec Eve",
+         "2026-12-17T11:00:00",
+         0,
+         kUnreadable},
+        {"a date that is none", "Ann", "yesterday", 0, kUnreadable},
+        {"frags the run does not reach", "Ann", "2026-12-17T11:00:00", 5, kDiverges},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        KeptCorpusGame game = KeepCorpusGame(folder.Path(), c.name, c.date);
+        game.Entry.Frags += c.moreFrags;
+        EXPECT_EQ(ExitStatusOf(StartAdmittingCheck(game)), c.status);
+        EXPECT_FALSE(std::filesystem::exists(game.Data / kHallFileName));
+    }
+}
+
+}  // namespace
