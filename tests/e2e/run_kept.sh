@@ -130,8 +130,11 @@ expected=$(printf '%s\n' "$first" "$second" | sort -k2,2nr | cut -d' ' -f2 | tr 
   fail "the two games are not ranked by their ticks: $(cat "$data/scores.txt")"
 sed -n '4,5p' "$WORK/scores.out" | grep -c '  verified$' | grep -qx 2 || fail "the two games are not verified"
 run=$(sed -n 4p "$data/scores.txt" | cut -d' ' -f6)
-sed -i '0,/^digest \([0-9]*\) \(.*\)0$/s//digest \1 \21/' "$data/runs/$run"
-grep -q '^digest [0-9]* [0-9a-f]*1$' "$data/runs/$run" || fail "no byte was changed"
+# the first digest's last hex digit changed: a tick both games played, whatever the digests came out as
+cp "$data/runs/$run" "$WORK/run-as-kept.rec"
+awk '!done && /^digest / { last = substr($0, length($0)); $0 = substr($0, 1, length($0) - 1) (last == "0" ? "1" : "0"); done = 1 } { print }' \
+  "$WORK/run-as-kept.rec" >"$data/runs/$run"
+[ "$(cmp -l "$WORK/run-as-kept.rec" "$data/runs/$run" | wc -l)" -eq 1 ] || fail "not one byte was changed"
 "$GAME" --scores >"$WORK/scores.out" 2>&1 || fail "--scores failed"
 grep -q '^ 3\. .*NOT VERIFIED' "$WORK/scores.out" && grep -q '^ 4\. .*NOT VERIFIED' "$WORK/scores.out" ||
   fail "a run changed by one byte still verifies: $(cat "$WORK/scores.out")"
