@@ -28,6 +28,26 @@ void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int he
     }
 }
 
+std::uint16_t Rgb565(platform::TextColor c) {
+    return static_cast<std::uint16_t>(((c.R >> 3) << 11) | ((c.G >> 2) << 5) | (c.B >> 3));
+}
+
+// The box's edge as the HUD's texts are drawn: a pale line outside a blue one, so the box stands
+// apart from a frame that is already dimmed around it.
+void EdgeBox(TDirectDrawSurface& surface, int left, int top, int width, int height) {
+    if (surface.BitCount() != 16) return;
+    const auto ring = [&surface](int l, int t, int r, int b, std::uint16_t colour) {  // r, b inclusive
+        for (int x = l; x <= r; ++x)
+            for (const int y : {t, b})
+                if (x >= 0 && x < surface.Width() && y >= 0 && y < surface.Height()) surface.SetPixel(x, y, colour);
+        for (int y = t; y <= b; ++y)
+            for (const int x : {l, r})
+                if (x >= 0 && x < surface.Width() && y >= 0 && y < surface.Height()) surface.SetPixel(x, y, colour);
+    };
+    ring(left, top, left + width - 1, top + height - 1, Rgb565(kHudHalo));
+    ring(left + 1, top + 1, left + width - 2, top + height - 2, Rgb565(kHudBlue));
+}
+
 std::string Time(long long ticks) {
     const long long seconds = ticks / kTicksPerSecond;
     const long long minutes = seconds / 60, rest = seconds % 60;
@@ -40,6 +60,7 @@ void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, co
     const int height = lines * kRowPx + 2 * kPaddingPx;
     const int left = (surface.Width() - kBoxWidthPx) / 2, top = (surface.Height() - height) / 2;
     DarkenBox(surface, left, top, kBoxWidthPx, height);
+    EdgeBox(surface, left, top, kBoxWidthPx, height);
 
     canvas.SetSizePt(kHudSizePt);
     const auto right = [&](int x, int y, const std::string& text) {

@@ -1,0 +1,98 @@
+// The hall of fame once the ship is gone: the box it stands on, its rows and their colours.
+#include <gtest/gtest.h>
+
+#include "game/hall_panel.hpp"
+#include "game/hud.hpp"
+#include "platform/headless_display.hpp"
+
+namespace {
+
+using K = platform::CanvasCall::Kind;
+constexpr std::uint16_t kSky = 0xFFFF;  // white: a quarter of it is still told from black
+constexpr int kLeft = 170, kRight = 629;  // the 460-px box, centred on 800
+
+const platform::CanvasCall* FindText(const std::vector<platform::CanvasCall>& calls, const std::string& text) {
+    for (const platform::CanvasCall& c : calls)
+        if (c.What == K::Text && c.Text == text) return &c;
+    return nullptr;
+}
+
+// the colour in force at the call that writes `text`
+platform::TextColor ColourOf(const std::vector<platform::CanvasCall>& calls, const std::string& text) {
+    platform::TextColor colour{};
+    for (const platform::CanvasCall& c : calls) {
+        if (c.What == K::Color) colour = c.Color;
+        if (c.What == K::Text && c.Text == text) return colour;
+    }
+    ADD_FAILURE() << "no text '" << text << "'";
+    return colour;
+}
+
+bool Same(platform::TextColor a, platform::TextColor b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
+
+TEST(HallPanel, RowsBestFirstTheNewOneInGreenOnADarkenedEdgedBox) {
+    TDirectDrawSurface surface(800, 600);
+    surface.Fill(kSky);
+    platform::RecordingCanvas canvas;
+    const HallPanel panel{{{"ace", 12, 3 * 3600 + 5 * 60, false}, {"me", 3, 2640, true}, {"rookie", 0, 59, false}},
+                          kHallChecking};
+    DrawHallPanel(surface, canvas, panel);
+
+    // title, three rows and the note: five lines of 22 px and 12 px of padding above and below
+    const int height = 5 * 22 + 24, top = (600 - height) / 2, bottom = top + height - 1;
+    const int middle = top + height / 2;
+    EXPECT_EQ(surface.Pixel(kLeft + 10, middle), 0x39E7u) << "a quarter of the sky inside the box";
+    EXPECT_EQ(surface.Pixel(kLeft - 1, middle), kSky) << "the sky outside it as it was";
+    EXPECT_EQ(surface.Pixel(kRight + 1, middle), kSky);
+    EXPECT_EQ(surface.Pixel(400, top - 1), kSky);
+    EXPECT_EQ(surface.Pixel(400, bottom + 1), kSky);
+    for (const auto& [x, y] : {std::pair{kLeft, middle}, {kRight, middle}, {400, top}, {400, bottom}})
+        EXPECT_EQ(surface.Pixel(x, y), 0xEF9Fu) << "the pale outer edge at " << x << ", " << y;
+    EXPECT_EQ(surface.Pixel(kLeft + 1, middle), 0x001Fu) << "the blue inner edge";
+    EXPECT_EQ(surface.Pixel(400, bottom - 1), 0x001Fu);
+
+    const std::vector<platform::CanvasCall>& calls = canvas.LastFrame();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().What, K::Release) << "the canvas is given back before the frame is presented";
+    const platform::CanvasCall* title = FindText(calls, kHallTitle);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Y, top + 12);
+    struct Row {
+        const char* place;
+        const char* name;
+        const char* frags;
+        const char* time;
+        platform::TextColor colour;
+    };
+    const Row rows[] = {
+        {"1.", "ace", "12", "3:05", kHudBlue},
+        {"2.", "me", "3", "0:44", kHudGreen},
+        {"3.", "rookie", "0", "0:00", kHudBlue},
+    };
+    int y = title->Y;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        y += 22;
+        for (const char* text : {r.place, r.name, r.frags, r.time}) {
+            const platform::CanvasCall* call = FindText(calls, text);
+            ASSERT_NE(call, nullptr) << text;
+            EXPECT_EQ(call->Y, y) << text;
+            EXPECT_TRUE(Same(ColourOf(calls, text), r.colour)) << text;
+        }
+    }
+    const platform::CanvasCall* note = FindText(calls, kHallChecking);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->Y, y + 22);
+    EXPECT_TRUE(Same(ColourOf(calls, kHallChecking), kHudBlue));
+}
+
+TEST(HallPanel, AnEmptyTableSaysSoAndAnEdgeNeverLeavesTheSurface) {
+    TDirectDrawSurface small(300, 40);  // narrower and lower than the box
+    small.Fill(kSky);
+    platform::RecordingCanvas canvas;
+    DrawHallPanel(small, canvas, HallPanel{});
+    EXPECT_NE(FindText(canvas.LastFrame(), kHallEmpty), nullptr);
+    EXPECT_EQ(small.Pixel(150, 20), 0x39E7u);
+}
+
+}  // namespace
