@@ -11,10 +11,14 @@ RunKeeper::RunKeeper(std::filesystem::path dataFolder, std::string playerName, s
     // a login name longer than a settings name would make the table unreadable
     if (m_name.size() > kMaxNameBytes) m_name.resize(kMaxNameBytes);
     if (m_data.empty()) return;
+    ReloadTable();
+    UpdatePanel();
+}
+
+void RunKeeper::ReloadTable() {
     std::vector<std::string> messages;
     m_table = ReadHall(m_data, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
-    UpdatePanel();
 }
 
 void RunKeeper::UpdatePanel() {
@@ -69,9 +73,7 @@ void RunKeeper::GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t
         if (bytes == 0) return;
     }
     // as other games (one still being checked from an earlier run, another window) may have left it
-    std::vector<std::string> messages;
-    m_table = ReadHall(m_data, messages);
-    for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
+    ReloadTable();
     // a game that cannot rank is not checked at all
     if (m_table.size() >= kHallPlaces && !RanksAbove(entry, m_table.back())) {
         UpdatePanel();
@@ -116,9 +118,7 @@ void RunKeeper::Checked(const HallEntry& entry, int status) {
             "); its game is not admitted to the hall of fame");
         return;
     }
-    std::vector<std::string> messages;
-    m_table = ReadHall(m_data, messages);
-    for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
+    ReloadTable();
     // the check has admitted it, unless better games took all ten places meanwhile
     const auto at = std::find(m_table.begin(), m_table.end(), entry);
     m_newPlace = at == m_table.end() ? -1 : static_cast<int>(at - m_table.begin());

@@ -49,6 +49,8 @@ private:
     void Checked(const HallEntry& entry, int status);
     void Say(const std::string& message);
     void UpdatePanel();
+    // the table as on disk now (other games may have changed it); what could not be read is said
+    void ReloadTable();
 
     std::filesystem::path m_data;
     std::string m_name;
