@@ -5,8 +5,9 @@
 //                                                 -30 dBFS, or on clicks more frequent at the mixing
 //                                                 buffers' starts than elsewhere (the mixer's cuts)
 //   talverines-mix-figures level <raw> <seconds>  a recorded mix's RMS and peak over SECONDS from its
-//                                                 first audible sample: "level RMS PEAK" in dBFS, or
-//                                                 "silent" when every sample is 0
+//                                                 first audible sample, and the RMS of the first mixing
+//                                                 buffer that sounds: "level RMS PEAK FIRST" in dBFS,
+//                                                 or "silent" when every sample is 0
 // The raw file is what SDL's disk driver writes: signed 16-bit little-endian stereo at 44.1 kHz,
 // in whole mixing buffers of 1024 frames from its first byte.
 #include <algorithm>
@@ -268,7 +269,10 @@ int Fight(const std::string& path, bool check) {
 }
 
 // The level of a recording from where it is first heard: runs that start at different moments
-// (a window that takes longer to appear) are compared over the same stretch of their sound.
+// (a window that takes longer to appear) are compared over the same stretch of their sound. What
+// the seconds hold depends on how many ticks the machine ran in them (a busy one runs fewer, and
+// sounds fewer cues); the first buffer that sounds does not: the mixer starts a sound only at a
+// buffer's start, so that buffer holds just what the first sounding tick started, from its start.
 int Level(const std::string& path, double seconds) {
     const std::vector<char> bytes = ReadAll(path);
     const std::size_t frames = bytes.size() / 4;
@@ -288,7 +292,17 @@ int Level(const std::string& path, double seconds) {
         sum += v * v;
         peak = std::max(peak, std::abs(v));
     }
-    std::printf("level %.2f %.2f\n", Dbfs(std::sqrt(sum / (2.0 * static_cast<double>(span)))), Dbfs(peak));
+    double firstSum = 0.0;
+    const std::size_t buffer = first / kBufferFrames * kBufferFrames;
+    const std::size_t bufferEnd = std::min(buffer + kBufferFrames, frames);
+    for (std::size_t k = 4 * buffer; k < 4 * bufferEnd; k += 2) {
+        const double v = Sample(bytes, k);
+        firstSum += v * v;
+    }
+    std::printf("level %.2f %.2f %.2f\n",
+                Dbfs(std::sqrt(sum / (2.0 * static_cast<double>(span)))),
+                Dbfs(peak),
+                Dbfs(std::sqrt(firstSum / (2.0 * static_cast<double>(bufferEnd - buffer)))));
     return 0;
 }
 
