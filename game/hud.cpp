@@ -30,6 +30,11 @@ void DrawHudMessage(platform::TextCanvas& canvas, int screenWidth, int screenHei
 
 void DrawHud(platform::TextCanvas& canvas, const GameState& game) {
     if (game.ShipGone()) DrawHudMessage(canvas, kScreenWidthPx, kScreenHeightPx, kShipGoneYPx, kHudNewGame);
+    DrawHudLines(canvas, game);
+    canvas.Release();
+}
+
+void DrawHudLines(platform::TextCanvas& canvas, const GameState& game) {
     canvas.SetColor(kHudBlue);
     canvas.SetSizePt(kHudSizePt);
     canvas.SetHalo(kHudHalo, kHudHaloPx);
@@ -37,5 +42,4 @@ void DrawHud(platform::TextCanvas& canvas, const GameState& game) {
     canvas.TextOut(kWeaponXPx, kWeaponYPx, HudWeaponLine(game.WeaponName));
     canvas.SetColor(kHudGreen);
     canvas.TextOut(kCreditXPx, kCreditYPx, kHudCredit);
-    canvas.Release();
 }

@@ -30,6 +30,9 @@ inline constexpr int kHudDimPercent = 45;  // what is left of the world's bright
 // under them and the new-game message), without filling behind them, then releases the canvas so
 // the frame can be presented.
 void DrawHud(platform::TextCanvas& canvas, const GameState& game);
+// The three lines alone, over whatever the surface holds: a held frame dimmed under a message
+// (the pause, a replay's end) still shows the figures as clearly as play does.
+void DrawHudLines(platform::TextCanvas& canvas, const GameState& game);
 // A message over the whole frame (the pause, the ship gone): the frame dimmed, the text large,
 // haloed and centred across at the given height, or in the middle when y is negative.
 void DrawHudMessage(platform::TextCanvas& canvas, int screenWidth, int screenHeight, int y, const char* text);

@@ -3,9 +3,11 @@
 // a recorded game replayed in the session follows the recording to the last digest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "actors/player_ship.hpp"
@@ -58,6 +60,19 @@ TEST(Session, PauseHoldsTheGameAndTheFrameUntilResumed) {
     ASSERT_TRUE(colour.has_value()) << "the held frame sets its text's colour";
     EXPECT_EQ(colour->B, kHudBlue.B);
     EXPECT_EQ(colour->R, kHudBlue.R);
+    // the dimming takes the HUD down with the world: its lines are written again over it
+    const std::vector<platform::CanvasCall>& held = rig.Display->Recording()->LastFrame();
+    const auto isText = [](std::string_view text) {
+        return [text](const platform::CanvasCall& call) {
+            return call.What == platform::CanvasCall::Kind::Text && call.Text == text;
+        };
+    };
+    const auto dim = std::find_if(held.begin(), held.end(), [](const platform::CanvasCall& call) {
+        return call.What == platform::CanvasCall::Kind::Dim;
+    });
+    ASSERT_NE(dim, held.end()) << "the held frame is dimmed";
+    EXPECT_NE(std::find_if(dim, held.end(), isText(HudStatusLine(Game))), held.end()) << "the figures over the dimming";
+    EXPECT_NE(std::find_if(dim, held.end(), isText(kHudCredit)), held.end());
     ASSERT_EQ(rig.Audio->Calls.size(), 1u);
     EXPECT_EQ(rig.Audio->Calls[0].Kind, platform::AudioCallKind::Pause);
     EXPECT_EQ(rig.Audio->Calls[0].Wave, 1) << "music and cues pause";
