@@ -1,5 +1,6 @@
 // Figures of the game's sound, for tools/measure-mix:
-//   talverines-mix-figures cues <sounds folder>   each cue's loudness against the music's
+//   talverines-mix-figures cues <sounds folder>   each cue's loudness against the music's, and
+//                                                 whether the music's loop seam clicks
 //   talverines-mix-figures fight [--check] <raw>  a recorded mix: peak, full scale, clicks, level spread;
 //                                                 --check fails on full scale, on a click above
 //                                                 -30 dBFS, or on clicks more frequent at the mixing
@@ -97,26 +98,6 @@ double LoudestRms(const Wave& w, double seconds) {
     return std::sqrt(best / static_cast<double>(span * channels));
 }
 
-int Cues(const std::string& folder) {
-    const char* names[] = {"shot", "music", "explosion", "hit", "power-up", "rocket"};
-    const Wave music = ReadWave(folder + "/1.wav");
-    const double musicRms = Rms(music);
-    double musicPeak = 0.0;
-    for (double v : music.samples) musicPeak = std::max(musicPeak, std::abs(v));
-    std::printf("music:      RMS %.1f dBFS, peak %.1f dBFS, loudest 0.4 s %.1f dBFS\n", Dbfs(musicRms),
-                Dbfs(musicPeak), Dbfs(LoudestRms(music, 0.4)));
-    std::printf("cue         length   peak dBFS   over the music's RMS: loudest 0.4 s   loudest 50 ms\n");
-    for (int i : {0, 2, 3, 4, 5}) {
-        const Wave w = ReadWave(folder + "/" + std::to_string(i) + ".wav");
-        double peak = 0.0;
-        for (double v : w.samples) peak = std::max(peak, std::abs(v));
-        const double seconds = static_cast<double>(w.samples.size()) / w.channels / w.rateHz;
-        std::printf("%-10s %6.2f s   %7.1f   %+27.1f dB   %+11.1f dB\n", names[i], seconds, Dbfs(peak),
-                    Dbfs(LoudestRms(w, 0.4)) - Dbfs(musicRms), Dbfs(LoudestRms(w, 0.05)) - Dbfs(musicRms));
-    }
-    return 0;
-}
-
 struct Click {
     std::size_t frame;
     double dbfs;
@@ -145,6 +126,43 @@ std::vector<Click> Clicks(const std::vector<double>& x) {
         clicks.push_back({i, Dbfs(e)});
     }
     return clicks;
+}
+
+int Cues(const std::string& folder) {
+    const char* names[] = {"shot", "music", "explosion", "hit", "power-up", "rocket"};
+    const Wave music = ReadWave(folder + "/1.wav");
+    const double musicRms = Rms(music);
+    double musicPeak = 0.0;
+    for (double v : music.samples) musicPeak = std::max(musicPeak, std::abs(v));
+    std::printf("music:      RMS %.1f dBFS, peak %.1f dBFS, loudest 0.4 s %.1f dBFS\n", Dbfs(musicRms),
+                Dbfs(musicPeak), Dbfs(LoudestRms(music, 0.4)));
+    // The music loops: its end runs on into its start, where a step would click once a loop.
+    // The seam is judged as a fight's clicks are, over the last 64 frames and the first few.
+    const auto channels = static_cast<std::size_t>(music.channels);
+    const std::size_t frames = music.samples.size() / channels;
+    if (frames > 2 * kUsualSpan) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            std::vector<double> seam;
+            for (std::size_t f = frames - kUsualSpan - 4; f < frames; ++f) seam.push_back(music.samples[f * channels + c]);
+            for (std::size_t f = 0; f < 8; ++f) seam.push_back(music.samples[f * channels + c]);
+            const std::size_t first = kUsualSpan + 4;  // the loop's first frame in seam
+            const double step = std::abs(seam[first] - (2.0 * seam[first - 1] - seam[first - 2]));
+            const std::vector<Click> clicks = Clicks(seam);
+            const std::string off = step == 0.0 ? "on" : std::to_string(Dbfs(step)).substr(0, 6) + " dBFS off";
+            std::printf("loop seam:  channel %zu: the first frame %s the line through the last two, %s\n", c,
+                        off.c_str(), clicks.empty() ? "no click" : "a click");
+        }
+    }
+    std::printf("cue         length   peak dBFS   over the music's RMS: loudest 0.4 s   loudest 50 ms\n");
+    for (int i : {0, 2, 3, 4, 5}) {
+        const Wave w = ReadWave(folder + "/" + std::to_string(i) + ".wav");
+        double peak = 0.0;
+        for (double v : w.samples) peak = std::max(peak, std::abs(v));
+        const double seconds = static_cast<double>(w.samples.size()) / w.channels / w.rateHz;
+        std::printf("%-10s %6.2f s   %7.1f   %+27.1f dB   %+11.1f dB\n", names[i], seconds, Dbfs(peak),
+                    Dbfs(LoudestRms(w, 0.4)) - Dbfs(musicRms), Dbfs(LoudestRms(w, 0.05)) - Dbfs(musicRms));
+    }
+    return 0;
 }
 
 double Percentile(std::vector<double> v, double p) {
