@@ -68,6 +68,52 @@ std::string PadMappingsFile() {
     if (home && *home) return std::string(home) + "/.config/talverines/gamecontrollerdb.txt";
     return {};
 }
+// What the player switched to or resized to is kept; what the command line said is not.
+void KeepWhatThePlayerChanged(platform::SdlApplication& sdl, const CommandLine& line, const Settings& settings,
+                              const std::filesystem::path& settingsPath) {
+    const bool fullScreen = sdl.CurrentScreenMode() == platform::ScreenMode::FullScreen;
+    Settings kept = settings;
+    if (fullScreen != (line.Mode == WindowMode::FullScreen)) kept.FullScreen = fullScreen;
+    sdl.WindowSize(kept.Width, kept.Height);
+    kept.Width = std::clamp(kept.Width, kMinWindowSide, kMaxWindowSide);
+    kept.Height = std::clamp(kept.Height, kMinWindowSide, kMaxWindowSide);
+    if (kept == settings || settingsPath.empty()) return;
+    try {
+        SaveSettings(kept, settingsPath);
+    } catch (const KeepError& e) {
+        std::fprintf(stderr, "talverines: %s; the settings are not saved\n", e.what());
+    }
+}
+
+// How a replay in the window went, said as the simulator says it of the same file: 0 when it
+// followed the recording, 1 when it went its own way, kOtherVersionDiverges when a recording of
+// another version parts from this one (a changed rule, not a damaged file).
+int ReplayVerdict(const PlaySession& session, const Replay& replay, const std::string& file) {
+    const std::string ours = VersionText().substr(0, VersionText().size() - 1);
+    const std::optional<DigestMismatch>& mismatch = session.Mismatch();
+    if (mismatch && replay.Program != ours) {
+        std::fprintf(stderr,
+                     "talverines: %s: recorded by %s, replayed by %s: the games part at tick %lld\n",
+                     Printable(file).c_str(),
+                     Printable(replay.Program).c_str(),
+                     ours.c_str(),
+                     static_cast<long long>(mismatch->Tick));
+        return kOtherVersionDiverges;
+    }
+    if (mismatch) {
+        std::fprintf(stderr,
+                     "talverines: %s: the game went its own way at tick %lld: the state digest differs: "
+                     "recorded %016" PRIx64 ", replayed %016" PRIx64 "\n",
+                     Printable(file).c_str(),
+                     static_cast<long long>(mismatch->Tick),
+                     mismatch->Recorded,
+                     mismatch->Replayed);
+        return 1;
+    }
+    if (replay.CutShort && session.PlaybackDone())
+        std::printf("verified %lld ticks of a recording cut short\n", static_cast<long long>(replay.Ticks));
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,43 +264,10 @@ int main(int argc, char** argv) {
             }
         }
         if (keeper) keeper->Leave();  // quitting waits for no check: each admits its game on its own
-        const bool switched =
-            (sdl->CurrentScreenMode() == platform::ScreenMode::FullScreen) != (line.Mode == WindowMode::FullScreen);
-        // what the player switched to or resized to is kept; what the command line said is not
-        Settings kept = settings;
-        if (switched) kept.FullScreen = sdl->CurrentScreenMode() == platform::ScreenMode::FullScreen;
-        sdl->WindowSize(kept.Width, kept.Height);
-        kept.Width = std::clamp(kept.Width, kMinWindowSide, kMaxWindowSide);
-        kept.Height = std::clamp(kept.Height, kMinWindowSide, kMaxWindowSide);
-        if (!(kept == settings) && !settingsPath.empty()) {
-            settings = kept;
-            try {
-                SaveSettings(settings, settingsPath);
-            } catch (const KeepError& e) {
-                std::fprintf(stderr, "talverines: %s; the settings are not saved\n", e.what());
-            }
-        }
-        const std::string ours = VersionText().substr(0, VersionText().size() - 1);
-        if (const std::optional<DigestMismatch>& mismatch = session.Mismatch(); mismatch && replay->Program != ours) {
-            // a recording of another version that parts from this one: a changed rule, not a damaged file
-            std::fprintf(stderr,
-                         "talverines: %s: recorded by %s, replayed by %s: the games part at tick %lld\n",
-                         Printable(line.ReplayFile).c_str(),
-                         Printable(replay->Program).c_str(),
-                         ours.c_str(),
-                         static_cast<long long>(mismatch->Tick));
-            exitCode = kOtherVersionDiverges;
-        } else if (mismatch) {
-            std::fprintf(stderr,
-                         "talverines: %s: the game went its own way at tick %lld: the state digest differs: "
-                         "recorded %016" PRIx64 ", replayed %016" PRIx64 "\n",
-                         Printable(line.ReplayFile).c_str(),
-                         static_cast<long long>(mismatch->Tick),
-                         mismatch->Recorded,
-                         mismatch->Replayed);
-            exitCode = 1;  // as the simulator's verdict on the same file
-        } else if (replay && replay->CutShort && session.PlaybackDone()) {
-            std::printf("verified %lld ticks of a recording cut short\n", static_cast<long long>(replay->Ticks));
+        KeepWhatThePlayerChanged(*sdl, line, settings, settingsPath);
+        if (replay) {
+            const int verdict = ReplayVerdict(session, *replay, line.ReplayFile);
+            if (verdict != 0) exitCode = verdict;
         }
     }  // the form goes first: the display is released before the sprites are freed
     app.reset();
