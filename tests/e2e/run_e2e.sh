@@ -9,7 +9,6 @@ GAME=$1
 PROBE=$2
 WORK=$3
 rm -rf "$WORK"; mkdir -p "$WORK"
-export XDG_DATA_HOME="$WORK/data"
 table="$WORK/data/talverines/scores.txt"
 source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb 800x600x24

@@ -14,7 +14,7 @@ RUN=$2
 WORK=$3
 rm -rf "$WORK"; mkdir -p "$WORK"
 source "$(dirname "$0")/xvfb_session.sh"
-export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy
 data="$WORK/data/talverines"
 
 start_xvfb 1024x768x24
@@ -22,7 +22,6 @@ geometry() {
   local wid=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1)
   [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
-alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v ALSA "$WORK/game.err" | tail -5)"; }
 wait_geometry() {
   for _ in $(seq 160); do  # 40 s: a sanitizer build on a busy machine starts slowly
     alive

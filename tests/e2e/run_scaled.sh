@@ -7,8 +7,7 @@ set -u
 GAME=$1
 WORK=$2
 rm -rf "$WORK"; mkdir -p "$WORK"
-export XDG_DATA_HOME="$WORK/data"  # the game closed with Alt+F4 is kept here
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/xvfb_session.sh"  # the game closed with Alt+F4 is kept in WORK/data
 skip_without_wm
 
 start_xvfb 1280x720x24

@@ -1,6 +1,11 @@
 # Sourced by the end-to-end scripts once WORK is set: a private Xvfb screen, a window manager when a
 # script needs one, and the clean-up of everything they started, whatever way the script ends.
 XVFB_PID= WM_PID= GAME_PID=
+# A player of its own, new each run: the game keeps what a run switched to or resized to (one
+# script's 600 x 450 window would otherwise open the next script's game at that size) and every
+# game it plays.
+export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
+rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 cleanup() {
   for pid in $GAME_PID $WM_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
@@ -21,6 +26,24 @@ start_xvfb() {
 
 # stop_xvfb: for scripts that try several screens in turn
 stop_xvfb() { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=; }
+
+# alive [NAME]: the game is still running, or the script fails with the end of its standard error
+# (WORK/NAME.err, game.err by default)
+alive() {
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/${1:-game}.err" | tail -5)"
+}
+
+# shot NAME: the whole screen into WORK/NAME.png
+shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot"; }
+# share NAME CROP TEST: the share of a region's pixels (ImageMagick's crop geometry) that pass an
+# ImageMagick -fx test
+share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]' info:; }
+# same_picture NAME NAME [CROP]: whether two screenshots hold the same pixels, in a region if given
+same_picture() {
+  local crop=(${3:+-crop "$3" +repage})
+  [ "$(convert "$WORK/$1.png" "${crop[@]}" rgb:- | md5sum)" = "$(convert "$WORK/$2.png" "${crop[@]}" rgb:- | md5sum)" ]
+}
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # skip_without_wm: the exit code ctest counts as skipped when openbox is not installed
 skip_without_wm() { command -v openbox >/dev/null || { echo "openbox is not installed: skipped"; exit 77; }; }
