@@ -47,7 +47,6 @@ start_wm
 
 SDL_AUDIODRIVER=dummy "$GAME" --window --seed 12345 --record "$WORK/game.rec" >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
-alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"; }
 
 WID=
 for _ in $(seq 100); do
@@ -61,13 +60,6 @@ done
 geometry() { xwininfo -id "$WID" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # the window's picture in screen coordinates, as ImageMagick's crop geometry
 region() { xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'; }
-shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot"; }
-# whether two screenshots hold the same pixels in a region (ImageMagick's crop geometry)
-same_picture() {
-  [ "$(convert "$WORK/$1.png" -crop "$3" +repage rgb:- | md5sum)" = "$(convert "$WORK/$2.png" -crop "$3" +repage rgb:- | md5sum)" ]
-}
-# the share of a region's pixels that match an ImageMagick test
-share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]' info:; }
 # the HUD's blue status line: the top 4 % of the picture, scaled like it
 hud_blue() {
   local g=$(region) w h x y

@@ -14,10 +14,6 @@ source "$(dirname "$0")/xvfb_session.sh"
 command -v setxkbmap >/dev/null || { echo "setxkbmap is not installed: skipped"; exit 77; }
 start_xvfb 800x600x24
 
-shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot"; }
-share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]' info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-same_picture() { [ "$(convert "$WORK/$1.png" rgb:- | md5sum)" = "$(convert "$WORK/$2.png" rgb:- | md5sum)" ]; }
 BLUE="b>0.8 && r<0.2 && g<0.2"
 
 for layout in "fr" "de" "us dvorak"; do

@@ -22,12 +22,7 @@ pad() { echo "$*" >>"$WORK/pad.script"; }
 pad shield  # from the first tick: a slow start must not cost the ship a life (and make it blink) before the test
 TALV_PAD_SCRIPT="$WORK/pad.script" SDL_AUDIODRIVER=dummy "$GAME" --seed 12345 >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
-alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"; }
 
-shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot"; }
-share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]' info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-same_picture() { [ "$(convert "$WORK/$1.png" rgb:- | md5sum)" = "$(convert "$WORK/$2.png" rgb:- | md5sum)" ]; }
 BLUE="b>0.8 && r<0.2 && g<0.2"
 SHIP="r>0.4 && r<0.62 && g>0.45 && g<0.65 && b>0.58 && b<0.75 && b-r>0.08"
 # which third of the ship's band (rows 440..559) holds most of the ship's blue-grey: left, middle, right

@@ -22,10 +22,9 @@ rm -f "$WORK"/*.png "$WORK"/*.rec "$WORK"/.*.rec.*
 source "$(dirname "$0")/xvfb_session.sh"
 skip_without_wm
 
-shot() { import -window root "$WORK/$1.png" 2>/dev/null; }
-# the share of a region's pixels that match an ImageMagick test
-share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]' info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# a screenshot taken while the screen changes may fail: the caller looks again
+try_shot() { import -window root "$WORK/$1.png" 2>/dev/null; }
+# the HUD's colours, as share's tests
 BLUE="b>0.8 && r<0.2 && g<0.2"
 GREEN="g>0.3 && r<0.2 && b<0.2"
 # waits (fire held) until the recording has a digest on disk, so a kill leaves something to verify
@@ -39,7 +38,6 @@ play_until_digest() {  # $1: the run's name
   xdotool keyup space
   grep -q '^digest ' "$WORK/$1.rec" 2>/dev/null || fail "$1: no digest in the recording after 60 s"
 }
-alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/$1.err" | tail -5)"; }
 find_window() {  # $1: the run's name, for its stderr
   WID=
   for _ in $(seq 200); do  # 20 s: a busy machine starts slowly
@@ -77,7 +75,7 @@ for screen in 640x480 600x800; do
       # wholly on the screen, at 4:3 within a pixel
       [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$SW" ] && [ $((y + h)) -le "$SH" ] || continue
       [ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ] || continue
-      shot "$screen-$step" || continue
+      try_shot "$screen-$step" || continue
       hud=$(share "$screen-$step" "${w}x$((h * 4 / 100))+$x+$y" "$BLUE")
       above "$hud" 0.01 || continue
       if [ "$step" = window ]; then  # the keys' line: green, just under the HUD's first line
@@ -112,7 +110,7 @@ for _ in $(seq 80); do
   IFS=', ' read -r left right top bottom <<<"$extents"
   [ -n "${bottom:-}" ] && [ "$top" -gt 0 ] || continue
   [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + w + right)) -le 800 ] && [ $((y + h + bottom)) -le 600 ] || continue
-  shot wm-window || continue
+  try_shot wm-window || continue
   hud=$(share wm-window "${w}x$((h * 4 / 100))+$x+$y" "$BLUE")
   weapon=$(share wm-window "$((w / 3))x$((h * 5 / 100))+$x+$((y + h * 95 / 100))" "$BLUE")
   above "$hud" 0.01 && above "$weapon" 0.01 && { ok=1; break; }
@@ -169,7 +167,7 @@ for name in killed x-gone; do
   for _ in $(seq $((ticks / 30 + 60))); do  # 60 ticks a second, with room for a slow machine
     sleep 0.5
     alive "$name-replay"
-    shot replay-1 || continue
+    try_shot replay-1 || continue
     read -r w h x y < <(box)
     middle=$(share replay-1 "$((w / 2))x$((h / 10))+$((x + w / 4))+$((y + h * 45 / 100))" "$BLUE")
     above "$middle" 0.02 && { over=1; break; }
@@ -192,7 +190,7 @@ held=
 for _ in $(seq 60); do
   sleep 0.5
   alive diverged
-  shot diverged-1 || continue
+  try_shot diverged-1 || continue
   read -r w h x y < <(box)
   middle=$(share diverged-1 "$((w / 2))x$((h / 10))+$((x + w / 4))+$((y + h * 45 / 100))" "$BLUE")
   if above "$middle" 0.02; then
