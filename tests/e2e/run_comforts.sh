@@ -48,14 +48,7 @@ start_wm
 SDL_AUDIODRIVER=dummy "$GAME" --window --seed 12345 --record "$WORK/game.rec" >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 
-WID=
-for _ in $(seq 100); do
-  WID=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1)
-  [ -n "$WID" ] && xwininfo -id "$WID" 2>/dev/null | grep -q IsViewable && break
-  alive
-  sleep 0.1
-done
-[ -n "$WID" ] || fail "no window appeared"
+find_window
 
 geometry() { xwininfo -id "$WID" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # the window's picture in screen coordinates, as ImageMagick's crop geometry
@@ -71,7 +64,8 @@ wait_for() {  # $1: expected geometry, $2: name of the screenshot; waits for the
   for _ in $(seq 120); do  # 30 s: a sanitizer build on a busy machine starts slowly
     sleep 0.25
     alive
-    [ "$(geometry)" = "$1" ] || continue
+    WID=$(game_window)  # a window SDL made again has an id of its own
+    [ -n "$WID" ] && [ "$(geometry)" = "$1" ] || continue
     shot "$2"
     awk -v h="$(hud_blue "$2")" 'BEGIN { exit !(h > 0.01) }' && { ok=1; break; }
   done
@@ -133,14 +127,7 @@ echo "$verdict" | grep -q "^replay verified: [0-9]* ticks$" || fail "no verdict 
 # the same recording played back in the window: to its last tick, then the picture holds
 SDL_AUDIODRIVER=dummy "$GAME" --window --replay "$WORK/game.rec" >"$WORK/replay.out" 2>"$WORK/replay.err" &
 GAME_PID=$!
-WID=
-for _ in $(seq 100); do
-  WID=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1)
-  [ -n "$WID" ] && xwininfo -id "$WID" 2>/dev/null | grep -q IsViewable && break
-  alive
-  sleep 0.1
-done
-[ -n "$WID" ] || fail "no window for the replay"
+find_window replay
 ticks=$(tail -1 "$WORK/game.rec" | cut -d' ' -f2)
 over=
 for _ in $(seq $((ticks / 30 + 40))); do  # 60 ticks a second, with room for a slow machine

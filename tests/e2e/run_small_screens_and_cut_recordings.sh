@@ -38,16 +38,6 @@ play_until_digest() {  # $1: the run's name
   xdotool keyup space
   grep -q '^digest ' "$WORK/$1.rec" 2>/dev/null || fail "$1: no digest in the recording after 60 s"
 }
-find_window() {  # $1: the run's name, for its stderr
-  WID=
-  for _ in $(seq 200); do  # 20 s: a busy machine starts slowly
-    WID=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1)
-    [ -n "$WID" ] && xwininfo -id "$WID" 2>/dev/null | grep -q IsViewable && return 0
-    alive "$1"
-    sleep 0.1
-  done
-  fail "$1: no window appeared"
-}
 # the window's inside in screen coordinates: W H X Y
 box() { xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w, h, x, y}'; }
 quit_game() {  # $1: the exit code Escape must give

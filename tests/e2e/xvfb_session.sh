@@ -33,6 +33,29 @@ alive() {
   kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/${1:-game}.err" | tail -5)"
 }
 
+# The game's window now. SDL may make its window twice while it sets up the renderer, the first
+# one gone a moment after it was shown: an id is only good once it has stayed.
+game_window() { xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1; }
+# find_window [NAME]: waits for the game's window to be on screen as the same window for half a
+# second, and sets WID; NAME is the run's, for its stderr (see alive)
+find_window() {
+  local id last= seen=0
+  WID=
+  for _ in $(seq 300); do  # 30 s: a sanitizer build on a busy machine starts slowly
+    id=$(game_window)
+    if [ -n "$id" ] && [ "$id" = "$last" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+      seen=$((seen + 1))
+    else
+      seen=0
+    fi
+    last=$id
+    [ "$seen" -ge 5 ] && { WID=$id; return 0; }
+    alive "$@"
+    sleep 0.1
+  done
+  fail "${1:-game}: no window stayed on screen"
+}
+
 # shot NAME: the whole screen into WORK/NAME.png
 shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot"; }
 # share NAME CROP TEST: the share of a region's pixels (ImageMagick's crop geometry) that pass an
