@@ -1,5 +1,6 @@
 # Sourced by the end-to-end scripts once WORK is set: a private Xvfb screen, a window manager when a
 # script needs one, and the clean-up of everything they started, whatever way the script ends.
+[ -n "${WORK:-}" ] || { echo "FAIL: no work folder given" >&2; exit 1; }  # it is emptied below
 XVFB_PID= WM_PID= GAME_PID=
 # A player of its own, new each run: the game keeps what a run switched to or resized to (one
 # script's 600 x 450 window would otherwise open the next script's game at that size) and every
