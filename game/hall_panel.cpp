@@ -28,24 +28,26 @@ void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int he
     }
 }
 
-std::uint16_t Rgb565(platform::TextColor c) {
-    return static_cast<std::uint16_t>(((c.R >> 3) << 11) | ((c.G >> 2) << 5) | (c.B >> 3));
-}
-
 // The box's edge as the HUD's texts are drawn: a pale line outside a blue one, so the box stands
 // apart from a frame that is already dimmed around it.
 void EdgeBox(TDirectDrawSurface& surface, int left, int top, int width, int height) {
     if (surface.BitCount() != 16) return;
-    const auto ring = [&surface](int l, int t, int r, int b, std::uint16_t colour) {  // r, b inclusive
-        for (int x = l; x <= r; ++x)
-            for (const int y : {t, b})
-                if (x >= 0 && x < surface.Width() && y >= 0 && y < surface.Height()) surface.SetPixel(x, y, colour);
-        for (int y = t; y <= b; ++y)
-            for (const int x : {l, r})
-                if (x >= 0 && x < surface.Width() && y >= 0 && y < surface.Height()) surface.SetPixel(x, y, colour);
+    const auto ring = [&surface](int l, int t, int r, int b, platform::TextColor c) {  // r, b inclusive
+        const std::uint16_t colour = ToRgb565(c.R, c.G, c.B);
+        const auto plot = [&surface, colour](int x, int y) {  // the surface leaves clipping to us
+            if (x >= 0 && x < surface.Width() && y >= 0 && y < surface.Height()) surface.SetPixel(x, y, colour);
+        };
+        for (int x = l; x <= r; ++x) {
+            plot(x, t);
+            plot(x, b);
+        }
+        for (int y = t; y <= b; ++y) {
+            plot(l, y);
+            plot(r, y);
+        }
     };
-    ring(left, top, left + width - 1, top + height - 1, Rgb565(kHudHalo));
-    ring(left + 1, top + 1, left + width - 2, top + height - 2, Rgb565(kHudBlue));
+    ring(left, top, left + width - 1, top + height - 1, kHudHalo);
+    ring(left + 1, top + 1, left + width - 2, top + height - 2, kHudBlue);
 }
 
 std::string Time(long long ticks) {

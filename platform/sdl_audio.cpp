@@ -162,8 +162,8 @@ public:
     // a wave sounds on any of its voices, so the wave's volume is every one of theirs
     void SetVolume(int wave, int percent) override {
         Slot(wave);
-        for (int v = 0; v < kVoicesPerWave; ++v)
-            Mix_Volume(Channel(wave, v), std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100);
+        const int volume = std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100;
+        for (int v = 0; v < kVoicesPerWave; ++v) Mix_Volume(Channel(wave, v), volume);
     }
 
 private:
