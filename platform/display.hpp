@@ -15,7 +15,11 @@
 
 namespace platform {
 class TextCanvas;
-}
+
+// Full screen (the default) or an 800 x 600 window with a title bar that can be resized; Alt+Enter
+// and F11 switch between the two while the game runs. Both show the picture letterboxed at 4:3.
+enum class ScreenMode { FullScreen, Window };
+}  // namespace platform
 
 enum class TDXDrawNotifyType {
     SurfaceSizeSet,      // window loaded, a set-up succeeded (before Initialized), or the buffer was resized

@@ -39,15 +39,6 @@ struct PadInput {
     friend bool operator==(const PadInput&, const PadInput&) = default;
 };
 
-// SDL's names, read with SDL's own tables: a button ("a", "start", "dpleft"), a stick's half axis
-// with its sign as in SDL's mappings ("-leftx", "+lefty"), a trigger ("righttrigger"). nullopt for
-// anything else, a stick axis without a sign included.
-std::optional<PadInput> PadInputOfName(std::string_view name);
-std::string PadInputName(PadInput input);
-// The virtual-key code of SDL's name of a key ("Left", "Space", "P", "Keypad 4"); case does not
-// matter. nullopt for a name SDL does not know or a key without a code.
-std::optional<std::uint8_t> VirtualKeyOfName(std::string_view name);
-
 class InputDevices {
 public:
     virtual ~InputDevices() = default;

@@ -31,10 +31,6 @@ struct LoopHandlers {
     std::function<void()> FocusLost = {};  // the window lost the keyboard focus or was minimised
 };
 
-// Full screen (the default) or an 800 x 600 window with a title bar that can be resized; Alt+Enter
-// and F11 switch between the two while the game runs. Both show the picture letterboxed at 4:3.
-enum class ScreenMode { FullScreen, Window };
-
 // Shift-state bits as the key handler receives them.
 enum : std::uint32_t { kShiftShift = 1, kShiftAlt = 2, kShiftCtrl = 4 };
 

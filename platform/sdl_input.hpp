@@ -2,8 +2,11 @@
 // controller, and a pad SDL knows the layout of, plugged in at start-up or later.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/input_devices.hpp"
 
@@ -28,6 +31,15 @@ public:
 // focus test compares SDL's keyboard focus with window; a null window has no focus to lose (for
 // tests without a window).
 std::unique_ptr<SdlInputDevices> OpenSdlInput(SDL_Window* window);
+
+// SDL's names, read with SDL's own tables: a button ("a", "start", "dpleft"), a stick's half axis
+// with its sign as in SDL's mappings ("-leftx", "+lefty"), a trigger ("righttrigger"). nullopt for
+// anything else, a stick axis without a sign included.
+std::optional<PadInput> PadInputOfName(std::string_view name);
+std::string PadInputName(PadInput input);
+// The virtual-key code of SDL's name of a key ("Left", "Space", "P", "Keypad 4"); case does not
+// matter. nullopt for a name SDL does not know or a key without a code.
+std::optional<std::uint8_t> VirtualKeyOfName(std::string_view name);
 
 // Adds the pad layouts of a gamecontrollerdb.txt to SDL's own database. A missing file is no
 // error; one that cannot be read gives a line naming it, on standard error.

@@ -3,13 +3,13 @@
 // Each reader words its own messages.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "media/input.hpp"
 #include "media/input_names.hpp"
+#include "session/whole_number.hpp"
 
 struct InputSpan {
     std::int64_t From, To;  // 1-based, inclusive
@@ -28,13 +28,6 @@ inline std::vector<std::string_view> SplitWords(std::string_view line) {
         if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
-}
-
-// A whole number that is the whole word, in the given base, within T.
-template <class T>
-bool ParseWhole(std::string_view word, T& value, int base = 10) {
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
-    return !word.empty() && error == std::errc() && end == word.data() + word.size();
 }
 
 // The one thing wrong with a span's words, and the word it lies in.

@@ -16,10 +16,7 @@
 #include "media/input_names.hpp"
 #include "session/input_span.hpp"
 #include "session/printable.hpp"
-
-#ifndef TALV_VERSION
-#error "TALV_VERSION is set by the build from the project's version"
-#endif
+#include "session/version.hpp"
 
 namespace {
 
@@ -319,11 +316,11 @@ ReplayWriter::ReplayWriter(const std::string& path, std::uint32_t seed, Existing
     }
     std::setvbuf(m_file, m_buffer.get(), _IOFBF, kWriteBufferBytes);
     std::fprintf(m_file,
-                 "%.*s %d\nprogram talverines %s\nseed %" PRIu32 "\n",
+                 "%.*s %d\nprogram %s\nseed %" PRIu32 "\n",
                  static_cast<int>(kMagic.size()),
                  kMagic.data(),
                  kReplayFormatVersion,
-                 TALV_VERSION,
+                 ProgramName().c_str(),
                  seed);
 }
 

@@ -19,7 +19,7 @@
 #include "game/form.hpp"
 #include "platform/sdl_app.hpp"
 #include "rules/state.hpp"
-#include "session/measuring_probe.hpp"
+#include "program/measuring_probe.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "session/measuring_probe.hpp"
+#include "program/measuring_probe.hpp"
 #include "platform/sdl_app.hpp"
 
 std::unique_ptr<MeasuringProbe> AttachMeasuringProbe(platform::SdlApplication& app, TForm1&, platform::LoopHandlers&) {

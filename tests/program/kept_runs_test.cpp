@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "platform/virtual_keys.hpp"
-#include "session/hall_of_fame.hpp"
+#include "program/hall_of_fame.hpp"
+#include "program/run_check.hpp"
+#include "program/run_keeper.hpp"
 #include "session/replay_file.hpp"
-#include "session/run_check.hpp"
-#include "session/run_keeper.hpp"
-#include "tests/session/kept_folder.hpp"
+#include "tests/program/kept_folder.hpp"
 #include "tests/session/session_rig.hpp"
 
 using keptrig::ReadText;
@@ -168,7 +168,7 @@ KeptCorpusGame KeepCorpusGame(const std::filesystem::path& folder, const char* n
     const Replay replay = Replay::Load(TALV_CORPUS_RUN);
     std::ostringstream out, err;
     std::int32_t frags = 0;
-    EXPECT_EQ(VerifyRecording(replay, TALV_CORPUS_RUN, out, err, &frags), kVerified) << err.str();
+    EXPECT_EQ(VerifyAndSay(replay, TALV_CORPUS_RUN, out, err, &frags), kVerified) << err.str();
     const std::int64_t played = replay.Ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
     return {data, {name, frags, played, date, TALV_VERSION, replay.Ticks, runFile}};
 }

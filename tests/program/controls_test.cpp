@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "session/controls.hpp"
+#include "program/controls.hpp"
+
+#include "platform/sdl_input.hpp"
 
 namespace {
 

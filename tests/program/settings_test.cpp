@@ -1,14 +1,14 @@
 // The settings file: values read with their defaults for anything wrong, a file that is not INI
 // moved aside, the player's own lines kept when the game writes it, and the XDG folders.
-#include "session/settings.hpp"
+#include "program/settings.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "session/kept_file.hpp"
-#include "session/xdg_paths.hpp"
-#include "tests/session/kept_folder.hpp"
+#include "program/kept_file.hpp"
+#include "program/xdg_paths.hpp"
+#include "tests/program/kept_folder.hpp"
 
 using keptrig::ReadText;
 using keptrig::TempFolder;

@@ -1,4 +1,4 @@
-#include "session/xdg_paths.hpp"
+#include "program/xdg_paths.hpp"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The game as players get it: no measuring probe.
-#include "session/measuring_probe.hpp"
+#include "program/measuring_probe.hpp"
 
 std::unique_ptr<MeasuringProbe> AttachMeasuringProbe(platform::SdlApplication&, TForm1&, platform::LoopHandlers&) {
     return nullptr;

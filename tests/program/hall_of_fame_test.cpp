@@ -1,13 +1,13 @@
 // The hall of fame: its order, a table that is not one moved aside, two games admitting at once,
 // and the runs folder pruned without touching a run in the table.
-#include "session/hall_of_fame.hpp"
+#include "program/hall_of_fame.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "session/kept_file.hpp"
-#include "tests/session/kept_folder.hpp"
+#include "program/kept_file.hpp"
+#include "tests/program/kept_folder.hpp"
 
 using keptrig::ReadText;
 using keptrig::TempFolder;

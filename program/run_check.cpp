@@ -1,4 +1,4 @@
-#include "session/run_check.hpp"
+#include "program/run_check.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 #include <csignal>
 #include <utility>
 
-#include "session/hall_of_fame.hpp"
+#include "program/hall_of_fame.hpp"
 
 extern char** environ;
 

@@ -7,25 +7,25 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/display.hpp"
+
 // What was wrong with the command line, as one line without the program's name.
 class CommandLineError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-enum class WindowMode { FullScreen, Window };
-
 struct CommandLine {
-    WindowMode Mode = WindowMode::FullScreen;  // --window / --fullscreen
-    bool ModeGiven = false;                    // one of them was given: it wins over the settings
-    std::optional<std::uint32_t> Seed;         // --seed N; the clock seeds the game without it
-    std::string RecordFile;                    // --record FILE; empty: nothing is written
-    bool Force = false;                        // --force: --record may replace an existing FILE
-    std::string ReplayFile;                    // --replay FILE
-    bool NoSave = false;                       // --no-save: no run kept, nothing offered to the hall of fame
-    bool Scores = false;                       // --scores: print the hall of fame, re-verifying each run
-    bool Help = false;                         // --help: print the usage, run nothing
-    bool Version = false;                      // --version: print the version, run nothing
+    platform::ScreenMode Mode = platform::ScreenMode::FullScreen;  // --window / --fullscreen
+    bool ModeGiven = false;                                        // one of them was given: it wins over the settings
+    std::optional<std::uint32_t> Seed;                             // --seed N; the clock seeds the game without it
+    std::string RecordFile;                                        // --record FILE; empty: nothing is written
+    bool Force = false;                                            // --force: --record may replace an existing FILE
+    std::string ReplayFile;                                        // --replay FILE
+    bool NoSave = false;   // --no-save: no run kept, nothing offered to the hall of fame
+    bool Scores = false;   // --scores: print the hall of fame, re-verifying each run
+    bool Help = false;     // --help: print the usage, run nothing
+    bool Version = false;  // --version: print the version, run nothing
 };
 
 // Reads argv[1..argc-1]. --help and --version take effect where they stand, as in the GNU tools:

@@ -19,3 +19,5 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 XdgFolders FindXdgFolders(const EnvironmentLookup& lookup = {});
 
 inline constexpr const char* kSettingsFileName = "settings.ini";
+// the player's pad layouts, beside the settings
+inline constexpr const char* kPadMappingsFileName = "gamecontrollerdb.txt";

@@ -1,7 +1,9 @@
-#include "session/controls.hpp"
+#include "program/controls.hpp"
 
 #include <functional>
 #include <optional>
+
+#include "platform/sdl_input.hpp"
 
 namespace {
 

@@ -1,20 +1,41 @@
-#include "session/settings.hpp"
+#include "program/settings.hpp"
 
 #include <ini.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "session/kept_file.hpp"
+#include "media/controls.hpp"
+#include "program/kept_file.hpp"
+#include "session/whole_number.hpp"
 
 namespace {
 
-constexpr const char* kActions[] = {"left", "right", "up", "down", "fire", "pause", "new_game"};
+// One row per setting the game owns: where it stands in the file, which member holds it, and its
+// limits; reading, checking and writing all go by this table. [keys] and [pad] hold the actions.
+struct SettingRow {
+    const char* Section;
+    const char* Key;
+    bool Settings::*Flag = nullptr;   // true or false
+    int Settings::*Number = nullptr;  // a whole number from Low to High
+    int Low = 0, High = 0;
+    std::string Settings::*Text = nullptr;  // a name
+};
+const SettingRow kSettingRows[] = {
+    {"display", "fullscreen", &Settings::FullScreen},
+    {"display", "width", nullptr, &Settings::Width, kMinWindowSide, kMaxWindowSide},
+    {"display", "height", nullptr, &Settings::Height, kMinWindowSide, kMaxWindowSide},
+    {"player", "name", nullptr, nullptr, 0, 0, &Settings::Name},
+    {"sound", "music", nullptr, &Settings::Music, 0, kMaxVolume},
+    {"sound", "effects", nullptr, &Settings::Effects, 0, kMaxVolume},
+    {"play", "pause_on_focus_loss", &Settings::PauseOnFocusLoss},
+};
+constexpr const char* kActionSections[] = {"keys", "pad"};
 
 // What the reader hands inih: the file's text a line at a time, counting lines, so the handler
 // knows which line it is given (Debian's inih is built without line numbers for handlers).
@@ -97,8 +118,7 @@ struct ValueReader {
         if (!entry) return;
         int value = 0;
         const std::string& text = entry->Value;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        if (!ParseWhole(text, value) || value < low || value > high)
             Reject(section,
                    key,
                    *entry,
@@ -126,22 +146,20 @@ struct ValueReader {
 
 // Keys the game knows, per section; anything else is named in a message.
 bool Known(std::string_view section, std::string_view key) {
-    const auto among = [&](std::initializer_list<const char*> names) {
-        return std::any_of(names.begin(), names.end(), [&](const char* n) { return key == n; });
-    };
-    if (section == "display") return among({"fullscreen", "width", "height"});
-    if (section == "player") return among({"name"});
-    if (section == "sound") return among({"music", "effects"});
-    if (section == "play") return among({"pause_on_focus_loss"});
-    if (section == "keys" || section == "pad")
-        return std::any_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return key == a; });
-    return false;
+    if (std::any_of(
+            std::begin(kActionSections), std::end(kActionSections), [&](const char* s) { return section == s; }))
+        return ControlActionOfName(key).has_value();
+    return std::any_of(std::begin(kSettingRows), std::end(kSettingRows), [&](const SettingRow& row) {
+        return section == row.Section && key == row.Key;
+    });
 }
 
 bool KnownSection(std::string_view section) {
-    for (const char* s : {"display", "player", "sound", "play", "keys", "pad"})
-        if (section == s) return true;
-    return false;
+    return std::any_of(std::begin(kSettingRows),
+                       std::end(kSettingRows),
+                       [&](const SettingRow& row) { return section == row.Section; }) ||
+           std::any_of(
+               std::begin(kActionSections), std::end(kActionSections), [&](const char* s) { return section == s; });
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path, std::vector<std::string>& messages, bool& present) {
@@ -227,13 +245,11 @@ Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string
                                    "] is ignored");
     }
     const ValueReader read{settings.File, messages};
-    read.Bool("display", "fullscreen", settings.FullScreen);
-    read.Int("display", "width", kMinWindowSide, kMaxWindowSide, settings.Width);
-    read.Int("display", "height", kMinWindowSide, kMaxWindowSide, settings.Height);
-    read.Name("player", "name", settings.Name);
-    read.Int("sound", "music", 0, kMaxVolume, settings.Music);
-    read.Int("sound", "effects", 0, kMaxVolume, settings.Effects);
-    read.Bool("play", "pause_on_focus_loss", settings.PauseOnFocusLoss);
+    for (const SettingRow& row : kSettingRows) {
+        if (row.Flag) read.Bool(row.Section, row.Key, settings.*row.Flag);
+        if (row.Number) read.Int(row.Section, row.Key, row.Low, row.High, settings.*row.Number);
+        if (row.Text) read.Name(row.Section, row.Key, settings.*row.Text);
+    }
     return settings;
 }
 
@@ -246,18 +262,19 @@ std::string SettingsText(const Settings& settings) {
         bool IsDefault;
     };
     const Settings defaults;
-    const Owned owned[] = {
-        {"display", "fullscreen", BoolText(settings.FullScreen), settings.FullScreen == defaults.FullScreen},
-        {"display", "width", std::to_string(settings.Width), settings.Width == defaults.Width},
-        {"display", "height", std::to_string(settings.Height), settings.Height == defaults.Height},
-        {"player", "name", settings.Name, settings.Name.empty()},
-        {"sound", "music", std::to_string(settings.Music), settings.Music == defaults.Music},
-        {"sound", "effects", std::to_string(settings.Effects), settings.Effects == defaults.Effects},
-        {"play",
-         "pause_on_focus_loss",
-         BoolText(settings.PauseOnFocusLoss),
-         settings.PauseOnFocusLoss == defaults.PauseOnFocusLoss},
-    };
+    std::vector<Owned> owned;
+    for (const SettingRow& row : kSettingRows) {
+        if (row.Flag)
+            owned.push_back(
+                {row.Section, row.Key, BoolText(settings.*row.Flag), settings.*row.Flag == defaults.*row.Flag});
+        if (row.Number)
+            owned.push_back({row.Section,
+                             row.Key,
+                             std::to_string(settings.*row.Number),
+                             settings.*row.Number == defaults.*row.Number});
+        if (row.Text)
+            owned.push_back({row.Section, row.Key, settings.*row.Text, settings.*row.Text == defaults.*row.Text});
+    }
 
     if (file.Lines.empty()) {
         // no file, or one moved aside: written afresh from what was read, with the values set

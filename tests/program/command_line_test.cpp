@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/command_line.hpp"
+#include "program/command_line.hpp"
 
 namespace {
 
@@ -29,21 +29,26 @@ TEST(CommandLine, AcceptedLines) {
     struct Case {
         const char* what;
         std::initializer_list<const char*> args;
-        WindowMode mode;
+        platform::ScreenMode mode;
         std::optional<std::uint32_t> seed;
         std::string record, replay;
     };
     const Case cases[] = {
-        {"nothing: full screen, the clock's seed", {}, WindowMode::FullScreen, {}, "", ""},
-        {"a window", {"--window"}, WindowMode::Window, {}, "", ""},
-        {"full screen asked for", {"--fullscreen"}, WindowMode::FullScreen, {}, "", ""},
-        {"seed as a separate word", {"--seed", "42"}, WindowMode::FullScreen, 42u, "", ""},
-        {"seed after =", {"--seed=4294967295"}, WindowMode::FullScreen, 4294967295u, "", ""},
-        {"seed 0 is a seed", {"--seed", "0"}, WindowMode::FullScreen, 0u, "", ""},
-        {"an abbreviation", {"--se", "7", "--wi"}, WindowMode::Window, 7u, "", ""},
-        {"record with a window", {"--window", "--record", "game.txt"}, WindowMode::Window, {}, "game.txt", ""},
-        {"replay", {"--replay=old.txt"}, WindowMode::FullScreen, {}, "", "old.txt"},
-        {"-- ends the options", {"--seed", "3", "--"}, WindowMode::FullScreen, 3u, "", ""},
+        {"nothing: full screen, the clock's seed", {}, platform::ScreenMode::FullScreen, {}, "", ""},
+        {"a window", {"--window"}, platform::ScreenMode::Window, {}, "", ""},
+        {"full screen asked for", {"--fullscreen"}, platform::ScreenMode::FullScreen, {}, "", ""},
+        {"seed as a separate word", {"--seed", "42"}, platform::ScreenMode::FullScreen, 42u, "", ""},
+        {"seed after =", {"--seed=4294967295"}, platform::ScreenMode::FullScreen, 4294967295u, "", ""},
+        {"seed 0 is a seed", {"--seed", "0"}, platform::ScreenMode::FullScreen, 0u, "", ""},
+        {"an abbreviation", {"--se", "7", "--wi"}, platform::ScreenMode::Window, 7u, "", ""},
+        {"record with a window",
+         {"--window", "--record", "game.txt"},
+         platform::ScreenMode::Window,
+         {},
+         "game.txt",
+         ""},
+        {"replay", {"--replay=old.txt"}, platform::ScreenMode::FullScreen, {}, "", "old.txt"},
+        {"-- ends the options", {"--seed", "3", "--"}, platform::ScreenMode::FullScreen, 3u, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

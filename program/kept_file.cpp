@@ -1,4 +1,4 @@
-#include "session/kept_file.hpp"
+#include "program/kept_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

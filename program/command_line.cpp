@@ -1,4 +1,4 @@
-#include "session/command_line.hpp"
+#include "program/command_line.hpp"
 
 #include <getopt.h>
 
@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "session/printable.hpp"
+#include "session/version.hpp"
+#include "session/whole_number.hpp"
 
-#ifndef TALV_VERSION
-#error "TALV_VERSION is set by the build from the project's version"
-#endif
 
 namespace {
 
@@ -51,10 +50,10 @@ int PrefixMatches(std::string_view typed) {
 
 std::uint32_t ParseSeed(std::string_view text) {
     std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const std::errc error = ReadWhole(text, value);
     if (error == std::errc::result_out_of_range)
         throw CommandLineError("--seed: '" + Printable(text) + "' is larger than 4294967295");
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    if (error != std::errc())
         throw CommandLineError("--seed: '" + Printable(text) + "' is not a whole number from 0 to 4294967295");
     return value;
 }
@@ -91,8 +90,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         switch (id) {
             case kHelp: line.Help = true; return line;
             case kVersion: line.Version = true; return line;
-            case kWindow: once(id); line.Mode = WindowMode::Window; line.ModeGiven = true; break;
-            case kFullScreen: once(id); line.Mode = WindowMode::FullScreen; line.ModeGiven = true; break;
+            case kWindow: once(id); line.Mode = platform::ScreenMode::Window; line.ModeGiven = true; break;
+            case kFullScreen: once(id); line.Mode = platform::ScreenMode::FullScreen; line.ModeGiven = true; break;
             case kNoSave: once(id); line.NoSave = true; break;
             case kScores: once(id); line.Scores = true; break;
             case kSeed: once(id); line.Seed = ParseSeed(optarg); break;
@@ -162,4 +161,4 @@ std::string UsageText() {
            "--replay exit with 3 when a recording of another version parts from this one.\n";
 }
 
-std::string VersionText() { return "talverines " TALV_VERSION "\n"; }
+std::string VersionText() { return ProgramName() + "\n"; }

@@ -16,29 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "session/verify.hpp"
+
 struct Replay;
 struct HallEntry;
 
 inline constexpr const char* kVerifyRunOption = "--verify-run";
 inline constexpr const char* kThisProgram = "/proc/self/exe";
-// as talverines-sim --replay exits: 3 when a recording of another version parts from this one;
-// 4 when the run verified but the table could not be written
-enum VerifyStatus : int {
-    kVerified = 0,
-    kDiverges = 1,
-    kUnreadable = 2,
-    kOtherVersionDiverges = 3,
-    kNotKept = 4,
-    kNotStarted = 127
-};
-
-// The headless verifier (the simulator's, linked into the game): 0 when every digest matches.
-int VerifyRecording(const Replay& replay, const std::string& name, std::ostream& out, std::ostream& err,
-                    std::int32_t* fragsAtEnd = nullptr);  // the frags after the last tick, when verified
-
 // talverines --verify-run FILE BYTES END-TICK FRAGS GAME-TICKS [DATE NAME]: the first BYTES of
 // FILE (0: all of it, replayed to END-TICK) hold a game that ended at END-TICK with FRAGS after
-// GAME-TICKS of its own; verifies the recording and those figures, and exits with a VerifyStatus.
+// GAME-TICKS of its own; verifies the recording and those figures, and exits with an ExitStatus.
 // With DATE and NAME, FILE is DATA/runs/RUN.rec, and a game that verifies is admitted to DATA's
 // hall of fame as NAME's, played at DATE by this version.
 int VerifyRunCommand(int argc, char** argv);
@@ -57,7 +44,7 @@ public:
     RunCheck(const RunCheck&) = delete;
     ~RunCheck();  // waits for a check still running, unless it was detached
 
-    std::optional<int> Poll();  // its VerifyStatus once it has ended; never blocks
+    std::optional<int> Poll();  // its ExitStatus once it has ended; never blocks
     int Wait();
     // The check goes on without us and is no longer waited for (nor reaped: once this process
     // ends, the system's init collects it).

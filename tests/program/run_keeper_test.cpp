@@ -1,11 +1,11 @@
 // Runs kept where the data folder cannot take them: the game plays on, says so once, the table on
 // screen says it was not saved, and nothing stored before is touched.
-#include "session/run_keeper.hpp"
+#include "program/run_keeper.hpp"
 
 #include <gtest/gtest.h>
 
-#include "session/kept_file.hpp"
-#include "tests/session/kept_folder.hpp"
+#include "program/kept_file.hpp"
+#include "tests/program/kept_folder.hpp"
 
 using keptrig::ReadText;
 using keptrig::TempFolder;

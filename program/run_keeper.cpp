@@ -1,10 +1,11 @@
-#include "session/run_keeper.hpp"
+#include "program/run_keeper.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "session/kept_file.hpp"
-#include "session/settings.hpp"
+#include "program/kept_file.hpp"
+#include "program/settings.hpp"
+#include "session/version.hpp"
 
 RunKeeper::RunKeeper(std::filesystem::path dataFolder, std::string playerName, std::string program)
     : m_data(std::move(dataFolder)), m_name(std::move(playerName)), m_program(std::move(program)) {
@@ -61,7 +62,7 @@ std::unique_ptr<ReplayWriter> RunKeeper::OpenRun(std::uint32_t seed) {
 void RunKeeper::GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t ticks, bool closed) {
     m_newPlace = -1;
     if (m_runFile.empty()) return;
-    HallEntry entry{m_name, frags, ticks, HallDateNow(), TALV_VERSION, writer.Ticks(), m_runFile};
+    HallEntry entry{m_name, frags, ticks, HallDateNow(), VersionNumber(), writer.Ticks(), m_runFile};
     std::uintmax_t bytes = 0;
     if (!closed) {
         try {

@@ -1,17 +1,18 @@
-#include "session/hall_of_fame.hpp"
+#include "program/hall_of_fame.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
+
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <tuple>
 
-#include "session/kept_file.hpp"
+#include "program/kept_file.hpp"
+#include "session/whole_number.hpp"
 
 namespace {
 
@@ -20,8 +21,7 @@ constexpr std::uintmax_t kMaxHallBytes = 64u << 10;
 
 template <typename T>
 bool Number(std::string_view text, T& out) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() && out >= 0;
+    return ParseWhole(text, out) && out >= 0;
 }
 
 // A date as the game writes it: "YYYY-MM-DDTHH:MM:SS".

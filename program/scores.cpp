@@ -1,17 +1,17 @@
-#include "session/scores.hpp"
+#include "program/scores.hpp"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "session/hall_of_fame.hpp"
-#include "session/run_check.hpp"
+#include "program/hall_of_fame.hpp"
+#include "program/run_check.hpp"
 
 namespace {
 
 constexpr std::int64_t kTicksPerSecond = 60;
 
-const char* Verdict(int status) {
+const char* StatusWords(int status) {
     switch (status) {
         case kVerified: return "verified";
         case kUnreadable: return "NOT VERIFIED: its run file cannot be read";
@@ -62,7 +62,7 @@ int PrintScores(const std::filesystem::path& dataFolder) {
                     e.Date.c_str(),
                     e.Version.c_str(),
                     e.RunFile.c_str(),
-                    present[i] ? Verdict(status) : "NOT VERIFIED: its run file is missing");
+                    present[i] ? StatusWords(status) : "NOT VERIFIED: its run file is missing");
     }
     std::fputs(stillChecked, stdout);
     return 0;

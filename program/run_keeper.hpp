@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "game/hall_panel.hpp"
-#include "session/hall_of_fame.hpp"
+#include "program/hall_of_fame.hpp"
+#include "program/run_check.hpp"
 #include "session/replay_file.hpp"
-#include "session/run_check.hpp"
 
 class RunKeeper {
 public:

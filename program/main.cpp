@@ -1,0 +1,284 @@
+// Program entry: plan the run (command line, random seed, what the player keeps), start SDL, create
+// Form1 with its components, run the message loop until Escape, finish and exit: 0, or 2 for a bad
+// command line or recording (before any window), 1 when the game cannot start, a recording
+// could not be written whole or a replay played out differently, 3 when a recording of another
+// version parts from this one.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/form.hpp"
+#include "game/hall_panel.hpp"
+#include "platform/sdl_app.hpp"
+#include "program/command_line.hpp"
+#include "program/controls.hpp"
+#include "program/kept_file.hpp"
+#include "program/measuring_probe.hpp"
+#include "program/run_check.hpp"
+#include "program/run_keeper.hpp"
+#include "program/scores.hpp"
+#include "program/settings.hpp"
+#include "program/xdg_paths.hpp"
+#include "rules/random.hpp"
+#include "session/printable.hpp"
+#include "session/replay_file.hpp"
+#include "session/session.hpp"
+#include "session/verify.hpp"
+
+namespace {
+
+// --help and --version: a full disk or a closed pipe is a failure, not a silent success.
+int PrintAndExit(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    const int error = errno;
+    if (std::fclose(stdout) == 0 && written) return 0;
+    std::fprintf(stderr, "talverines: standard output: %s\n", std::strerror(written ? errno : error));
+    return 1;
+}
+
+// The defaults, moved by the settings file's [keys] and [pad] sections; a line that names what is
+// not there costs only its own action.
+Controls PlayerControls(const SettingsFile& file) {
+    Controls controls;
+    const auto lines = [&file](std::string_view section) {
+        std::vector<BindingLine> out;
+        if (const SettingsFile::Section* found = file.FindSection(section))
+            for (const auto& [action, entry] : found->Keys) out.push_back({action, entry.Value, entry.Line});
+        return out;
+    };
+    std::vector<std::string> messages;
+    BindKeys(controls, lines("keys"), file.Path.string(), messages);
+    BindPad(controls, lines("pad"), file.Path.string(), messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
+    return controls;
+}
+
+// What the player switched to or resized to is kept; what the command line said is not.
+void KeepWhatThePlayerChanged(platform::SdlApplication& sdl, const CommandLine& line, const Settings& settings,
+                              const std::filesystem::path& settingsPath) {
+    const bool fullScreen = sdl.CurrentScreenMode() == platform::ScreenMode::FullScreen;
+    Settings kept = settings;
+    if (fullScreen != (line.Mode == platform::ScreenMode::FullScreen)) kept.FullScreen = fullScreen;
+    sdl.WindowSize(kept.Width, kept.Height);
+    kept.Width = std::clamp(kept.Width, kMinWindowSide, kMaxWindowSide);
+    kept.Height = std::clamp(kept.Height, kMinWindowSide, kMaxWindowSide);
+    if (kept == settings || settingsPath.empty()) return;
+    try {
+        SaveSettings(kept, settingsPath);
+    } catch (const KeepError& e) {
+        std::fprintf(stderr, "talverines: %s; the settings are not saved\n", e.what());
+    }
+}
+
+// What this run is to do, worked out before any window opens.
+struct Plan {
+    CommandLine Line;
+    std::optional<Replay> Played;            // --replay's recording
+    std::unique_ptr<ReplayWriter> Recorder;  // --record's, or the run kept for the player
+    XdgFolders Folders;
+    std::filesystem::path SettingsPath;  // empty: there is nowhere to keep settings
+    Settings Kept;
+    std::optional<RunKeeper> Keeper;  // the player's own runs and hall of fame
+};
+
+// The command line and the recording it names; --help, --version and --scores end the run here.
+std::optional<int> ReadCommandLine(int argc, char** argv, Plan& plan) {
+    try {
+        plan.Line = ParseCommandLine(argc, argv);
+        if (plan.Line.Help) return PrintAndExit(UsageText());
+        if (plan.Line.Version) return PrintAndExit(VersionText());
+        if (plan.Line.Scores) return PrintScores(FindXdgFolders().Data);
+        if (!plan.Line.ReplayFile.empty()) plan.Played = Replay::Load(plan.Line.ReplayFile);
+    } catch (const CommandLineError& e) {
+        std::fprintf(stderr, "talverines: %s\nTry 'talverines --help' for more information.\n", e.what());
+        return kUsageExitCode;
+    } catch (const ReplayError& e) {
+        std::fprintf(stderr, "talverines: %s\n", e.what());
+        return kUsageExitCode;
+    }
+    return std::nullopt;
+}
+
+// Seeds the random source and opens the recording to write; then what the player keeps: a setting
+// on the command line wins for this run and is not saved. An exit code when the run ends here.
+std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
+    if (const std::optional<int> done = ReadCommandLine(argc, argv, plan)) return done;
+    if (plan.Played)
+        RandSeed = plan.Played->Seed;
+    else if (plan.Line.Seed)
+        RandSeed = *plan.Line.Seed;
+    else
+        Randomize();
+    if (!plan.Line.RecordFile.empty()) {
+        try {
+            plan.Recorder = std::make_unique<ReplayWriter>(
+                plan.Line.RecordFile,
+                RandSeed,
+                plan.Line.Force ? ReplayWriter::Existing::Replace : ReplayWriter::Existing::Keep);
+        } catch (const ReplayError& e) {
+            std::fprintf(stderr, "talverines: %s\n", e.what());
+            return kUsageExitCode;
+        }
+    }
+    plan.Folders = FindXdgFolders();
+    if (!plan.Folders.Config.empty()) plan.SettingsPath = plan.Folders.Config / kSettingsFileName;
+    if (!plan.SettingsPath.empty()) {
+        std::vector<std::string> messages;
+        plan.Kept = LoadSettings(plan.SettingsPath, messages);
+        for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
+    }
+    if (!plan.Line.ModeGiven)
+        plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
+    // a run of its own is kept unless the player plays a recording, records elsewhere or says not to
+    if (!plan.Played && !plan.Recorder) {
+        plan.Keeper.emplace(plan.Folders.Data, plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name);
+        if (!plan.Line.NoSave) plan.Recorder = plan.Keeper->OpenRun(RandSeed);
+    }
+    return std::nullopt;
+}
+
+// The form's devices and what the session records and plays back through them.
+struct Devices {
+    FormPlatform Form;
+    PlaySession::Recording Recording;
+    PlaySession::Playback Playback;
+};
+
+Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
+    Devices devices;
+    devices.Form.Display = app.MakeDisplay();
+    devices.Recording = {plan.Recorder.get(), nullptr};
+    devices.Playback = {plan.Played ? &*plan.Played : nullptr, nullptr};
+    if (plan.Recorder || plan.Played) {
+        // the digests hash the tick's sound calls, as the simulator lists them
+        auto sounds = std::make_unique<SoundCallLog>(app.OpenAudio());
+        devices.Recording.Sounds = sounds.get();
+        devices.Form.Audio = std::move(sounds);
+    } else {
+        devices.Form.Audio = app.OpenAudio();
+    }
+    if (plan.Played) {
+        // the recorded states drive the ship; the keyboard only pauses and quits
+        auto input = std::make_unique<ReplayInput>(ReadKeyAssigns(StoredKeyAssigns()));
+        devices.Playback.Input = input.get();
+        devices.Form.Input = std::move(input);
+    } else {
+        devices.Form.Input = app.OpenInput(
+            plan.Folders.Config.empty() ? std::string() : (plan.Folders.Config / kPadMappingsFileName).string());
+    }
+    // the player's volumes, through the mixer: the music's channel and every effect's
+    if (devices.Form.Audio && (plan.Kept.Music != kMaxVolume || plan.Kept.Effects != kMaxVolume))
+        for (int wave = 0; wave < kWaveCount; ++wave)
+            devices.Form.Audio->SetVolume(wave, wave == kWaveMusic ? plan.Kept.Music : plan.Kept.Effects);
+    devices.Form.Terminate = [&app] { app.Terminate(); };
+    devices.Form.StartTimer = [&app] { app.StartTimer(); };
+    devices.Form.HideCursor = [&app] { app.HideCursor(); };
+    return devices;
+}
+
+// The player's commands, the hall of fame between games, and the run kept as games end.
+void SetUpSession(Plan& plan, const Controls& controls, TForm1& window, PlaySession& session) {
+    session.SetCommands(controls.Commands, controls.Pad);
+    session.SetPauseOnFocusLoss(plan.Kept.PauseOnFocusLoss);
+    if (plan.Keeper && plan.Recorder) {
+        session.OnShipGone(
+            [&plan](const GameEnd& end) { plan.Keeper->GameEnded(*plan.Recorder, end.Frags, end.Ticks, false); });
+    }
+    if (plan.Keeper) {
+        window.OverFrame = [&window, &session, &plan] {
+            TDirectDrawSurface* surface = window.DXDraw1.Surface();
+            if (surface && !session.GameInProgress())
+                DrawHallPanel(*surface, window.DXDraw1.Canvas(), plan.Keeper->Panel());
+        };
+    }
+}
+
+platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::optional<RunKeeper>& keeper) {
+    platform::LoopHandlers handlers;
+    handlers.KeyDown = [&window](std::uint16_t key, std::uint32_t shift) { window.FormKeyDown(key, shift); };
+    handlers.Timer = [&session, &keeper](std::int32_t lagCount) {
+        session.Idle(lagCount);
+        if (keeper) keeper->Poll();  // a finished check is only collected: no frame waits for one
+    };
+    handlers.KeyPressed = [&session](std::uint16_t key) { session.KeyPressed(key); };
+    handlers.PadPressed = [&session](int button) { session.PadPressed(button); };
+    handlers.PadLost = [&session] { session.PadLost(); };
+    handlers.PadFound = [&session] { session.PadFound(); };
+    handlers.FocusLost = [&session] { session.FocusLost(); };
+    return handlers;
+}
+
+// After the window closed: the recording closed whole, the games handed to their checks, what the
+// player changed kept, and a replay's verdict. The exit code.
+int Finish(Plan& plan, platform::SdlApplication& app, const PlaySession& session) {
+    int exitCode = kVerified;
+    if (plan.Recorder) {
+        try {
+            plan.Recorder->Close();
+            // the window closed while playing: that game ends here
+            if (plan.Keeper && session.GameInProgress())
+                plan.Keeper->GameEnded(*plan.Recorder, session.GameSoFar().Frags, session.GameSoFar().Ticks, true);
+        } catch (const ReplayError& e) {
+            std::fprintf(stderr, "talverines: %s\n", e.what());
+            exitCode = kDiverges;
+        }
+    }
+    if (plan.Keeper) plan.Keeper->Leave();  // quitting waits for no check: each admits its game on its own
+    KeepWhatThePlayerChanged(app, plan.Line, plan.Kept, plan.SettingsPath);
+    if (plan.Played) {
+        const int verdict =
+            SayVerdict(VerdictOf(session, *plan.Played), Voice::Window, plan.Line.ReplayFile, std::cout, std::cerr);
+        if (verdict != kVerified) exitCode = verdict;
+    }
+    return exitCode;
+}
+
+// Form1 with its components, the message loop until Escape, and what follows. The form goes
+// before the application: the display is released before the sprites are freed.
+int Play(Plan& plan, platform::SdlApplication& app) {
+    Devices devices = OpenDevices(plan, app);
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>(std::move(devices.Form));
+    } catch (const std::exception& e) {
+        // a stored sound that cannot be loaded ends the program at start-up (the pictures are
+        // prepared, and any fault reported, when the display is set up)
+        app.ShowError(e.what());
+        return kDiverges;
+    }
+    const Controls controls = PlayerControls(plan.Kept.File);
+    if (!plan.Played) form->DXInput1.Rebind(controls.Keys, controls.Pad);
+    PlaySession session(*form, devices.Recording, devices.Playback);
+    SetUpSession(plan, controls, *form, session);
+    platform::LoopHandlers handlers = HandlersFor(*form, session, plan.Keeper);
+    session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
+    const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(app, *form, handlers);
+    app.Run(form->DXDraw1, form->DXSound1, handlers);
+    return Finish(plan, app, session);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == kVerifyRunOption) return VerifyRunCommand(argc, argv);
+    Plan plan;
+    if (const std::optional<int> done = PlanRun(argc, argv, plan)) return *done;
+    std::unique_ptr<platform::SdlApplication> app;
+    try {
+        app = std::make_unique<platform::SdlApplication>(plan.Line.Mode, plan.Kept.Width, plan.Kept.Height);
+    } catch (const platform::NoDisplayError& e) {
+        std::fprintf(stderr, "DirectDraw cannot be initialized. %s\n", e.what());
+        return kDiverges;
+    }
+    const int exitCode = Play(plan, *app);
+    app.reset();
+    return exitCode;
+}

@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program/hall_of_fame.hpp"
+#include "program/kept_file.hpp"
+#include "program/run_check.hpp"
+#include "session/printable.hpp"
+#include "session/replay_file.hpp"
+#include "session/verify.hpp"
+#include "session/version.hpp"
+#include "session/whole_number.hpp"
+
+int VerifyRunCommand(int argc, char** argv) {
+    std::uintmax_t bytes = 0;
+    std::int64_t ticks = 0, gameTicks = 0;
+    std::int32_t frags = 0;
+    const auto number = [](const char* text, auto& out) { return ParseWhole(text, out); };
+    if ((argc != 7 && argc != 9) || !number(argv[3], bytes) || !number(argv[4], ticks) || !number(argv[5], frags) ||
+        !number(argv[6], gameTicks)) {
+        std::cerr << "talverines: " << kVerifyRunOption << " FILE BYTES END-TICK FRAGS GAME-TICKS [DATE NAME]\n";
+        return kUnreadable;
+    }
+    const std::string file = argv[2];
+    // the entry to admit: refused before anything is replayed when the table could not hold it
+    std::optional<HallEntry> entry;
+    std::filesystem::path dataFolder;
+    if (argc == 9) {
+        const std::filesystem::path run(file);
+        dataFolder = run.parent_path().parent_path();
+        entry = HallEntry{argv[8], frags, gameTicks, argv[7], VersionNumber(), ticks, run.filename().string()};
+        bool readsBack = false;
+        try {
+            readsBack = run.parent_path().filename() == kRunsFolderName &&
+                        ParseHall(HallText({*entry}), "the entry") == std::vector<HallEntry>{*entry};
+        } catch (const KeepError&) {}
+        if (!readsBack) {
+            std::cerr << "talverines: " << Printable(file) << ": no entry of a hall of fame can be made of this run\n";
+            return kUnreadable;
+        }
+    }
+    // held until this process ends: --scores can say a game is still to come
+    const int checking =
+        entry ? ::open((dataFolder / kChecksLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644) : -1;
+    if (checking >= 0) ::flock(checking, LOCK_SH);
+    Replay replay;
+    try {
+        if (bytes == 0) {
+            replay = Replay::Load(file);
+        } else {
+            std::ifstream in(file, std::ios::binary);
+            std::string text(bytes, '\0');
+            if (!in || !in.read(text.data(), static_cast<std::streamsize>(bytes)))
+                throw ReplayError(file + ": cannot be read up to byte " + std::to_string(bytes));
+            text += "end " + std::to_string(ticks) + "\n";
+            replay = Replay::Parse(text, file);
+        }
+    } catch (const ReplayError& e) {
+        std::cerr << "talverines: " << e.what() << "\n";
+        return kUnreadable;
+    }
+    // a whole file may go on past the game: it is replayed to the game's end and no further
+    if (bytes == 0 ? replay.Ticks < ticks : replay.Ticks != ticks) {
+        std::cerr << "talverines: " << file << ": holds " << replay.Ticks << " ticks, not " << ticks << "\n";
+        return kDiverges;
+    }
+    replay.Ticks = ticks;
+    // the lags are runs, one for each change of lag, not one a tick: those that start past the end go
+    std::erase_if(replay.Lags, [&](const Replay::LagRun& run) { return run.From > ticks; });
+    replay.LaggedTicks = std::min(replay.LaggedTicks, ticks);
+    std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > ticks; });
+    std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > ticks; });
+    std::int32_t fragsAtEnd = 0;
+    const int status = VerifyAndSay(replay, file, std::cout, std::cerr, &fragsAtEnd);
+    if (status != kVerified) return status;
+    // the table's figures must be the run's own: an edited table is no more than a damaged run
+    const std::int64_t played = ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
+    if (fragsAtEnd != frags || played != gameTicks) {
+        std::cerr << "talverines: " << file << ": the game ends with " << fragsAtEnd << " frags after " << played
+                  << " ticks, not " << frags << " after " << gameTicks << "\n";
+        return kDiverges;
+    }
+    if (!entry) return kVerified;
+    std::vector<std::string> messages;
+    try {
+        AdmitToHall(dataFolder, *entry, messages);
+    } catch (const KeepError& e) {
+        std::cerr << "talverines: " << e.what() << "\n";
+        return kNotKept;
+    }
+    for (const std::string& m : messages) std::cerr << "talverines: " << m << "\n";
+    return kVerified;
+}

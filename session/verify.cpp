@@ -1,0 +1,85 @@
+#include "session/verify.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <ostream>
+
+#include "rules/state.hpp"
+#include "session/headless_game.hpp"
+#include "session/printable.hpp"
+#include "session/replay_file.hpp"
+#include "session/session.hpp"
+#include "session/version.hpp"
+
+namespace {
+std::string Hex(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+}  // namespace
+
+Verdict VerdictOf(const PlaySession& session, const Replay& replay) {
+    Verdict verdict;
+    if (const std::optional<DigestMismatch>& mismatch = session.Mismatch()) {
+        // a recording of another version that parts from this one shows a changed rule, not a damaged file
+        verdict.What = replay.Program != ProgramName() ? Verdict::Outcome::OtherVersion : Verdict::Outcome::Diverged;
+        verdict.Tick = mismatch->Tick;
+        verdict.Recorded = mismatch->Recorded;
+        verdict.Replayed = mismatch->Replayed;
+        verdict.RecordedBy = replay.Program;
+        return verdict;
+    }
+    verdict.Tick = replay.Ticks;
+    if (replay.CutShort && session.PlaybackDone()) verdict.What = Verdict::Outcome::CutShort;
+    return verdict;
+}
+
+Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd) {
+    HeadlessGame game(replay.Seed);
+    PlaySession session(game.Form(), game.Recording(), game.Playing(replay));
+    session.PlayOut(PlaySession::kLagBeforeFirstTick);  // every tick's lag comes from the recording
+    if (fragsAtEnd) *fragsAtEnd = Game.Frags;           // before the headless game gives the state its starting values
+    return VerdictOf(session, replay);
+}
+
+int SayVerdict(const Verdict& verdict, Voice voice, const std::string& file, std::ostream& out, std::ostream& err) {
+    const char* const who = voice == Voice::Simulator ? "talverines-sim: " : "talverines: ";
+    switch (verdict.What) {
+        case Verdict::Outcome::OtherVersion:
+            err << who << Printable(file) << ": recorded by " << Printable(verdict.RecordedBy) << ", replayed by "
+                << ProgramName() << ": the games part at tick " << verdict.Tick << "\n";
+            return kOtherVersionDiverges;
+        case Verdict::Outcome::Diverged:
+            err << who << Printable(file)
+                << (voice == Voice::Simulator ? ": tick " : ": the game went its own way at tick ") << verdict.Tick
+                << ": the state digest differs: recorded " << Hex(verdict.Recorded) << ", replayed "
+                << Hex(verdict.Replayed) << "\n";
+            return kDiverges;
+        case Verdict::Outcome::CutShort:
+            out << "verified " << verdict.Tick << " ticks of a recording cut short\n";
+            break;
+        case Verdict::Outcome::Verified:
+            if (voice == Voice::Simulator) out << "replay verified: " << verdict.Tick << " ticks\n";
+            break;
+    }
+    if (voice == Voice::Simulator && !out.flush()) {
+        err << who << "standard output: the verdict could not be written\n";
+        return kDiverges;
+    }
+    return kVerified;
+}
+
+int VerifyAndSay(const Replay& replay, const std::string& file, std::ostream& out, std::ostream& err,
+                 std::int32_t* fragsAtEnd) {
+    Verdict verdict;
+    try {
+        verdict = VerifyRecording(replay, fragsAtEnd);
+    } catch (const std::exception& e) {
+        err << "talverines-sim: " << e.what() << "\n";
+        return kDiverges;
+    }
+    return SayVerdict(verdict, Voice::Simulator, file, out, err);
+}

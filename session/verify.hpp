@@ -1,0 +1,50 @@
+// A recording checked tick by tick: replayed headless by the simulator and by the game's own
+// --verify-run, or played in the window by --replay. One verdict, worded in one place.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+struct Replay;
+class PlaySession;
+
+// How the game and the simulator exit; a check of a kept run speaks through this status alone.
+enum ExitStatus : int {
+    kVerified = 0,
+    kDiverges = 1,              // also: the game could not start, or a recording could not be written whole
+    kUnreadable = 2,            // also: a bad command line
+    kOtherVersionDiverges = 3,  // a recording of another version parts from this one: a changed rule
+    kNotKept = 4,               // the run verified but the hall of fame could not be written
+    kNotStarted = 127           // a check that could not be started
+};
+
+struct Verdict {
+    enum class Outcome {
+        Verified,      // Tick: the ticks played
+        CutShort,      // a file without its end line, verified up to its last digest, Tick
+        Diverged,      // the digests differ first at Tick: Recorded, Replayed
+        OtherVersion,  // recorded by RecordedBy, another version, which parts from this one at Tick
+    };
+    Outcome What = Outcome::Verified;
+    std::int64_t Tick = 0;
+    std::uint64_t Recorded = 0;
+    std::uint64_t Replayed = 0;
+    std::string RecordedBy;
+};
+
+// Replays the recording headless from its seed. Throws std::exception when the game cannot start.
+Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd = nullptr);  // frags after the last tick
+// What a session that played the recording in the window came to; a replay quit early is verified
+// as far as it went.
+Verdict VerdictOf(const PlaySession& session, const Replay& replay);
+
+// Who says the verdict: the simulator (and the game's headless check) or the game after a replay
+// in its window, which is silent when a whole recording followed.
+enum class Voice { Simulator, Window };
+// Says the verdict on a recording named file: on out when it verified, else on err. Returns its
+// exit status; a verdict that cannot be written is no success.
+int SayVerdict(const Verdict& verdict, Voice voice, const std::string& file, std::ostream& out, std::ostream& err);
+// VerifyRecording, said in the simulator's voice; a game that cannot start is a divergence.
+int VerifyAndSay(const Replay& replay, const std::string& file, std::ostream& out, std::ostream& err,
+                 std::int32_t* fragsAtEnd = nullptr);
