@@ -18,7 +18,7 @@ struct CatalogueRow {
 };
 constexpr CatalogueRow kCatalogue[6] = {
     {1, 22050, 33186},
-    {2, 44100, 1214436},
+    {2, 44100, 9676800},  // the music: 32 bars, 54.86 s
     {1, 22050, 88200},
     {1, 22050, 79380},
     {1, 22050, 22350},
@@ -179,6 +179,45 @@ TEST(StoredSounds, ExplosionBodyLiesAboveSixtyHertz) {
     EXPECT_LT(low / total, 0.05);
 }
 
+// The music is heard for minutes: a piece that comes round less than once in 45 s, with a stereo
+// image (left against right over the whole piece; 1 would be mono).
+TEST(StoredSounds, TheMusicIsLongAndWide) {
+    const auto s = Samples(assets::Sound(1));
+    const double seconds = static_cast<double>(s.size() / 2) / kCatalogue[1].rateHz;
+    EXPECT_GE(seconds, 45.0);
+    double lr = 0.0, ll = 0.0, rr = 0.0;
+    for (std::size_t k = 0; k + 1 < s.size(); k += 2) {
+        lr += static_cast<double>(s[k]) * s[k + 1];
+        ll += static_cast<double>(s[k]) * s[k];
+        rr += static_cast<double>(s[k + 1]) * s[k + 1];
+    }
+    EXPECT_LT(lr / std::sqrt(ll * rr), 0.7);
+}
+
+// The end sting is played once over the music, not looped: a plain stereo file at the music's
+// rate that starts and ends on silence, so neither its start nor its end clicks, and that stands
+// over the music as the power-up does.
+TEST(StoredSounds, TheEndStingStartsAndEndsOnSilence) {
+    const auto file = assets::EndSting();
+    const WaveInfo info = ParseRiffWave(file);
+    EXPECT_EQ(info.Channels, 2);
+    EXPECT_EQ(info.RateHz, 44100);
+    EXPECT_EQ(info.BitsPerSample, 16);
+    const auto s = Samples(file);
+    ASSERT_GT(s.size(), 44100u) << "a phrase, not a blip";
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_LE(std::abs(static_cast<int>(s[k])), 64) << "start";
+    int tail = 0;
+    for (std::size_t k = s.size() - 4410; k < s.size(); ++k) tail = std::max(tail, std::abs(static_cast<int>(s[k])));
+    EXPECT_LE(tail, 64) << "its last 50 ms";
+    const auto music = Samples(assets::Sound(1));
+    double sum = 0.0;
+    for (std::int16_t v : music) sum += static_cast<double>(v) * v;
+    const double musicDb = 10.0 * std::log10(sum / static_cast<double>(music.size()) / (32768.0 * 32768.0));
+    const double over = LoudestDb(s, 2, 44100, 0.4) - musicDb;
+    EXPECT_GE(over, 2.0);
+    EXPECT_LE(over, 7.0);
+}
+
 // Every wave loops, so its last sample meets its first: a cue must start and end on silence, and
 // the music must run on across the seam as smoothly as it runs anywhere else.
 TEST(StoredSounds, NoClickWhereTheLoopJoins) {
@@ -194,12 +233,18 @@ TEST(StoredSounds, NoClickWhereTheLoopJoins) {
                 EXPECT_LE(std::abs(last), 64);
                 continue;
             }
+            // against the steps over the 10 ms on either side of the seam: the piece moves faster
+            // in some bars than in others, and the seam only has to move as the music around it does
+            const auto frames = s.size() / static_cast<std::size_t>(channels);
+            const std::size_t around = 441;
+            auto at = [&](std::size_t frame) {
+                return static_cast<int>(s[(frame % frames) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
+            };
             double meanStep = 0.0;
-            for (std::size_t k = static_cast<std::size_t>(channels + c); k < s.size();
-                 k += static_cast<std::size_t>(channels))
-                meanStep += std::abs(s[k] - s[k - static_cast<std::size_t>(channels)]);
-            meanStep /= static_cast<double>(s.size() / static_cast<std::size_t>(channels) - 1);
-            EXPECT_LT(std::abs(first - last), meanStep) << "seam jump against the mean step";
+            for (std::size_t f = frames - around; f < frames + around; ++f)
+                if (f != frames - 1) meanStep += std::abs(at(f + 1) - at(f));
+            meanStep /= static_cast<double>(2 * around - 1);
+            EXPECT_LT(std::abs(first - last), meanStep) << "seam jump against the mean step around it";
         }
     }
 }

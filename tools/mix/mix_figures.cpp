@@ -1,16 +1,26 @@
 // Figures of the game's sound, for tools/measure-mix:
-//   talverines-mix-figures cues <sounds folder>   each cue's loudness against the music's, and
-//                                                 whether the music's loop seam clicks
-//   talverines-mix-figures fight [--check] <raw>  a recorded mix: peak, full scale, clicks, level spread;
-//                                                 --check fails on full scale, on a click above
-//                                                 -30 dBFS, or on clicks more frequent at the mixing
-//                                                 buffers' starts than elsewhere (the mixer's cuts)
+//   talverines-mix-figures cues [--check] <sounds folder>
+//                                                 each cue's loudness against the music's; the music's
+//                                                 length, loudness, stereo correlation and whether its
+//                                                 loop seam clicks; --check fails on a seam click, on
+//                                                 music shorter than 45 s or nearly mono (correlation
+//                                                 0.7 or more)
+//   talverines-mix-figures fight [--check] <raw>  a recorded mix: peak, full scale, clicks, level spread,
+//                                                 integrated loudness and loudness range; --check fails
+//                                                 on a peak over -1 dBFS, on a click above -30 dBFS, or
+//                                                 on clicks more frequent at the mixing buffers' starts
+//                                                 than elsewhere (the mixer's cuts); on a fight of 45 s
+//                                                 or more (a shorter one hears part of the music only)
+//                                                 also on a 0.5-s level spread under 9 dB or a loudness
+//                                                 off -18 LUFS by more than 1.5 LU
 //   talverines-mix-figures level <raw> <seconds>  a recorded mix's RMS and peak over SECONDS from its
 //                                                 first audible sample, and the RMS of the first mixing
 //                                                 buffer that sounds: "level RMS PEAK FIRST" in dBFS,
 //                                                 or "silent" when every sample is 0
 // The raw file is what SDL's disk driver writes: signed 16-bit little-endian stereo at 44.1 kHz,
 // in whole mixing buffers of 1024 frames from its first byte.
+#include <ebur128.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +38,13 @@ constexpr int kRateHz = 44100;
 constexpr std::size_t kBufferFrames = 1024;
 constexpr std::size_t kBufferStartFrames = 8;  // where a play or halt would land in a buffer
 constexpr double kClickFloorDbfs = -40.0;
+constexpr double kMusicPeakDbfs = -10.5;  // as tools/synth writes it
+constexpr double kPeakCeilingDbfs = -1.0;  // a mix's peak, with room for a converter's overshoot
+constexpr double kTargetLufs = -18.0, kLufsTolerance = 1.5;
+constexpr double kLeastLevelSpreadDb = 9.0;
+constexpr double kJudgedLoudnessS = 45.0;   // a fight this long hears the music's sections
+constexpr double kLeastMusicS = 45.0;
+constexpr double kMostMusicCorrelation = 0.7;
 constexpr double kClickOverUsual = 6.0;  // times the usual prediction error before it
 constexpr std::size_t kUsualSpan = 64;     // frames before it: 1.5 ms
 
@@ -98,6 +115,30 @@ double LoudestRms(const Wave& w, double seconds) {
     return std::sqrt(best / static_cast<double>(span * channels));
 }
 
+// Integrated loudness (ITU-R BS.1770: K-weighted, gated at -70 LUFS and 10 LU under the ungated
+// level) and loudness range (EBU Tech 3342: 3-s windows, 10th to 95th percentile), by libebur128.
+struct Loudness {
+    double integratedLufs, rangeLu;
+};
+Loudness LoudnessOf(const std::vector<double>& interleaved, int channels, int rateHz) {
+    ebur128_state* state = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rateHz),
+                                        EBUR128_MODE_I | EBUR128_MODE_LRA);
+    if (!state) throw std::runtime_error("libebur128 cannot be set up");
+    std::vector<double> scaled(interleaved.size());
+    for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] = interleaved[i] / kFullScale;
+    Loudness l{-200.0, 0.0};
+    if (ebur128_add_frames_double(state, scaled.data(), scaled.size() / static_cast<std::size_t>(channels)) !=
+            EBUR128_SUCCESS ||
+        ebur128_loudness_global(state, &l.integratedLufs) != EBUR128_SUCCESS ||
+        ebur128_loudness_range(state, &l.rangeLu) != EBUR128_SUCCESS) {
+        ebur128_destroy(&state);
+        throw std::runtime_error("libebur128 could not measure the loudness");
+    }
+    ebur128_destroy(&state);
+    if (!std::isfinite(l.integratedLufs)) l.integratedLufs = -200.0;  // silence
+    return l;
+}
+
 struct Click {
     std::size_t frame;
     double dbfs;
@@ -128,18 +169,40 @@ std::vector<Click> Clicks(const std::vector<double>& x) {
     return clicks;
 }
 
-int Cues(const std::string& folder) {
+int Cues(const std::string& folder, bool check) {
     const char* names[] = {"shot", "music", "explosion", "hit", "power-up", "rocket"};
     const Wave music = ReadWave(folder + "/1.wav");
     const double musicRms = Rms(music);
     double musicPeak = 0.0;
     for (double v : music.samples) musicPeak = std::max(musicPeak, std::abs(v));
-    std::printf("music:      RMS %.1f dBFS, peak %.1f dBFS, loudest 0.4 s %.1f dBFS\n", Dbfs(musicRms),
-                Dbfs(musicPeak), Dbfs(LoudestRms(music, 0.4)));
-    // The music loops: its end runs on into its start, where a step would click once a loop.
-    // The seam is judged as a fight's clicks are, over the last 64 frames and the first few.
     const auto channels = static_cast<std::size_t>(music.channels);
     const std::size_t frames = music.samples.size() / channels;
+    const double musicS = static_cast<double>(frames) / music.rateHz;
+    std::printf("music:      %.2f s, RMS %.1f dBFS, peak %.1f dBFS, loudest 0.4 s %.1f dBFS\n", musicS, Dbfs(musicRms),
+                Dbfs(musicPeak), Dbfs(LoudestRms(music, 0.4)));
+    int failed = 0;
+    auto fail = [&](const char* why) {
+        std::printf("FAIL: %s\n", why);
+        failed = 1;
+    };
+    if (check && musicS < kLeastMusicS) fail("the music is shorter than 45 s: heard over and over in a minute");
+    // left against right over the whole piece: 1 is mono, 0 two unrelated sides
+    if (channels == 2) {
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double l = music.samples[2 * f], r = music.samples[2 * f + 1];
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
+        }
+        const double correlation = ll > 0.0 && rr > 0.0 ? lr / std::sqrt(ll * rr) : 1.0;
+        std::printf("            left/right correlation %.2f\n", correlation);
+        if (check && correlation >= kMostMusicCorrelation) fail("the music is nearly mono");
+    }
+    const Loudness loudness = LoudnessOf(music.samples, music.channels, music.rateHz);
+    std::printf("            %.1f LUFS integrated, loudness range %.1f LU\n", loudness.integratedLufs, loudness.rangeLu);
+    // The music loops: its end runs on into its start, where a step would click once a loop.
+    // The seam is judged as a fight's clicks are, over the last 64 frames and the first few.
     if (frames > 2 * kUsualSpan) {
         for (std::size_t c = 0; c < channels; ++c) {
             std::vector<double> seam;
@@ -151,6 +214,7 @@ int Cues(const std::string& folder) {
             const std::string off = step == 0.0 ? "on" : std::to_string(Dbfs(step)).substr(0, 6) + " dBFS off";
             std::printf("loop seam:  channel %zu: the first frame %s the line through the last two, %s\n", c,
                         off.c_str(), clicks.empty() ? "no click" : "a click");
+            if (check && !clicks.empty()) fail("the music's loop seam clicks");
         }
     }
     std::printf("cue         length   peak dBFS   over the music's RMS: loudest 0.4 s   loudest 50 ms\n");
@@ -162,7 +226,7 @@ int Cues(const std::string& folder) {
         std::printf("%-10s %6.2f s   %7.1f   %+27.1f dB   %+11.1f dB\n", names[i], seconds, Dbfs(peak),
                     Dbfs(LoudestRms(w, 0.4)) - Dbfs(musicRms), Dbfs(LoudestRms(w, 0.05)) - Dbfs(musicRms));
     }
-    return 0;
+    return failed;
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -237,6 +301,7 @@ int Fight(const std::string& path, bool check) {
         failed = 1;
     };
     if (check && full > 0) fail("samples at full scale");
+    if (check && Dbfs(peak) > kPeakCeilingDbfs) fail("the peak is over -1 dBFS");
     // every sound opens, stops and pauses over a ramp, the explosion's crack too: a click above
     // -30 dBFS is a cut somewhere
     if (check && over30 > 0) fail("clicks above -30 dBFS");
@@ -245,10 +310,25 @@ int Fight(const std::string& path, bool check) {
                                     static_cast<double>(merged.size() - atStart) / otherPositions)
         fail("clicks gather at the mixing buffers' starts");
     // the music alone peaks at its own level: a mix no louder had no cue in it
-    if (check && peak <= kFullScale * std::pow(10.0, -15.0 / 20.0)) fail("no cue sounded over the music: not a fight");
+    if (check && Dbfs(peak) <= kMusicPeakDbfs + 1.0) fail("no cue sounded over the music: not a fight");
 
     std::printf("0.5-s level: %.1f / %.1f / %.1f dBFS (5th / 50th / 95th percentile), spread %.1f dB\n", p5, p50,
                 p95, p95 - p5);
+    std::vector<double> interleaved(2 * frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        interleaved[2 * f] = left[f];
+        interleaved[2 * f + 1] = right[f];
+    }
+    const Loudness loudness = LoudnessOf(interleaved, 2, kRateHz);
+    std::printf("loudness:   %.1f LUFS integrated (ITU-R BS.1770, gated), loudness range %.1f LU\n",
+                loudness.integratedLufs, loudness.rangeLu);
+    if (check && seconds >= kJudgedLoudnessS) {
+        // a fight rises and falls with what happens in it and with the music's sections
+        if (p95 - p5 < kLeastLevelSpreadDb) fail("the 0.5-s level spreads less than 9 dB");
+        if (std::abs(loudness.integratedLufs - kTargetLufs) > kLufsTolerance) fail("the loudness is off -18 LUFS by more than 1.5 LU");
+    } else if (check) {
+        std::printf("            (a fight under 45 s: its spread and loudness are not judged)\n");
+    }
 
     // the pause: the longest silent stretch; the steps into it and out of it
     std::size_t bestFrom = 0, bestLength = 0;
@@ -328,13 +408,14 @@ int Level(const std::string& path, double seconds) {
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 3 && std::string(argv[1]) == "cues") return Cues(argv[2]);
+        if (argc == 3 && std::string(argv[1]) == "cues") return Cues(argv[2], false);
+        if (argc == 4 && std::string(argv[1]) == "cues" && std::string(argv[2]) == "--check") return Cues(argv[3], true);
         if (argc == 3 && std::string(argv[1]) == "fight") return Fight(argv[2], false);
         if (argc == 4 && std::string(argv[1]) == "fight" && std::string(argv[2]) == "--check")
             return Fight(argv[3], true);
         if (argc == 4 && std::string(argv[1]) == "level") return Level(argv[2], std::stod(argv[3]));
         std::fprintf(stderr,
-                     "usage: %s cues <sounds folder> | fight [--check] <raw file> | level <raw file> <seconds>\n",
+                     "usage: %s cues [--check] <sounds folder> | fight [--check] <raw file> | level <raw file> <seconds>\n",
                      argv[0]);
         return 2;
     } catch (const std::exception& e) {
