@@ -31,6 +31,7 @@ std::span<const std::uint8_t> EmbeddedSound2();
 std::span<const std::uint8_t> EmbeddedSound3();
 std::span<const std::uint8_t> EmbeddedSound4();
 std::span<const std::uint8_t> EmbeddedSound5();
+std::span<const std::uint8_t> EmbeddedEndSting();
 
 namespace assets {
 
@@ -52,5 +53,7 @@ std::span<const std::uint8_t> Sound(int index) {
         throw std::out_of_range("no embedded sound " + std::to_string(index));
     return kSounds[static_cast<std::size_t>(index)]();
 }
+
+std::span<const std::uint8_t> EndSting() { return EmbeddedEndSting(); }
 
 }  // namespace assets

@@ -9,3 +9,5 @@ std::span<const std::span<const std::uint8_t>> GameWaves() {
         assets::Sound(0), assets::Sound(1), assets::Sound(2), assets::Sound(3), assets::Sound(4), assets::Sound(5)};
     return kWaves;
 }
+
+std::span<const std::uint8_t> EndSting() { return assets::EndSting(); }

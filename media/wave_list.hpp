@@ -54,6 +54,9 @@ public:
 
 // The game's stored waves, in this order.
 std::span<const std::span<const std::uint8_t>> GameWaves();
+// The phrase the session plays over the music when the ship is gone for good: not a wave of the
+// catalogue, so no tick starts or stops it.
+std::span<const std::uint8_t> EndSting();
 enum GameWave : int {
     kWaveShot,  // VistrelPl1: the player's volley and every enemy shot
     kWaveMusic,

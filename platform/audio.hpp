@@ -21,6 +21,13 @@ public:
     virtual void SetPaused(bool paused) { (void)paused; }   // silenced while the player pauses; resumes where it was
     // The player's volume for one wave, 0..100 (100: as recorded); a device without volumes ignores it.
     virtual void SetVolume(int wave, int percent) { (void)wave, (void)percent; }
+
+    // A phrase over the game that is none of the catalogue's waves (the end of a game's sting): loaded
+    // once, played once from its start (not looped), held by the pause and faded by the focus and by
+    // a stop as the waves are, at the player's volume for wave `volumeOf`.
+    virtual void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) { (void)riffWave, (void)volumeOf; }
+    virtual void PlayPhrase() {}
+    virtual void StopPhrase() {}
 };
 
 // Plays nothing: for a machine without a sound device, and for headless runs.

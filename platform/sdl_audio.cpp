@@ -2,7 +2,8 @@
 // the voice that sounds out over a few milliseconds while the wave starts afresh on another, so a
 // restart never cuts a waveform (a click); different waves mix. Every change of level - a start,
 // a stop, the pause and the focus - is a short ramp applied sample by sample: SDL_mixer's own fades
-// step once per mixing buffer, which is itself a click.
+// step once per mixing buffer, which is itself a click. The phrase (the end sting) is one more slot
+// with voices of its own, played once instead of looped.
 #include "platform/sdl_audio.hpp"
 
 #include <SDL.h>
@@ -25,13 +26,15 @@ constexpr int kOutputChannels = 2;
 constexpr int kBufferFrames = 1024;
 // Three: a cue restarted twice within one mixing buffer still finds a silent voice.
 constexpr int kVoicesPerWave = 3;
-constexpr int kMixerChannels = kWaveSlots * kVoicesPerWave;
+constexpr int kPhraseSlot = kWaveSlots;  // after the catalogue's waves
+constexpr int kSlots = kWaveSlots + 1;
+constexpr int kMixerChannels = kSlots * kVoicesPerWave;
 constexpr int kFadeInFrames = kOutputRateHz * 2 / 1000;       // 2 ms: keeps a cue's attack
 constexpr int kFadeOutFrames = kOutputRateHz * 8 / 1000;      // 8 ms: too short to hear as a fade
 constexpr int kMasterFadeFrames = kOutputRateHz * 12 / 1000;  // pause, resume, focus
 constexpr int kExpireAfterFadeMs = 60;                        // a faded voice is halted once it is surely silent
-// SetPaused waits this long at most for the mix to fade before holding the channels (a device
-// that stalls must not hang the game).
+// SetPaused waits this long at most for the mix to fade before holding the channels, and closing
+// before it lets the device go (a device that stalls must not hang the game).
 constexpr auto kPauseFadeWait = std::chrono::milliseconds(250);
 
 struct ChunkFreer {
@@ -96,6 +99,9 @@ public:
         Mix_RegisterEffect(MIX_CHANNEL_POST, &ApplyRamp, nullptr, &m_master);
     }
     ~SdlAudio() override {
+        // quitting fades the mix out as the pause does: closing the device mid-waveform is a click
+        m_master.MoveTo(0.0F, kMasterFadeFrames);
+        WaitForSilence();
         Mix_UnregisterEffect(MIX_CHANNEL_POST, &ApplyRamp);
         Mix_HaltChannel(-1);
         for (auto& chunk : m_chunks) chunk.reset();
@@ -104,35 +110,23 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    void Load(int wave, std::span<const std::uint8_t> riffWave) override {
-        const std::size_t slot = Slot(wave);
-        SDL_RWops* stream = SDL_RWFromConstMem(riffWave.data(), static_cast<int>(riffWave.size()));
-        Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
-        if (!chunk) throw std::runtime_error("Wave is invalid");
-        for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(wave, v));
-        m_chunks[slot].reset(chunk);
-    }
+    void Load(int wave, std::span<const std::uint8_t> riffWave) override { LoadSlot(static_cast<int>(Slot(wave)), riffWave); }
 
-    void Play(int wave) override {
-        Mix_Chunk* chunk = m_chunks[Slot(wave)].get();
-        if (!chunk) return;  // not loaded: not ready
-        FadeOut(wave);
-        const int channel = QuietestVoice(wave);
-        // The voice is silent (or the least audible one left): halting it cuts nothing. Its ramp is
-        // set up before it plays, so the mixer never sees the new start at full level.
-        Mix_HaltChannel(channel);
-        Ramp& ramp = m_voices[static_cast<std::size_t>(channel)];
-        ramp.Level.store(0.0F, std::memory_order_relaxed);
-        ramp.MoveTo(1.0F, kFadeInFrames);
-        Mix_RegisterEffect(channel, &ApplyRamp, nullptr, &ramp);
-        Mix_PlayChannel(channel, chunk, -1);  // loops from the first sample
-        if (m_paused) Mix_Pause(channel);     // held with the rest until the player goes on
-    }
+    void Play(int wave) override { Start(static_cast<int>(Slot(wave)), -1); }
 
     void Stop(int wave) override {
         Slot(wave);
         FadeOut(wave);
     }
+
+    void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) override {
+        m_phraseVolumeOf = static_cast<int>(Slot(volumeOf));
+        LoadSlot(kPhraseSlot, riffWave);
+        for (int v = 0; v < kVoicesPerWave; ++v)
+            Mix_Volume(Channel(kPhraseSlot, v), m_volumes[static_cast<std::size_t>(m_phraseVolumeOf)]);
+    }
+    void PlayPhrase() override { Start(kPhraseSlot, 0); }
+    void StopPhrase() override { FadeOut(kPhraseSlot); }
 
     // The message loop calls this on the window's focus events. The sounds are only faded out while
     // another application has the focus: they play on unheard, so on return each is where it would
@@ -149,9 +143,7 @@ public:
         m_paused = paused;
         if (paused) {
             FollowMaster();
-            const auto giveUp = std::chrono::steady_clock::now() + kPauseFadeWait;
-            while (!m_master.Silent() && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WaitForSilence();
             Mix_Pause(-1);
         } else {
             Mix_Resume(-1);
@@ -163,11 +155,45 @@ public:
     void SetVolume(int wave, int percent) override {
         Slot(wave);
         const int volume = std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100;
+        m_volumes[static_cast<std::size_t>(wave)] = volume;
         for (int v = 0; v < kVoicesPerWave; ++v) Mix_Volume(Channel(wave, v), volume);
+        if (wave == m_phraseVolumeOf)
+            for (int v = 0; v < kVoicesPerWave; ++v) Mix_Volume(Channel(kPhraseSlot, v), volume);
     }
 
 private:
+    void LoadSlot(int slot, std::span<const std::uint8_t> riffWave) {
+        SDL_RWops* stream = SDL_RWFromConstMem(riffWave.data(), static_cast<int>(riffWave.size()));
+        Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+        if (!chunk) throw std::runtime_error("Wave is invalid");
+        for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(slot, v));
+        m_chunks[static_cast<std::size_t>(slot)].reset(chunk);
+    }
+
+    // loops: -1 without end, 0 once
+    void Start(int slot, int loops) {
+        Mix_Chunk* chunk = m_chunks[static_cast<std::size_t>(slot)].get();
+        if (!chunk) return;  // not loaded: not ready
+        FadeOut(slot);
+        const int channel = QuietestVoice(slot);
+        // The voice is silent (or the least audible one left): halting it cuts nothing. Its ramp is
+        // set up before it plays, so the mixer never sees the new start at full level.
+        Mix_HaltChannel(channel);
+        Ramp& ramp = m_voices[static_cast<std::size_t>(channel)];
+        ramp.Level.store(0.0F, std::memory_order_relaxed);
+        ramp.MoveTo(1.0F, kFadeInFrames);
+        Mix_RegisterEffect(channel, &ApplyRamp, nullptr, &ramp);
+        Mix_PlayChannel(channel, chunk, loops);  // from the first sample
+        if (m_paused) Mix_Pause(channel);        // held with the rest until the player goes on
+    }
+
     static int Channel(int wave, int voice) { return wave * kVoicesPerWave + voice; }
+
+    void WaitForSilence() const {
+        const auto giveUp = std::chrono::steady_clock::now() + kPauseFadeWait;
+        while (!m_master.Silent() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
     void FadeOut(int wave) {
         for (int v = 0; v < kVoicesPerWave; ++v) {
@@ -209,11 +235,17 @@ private:
         return static_cast<std::size_t>(wave);
     }
 
-    std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kWaveSlots> m_chunks;
+    std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kSlots> m_chunks;
     std::array<Ramp, kMixerChannels> m_voices;
     Ramp m_master;
     bool m_away = false;    // another application has the focus
     bool m_paused = false;  // by the player
+    int m_phraseVolumeOf = -1;
+    std::array<int, kWaveSlots> m_volumes = [] {
+        std::array<int, kWaveSlots> full{};
+        full.fill(MIX_MAX_VOLUME);
+        return full;
+    }();
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "game/hud.hpp"
 #include "game/keys_hint.hpp"
+#include "media/wave_list.hpp"
 #include "rules/state.hpp"
 
 namespace {
@@ -42,6 +43,7 @@ PlaySession::PlaySession(TForm1& form, Recording recording, Playback playback)
     if ((m_playback.Game || m_playback.Script) && !m_playback.Input)
         throw std::invalid_argument("PlaySession: replaying needs its input devices");
     if (m_recording.Sounds) m_recording.Sounds->Calls.clear();  // the music's start belongs to no tick
+    m_form.DXSound1.LoadPhrase(EndSting(), kWaveMusic);  // the player's music volume is the sting's
 }
 
 bool PlaySession::PlaybackDone() const {
@@ -105,6 +107,7 @@ void PlaySession::TogglePause() {
 void PlaySession::StartNewGame() {
     if (m_paused || m_playback.Game || m_playback.Script || !m_form.ShipGone()) return;
     m_form.NewGame();
+    m_form.DXSound1.StopPhrase();
     m_gameStart = m_ticks;
     m_shipGone = false;
     if (m_recording.Writer) m_recording.Writer->NewGame();
@@ -128,6 +131,7 @@ void PlaySession::Tick(std::int32_t lagCount) {
         m_cursor->Advance();
         if (m_cursor->NewGameBefore()) {
             m_form.NewGame();
+            m_form.DXSound1.StopPhrase();
             m_gameStart = m_ticks;
             m_shipGone = false;
         }
@@ -170,6 +174,7 @@ GameEnd PlaySession::GameSoFar() const { return {Game.Frags, m_ticks - m_gameSta
 void PlaySession::NoteShipGone() {
     if (m_shipGone || !m_form.ShipGone()) return;
     m_shipGone = true;
+    m_form.DXSound1.PlayPhrase();  // the moment the HUD says the ship is gone
     if (m_onShipGone) m_onShipGone(GameSoFar());
 }
 

@@ -33,6 +33,10 @@ public:
     void SetFocus(bool focused) override { m_device->SetFocus(focused); }
     void SetPaused(bool paused) override { m_device->SetPaused(paused); }
     void SetVolume(int wave, int percent) override { m_device->SetVolume(wave, percent); }
+    // the end sting is the session's, not the game's: no trace lists it
+    void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) override { m_device->LoadPhrase(riffWave, volumeOf); }
+    void PlayPhrase() override { m_device->PlayPhrase(); }
+    void StopPhrase() override { m_device->StopPhrase(); }
     std::vector<sim::SoundCall> Calls;  // since the last clear; the capacity stays, so no tick allocates
 
 private:
@@ -121,7 +125,8 @@ public:
     // The game now being played, for its entry when the program closes while it goes on.
     bool GameInProgress() const { return !m_shipGone; }
     GameEnd GameSoFar() const;
-    // Called after the tick in which the ship went, once for each game.
+    // Called after the tick in which the ship went, once for each game (as the end sting starts, over
+    // the music; a new game fades it out).
     void OnShipGone(std::function<void(const GameEnd&)> handler) { m_onShipGone = std::move(handler); }
     // The first tick whose digest did not match the replayed game's, if any.
     std::optional<std::int64_t> Divergence() const {

@@ -148,6 +148,31 @@ TEST(Session, NewGameOnlyOnceTheShipIsGone) {
     EXPECT_EQ(Game.ArrivalTimer, 396) << "a second Enter with the ship back does nothing";
 }
 
+// The end sting is the session's: it starts once, in the tick the HUD first says the ship is gone,
+// reaches the device beside the game's waves and never among the tick's sound calls (a trace or a
+// digest would move), and a new game fades it out.
+TEST(Session, TheEndStingPlaysWhenTheShipIsGoneOutsideTheTicksSounds) {
+    Rig rig(11);
+    PlaySession session(*rig.Form, {nullptr, rig.Sounds});
+    std::size_t waveCalls = 0;
+    session.AfterEachTick([&](std::int64_t, const std::vector<sim::SoundCall>& calls) { waveCalls += calls.size(); });
+    for (int i = 0; i < 5; ++i) session.Idle(16);
+    EXPECT_TRUE(rig.Audio->Phrase.empty()) << "no sting while the ship flies";
+
+    rig.Audio->Calls.clear();
+    waveCalls = 0;
+    Game.RespawnsUsed = 5;  // the ship's next step kills it for good
+    while (!rig.Wrote(kHudNewGame) && session.Ticks() < 20) session.Idle(16);
+    ASSERT_TRUE(rig.Wrote(kHudNewGame));
+    EXPECT_EQ(rig.Audio->Phrase, std::vector<bool>{true}) << "the sting starts with the ship-gone line";
+    for (int i = 0; i < 30; ++i) session.Idle(16);
+    EXPECT_EQ(rig.Audio->Phrase, std::vector<bool>{true}) << "once a game";
+    EXPECT_EQ(waveCalls, rig.Audio->Calls.size()) << "every call the device heard for a wave, and only those, is the tick's";
+
+    session.KeyPressed(vk::kReturn);
+    EXPECT_EQ(rig.Audio->Phrase, (std::vector<bool>{true, false})) << "a new game fades the sting out";
+}
+
 TEST(Session, AReplayInTheWindowFollowsTheRecordingAndIgnoresLiveKeys) {
     TempFile file;
     std::uint64_t recordedEnd = 0;
