@@ -38,7 +38,7 @@ constexpr int kRateHz = 44100;
 constexpr std::size_t kBufferFrames = 1024;
 constexpr std::size_t kBufferStartFrames = 8;  // where a play or halt would land in a buffer
 constexpr double kClickFloorDbfs = -40.0;
-constexpr double kMusicPeakDbfs = -10.5;  // as tools/synth writes it
+constexpr double kMusicPeakDbfs = -10.0;  // as tools/synth writes it
 constexpr double kPeakCeilingDbfs = -1.0;  // a mix's peak, with room for a converter's overshoot
 constexpr double kTargetLufs = -18.0, kLufsTolerance = 1.5;
 constexpr double kLeastLevelSpreadDb = 9.0;

@@ -18,17 +18,19 @@ constexpr double kPi = std::numbers::pi;
 // Levels. The music is set by its peak; each cue by its loudness over the music's RMS, measured
 // over the window a listener judges it by: the explosion and the rocket over their loudest 0.4 s,
 // clearly over the music; the power-up likewise; the shot and the hit, the most frequent cues,
-// over their loudest 50 ms and only a little over it. So a fight's level rises and falls with
-// what happens in it instead of sitting on the shot. Every cue's peak must stay at or below
+// over their loudest 50 ms: the shot, heard up to seven times a second, a little under the music,
+// the hit a little over it. So a fight's level rises and falls with what happens in it instead of
+// sitting on the shot. The music's peak sets the whole mix's loudness: about -18 LUFS in a busy
+// fight. Every cue's peak must stay at or below
 // kCuePeakCeilingDb, which leaves the mix of cues that can meet room below full scale.
-constexpr double kMusicPeakDb = -10.5;
+constexpr double kMusicPeakDb = -10.0;
 struct CueLevel {
     double overMusicDb;
     double windowS;
 };
-constexpr CueLevel kShotLevel{1.0, 0.05};
-constexpr CueLevel kExplosionLevel{8.0, 0.4};
-constexpr CueLevel kHitLevel{2.5, 0.05};
+constexpr CueLevel kShotLevel{-2.0, 0.05};
+constexpr CueLevel kExplosionLevel{7.5, 0.4};
+constexpr CueLevel kHitLevel{1.5, 0.05};
 constexpr CueLevel kPowerUpLevel{6.0, 0.4};
 constexpr CueLevel kRocketLevel{6.0, 0.4};
 constexpr CueLevel kEndStingLevel{4.0, 0.4};
@@ -493,11 +495,11 @@ private:
     // The piece's dynamics: each section its own level, each four-bar phrase swelling towards its
     // third bar and settling in its fourth, and the last four bars a crescendo into the loop's start.
     static double Dynamics(double beat) {
-        constexpr double kSection[] = {0.78, 1.0, 0.6, 0.42};
+        constexpr double kSection[] = {0.78, 1.0, 0.55, 0.32};
         const double wrapped = std::fmod(beat, static_cast<double>(kBeats));
         const double inPhrase = std::fmod(wrapped, 16.0) / 16.0;
         const double swell = 0.88 + 0.16 * std::sin(kPi * std::min(1.0, inPhrase * 1.25));
-        if (wrapped >= 112.0) return (0.45 + 0.55 * (wrapped - 112.0) / 16.0) * swell;  // the build
+        if (wrapped >= 112.0) return (0.35 + 0.65 * (wrapped - 112.0) / 16.0) * swell;  // the build
         return kSection[SectionOf(wrapped)] * swell;
     }
 
