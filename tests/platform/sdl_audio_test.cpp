@@ -306,6 +306,46 @@ TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
     EXPECT_GT(loud, 100) << "the music is audible";
 }
 
+// The phrase (the end sting) beside the waves: at the music's volume even when the player set it
+// before the phrase was loaded, played once and then silent (not looped), and a stop fades it.
+TEST_F(SdlAudioTest, ThePhrasePlaysOnceAtTheMusicsVolumeAndAStopFadesIt) {
+    auto audio = platform::OpenSdlAudio();
+    ASSERT_NE(audio, nullptr);
+    if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
+    const auto spans = Spans();
+    TDXWaveList list(*audio, spans);
+    audio->SetVolume(kWaveMusic, 50);
+    const auto shortPhrase = MakeWave(2, 44100, std::vector<std::int16_t>(2 * 2048, 2000));
+    audio->LoadPhrase(shortPhrase, kWaveMusic);
+    Mix_SetPostMix(&Capture::PostMix, &capture);
+    audio->PlayPhrase();
+    const std::size_t from = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(from, 4 * 4096));
+    {
+        std::lock_guard<std::mutex> guard(capture.lock);
+        std::size_t first = from;
+        while (first < capture.left.size() && capture.left[first] == 0) ++first;
+        ASSERT_LT(first + 1024, capture.left.size()) << "never heard";
+        EXPECT_EQ(capture.left[first + 1024], 1000) << "at the music's half volume";
+        for (std::size_t k = first + 2048 + 1; k < capture.left.size(); ++k)
+            ASSERT_EQ(capture.left[k], 0) << "heard again at frame " << k << ": looped";
+    }
+
+    const auto longPhrase = MakeWave(2, 44100, std::vector<std::int16_t>(2 * 44100, 2000));
+    audio->LoadPhrase(longPhrase, kWaveMusic);
+    audio->PlayPhrase();
+    const std::size_t playing = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(playing, 2 * 4096));
+    audio->StopPhrase();
+    const std::size_t stopped = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(stopped, 3 * 4096));
+    Mix_SetPostMix(nullptr, nullptr);
+    std::lock_guard<std::mutex> guard(capture.lock);
+    EXPECT_EQ(capture.left[stopped - 1], 1000) << "playing when stopped";
+    EXPECT_LE(LargestStep(capture.left, stopped, capture.left.size()), 10) << "the stop is a fade, not a cut";
+    EXPECT_EQ(capture.left.back(), 0) << "and silent after it";
+}
+
 // Checks one channel of the capture from `from` on: wherever it is not silent it is the ramp
 // playing on without a break (value - frame staying the same), or the ramp faded down a little where
 // the focus went or came back; returns the first audible frame and the ramp's value there.
