@@ -110,7 +110,9 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    void Load(int wave, std::span<const std::uint8_t> riffWave) override { LoadSlot(static_cast<int>(Slot(wave)), riffWave); }
+    void Load(int wave, std::span<const std::uint8_t> riffWave) override {
+        LoadSlot(static_cast<int>(Slot(wave)), riffWave);
+    }
 
     void Play(int wave) override { Start(static_cast<int>(Slot(wave)), -1); }
 

@@ -34,7 +34,9 @@ public:
     void SetPaused(bool paused) override { m_device->SetPaused(paused); }
     void SetVolume(int wave, int percent) override { m_device->SetVolume(wave, percent); }
     // the end sting is the session's, not the game's: no trace lists it
-    void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) override { m_device->LoadPhrase(riffWave, volumeOf); }
+    void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) override {
+        m_device->LoadPhrase(riffWave, volumeOf);
+    }
     void PlayPhrase() override { m_device->PlayPhrase(); }
     void StopPhrase() override { m_device->StopPhrase(); }
     std::vector<sim::SoundCall> Calls;  // since the last clear; the capacity stays, so no tick allocates

@@ -238,7 +238,8 @@ TEST(StoredSounds, NoClickWhereTheLoopJoins) {
             const auto frames = s.size() / static_cast<std::size_t>(channels);
             const std::size_t around = 441;
             auto at = [&](std::size_t frame) {
-                return static_cast<int>(s[(frame % frames) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
+                return static_cast<int>(
+                    s[(frame % frames) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
             };
             double meanStep = 0.0;
             for (std::size_t f = frames - around; f < frames + around; ++f)

@@ -167,7 +167,8 @@ TEST(Session, TheEndStingPlaysWhenTheShipIsGoneOutsideTheTicksSounds) {
     EXPECT_EQ(rig.Audio->Phrase, std::vector<bool>{true}) << "the sting starts with the ship-gone line";
     for (int i = 0; i < 30; ++i) session.Idle(16);
     EXPECT_EQ(rig.Audio->Phrase, std::vector<bool>{true}) << "once a game";
-    EXPECT_EQ(waveCalls, rig.Audio->Calls.size()) << "every call the device heard for a wave, and only those, is the tick's";
+    EXPECT_EQ(waveCalls, rig.Audio->Calls.size())
+        << "every call the device heard for a wave, and only those, is the tick's";
 
     session.KeyPressed(vk::kReturn);
     EXPECT_EQ(rig.Audio->Phrase, (std::vector<bool>{true, false})) << "a new game fades the sting out";

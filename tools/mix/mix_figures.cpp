@@ -38,11 +38,11 @@ constexpr int kRateHz = 44100;
 constexpr std::size_t kBufferFrames = 1024;
 constexpr std::size_t kBufferStartFrames = 8;  // where a play or halt would land in a buffer
 constexpr double kClickFloorDbfs = -40.0;
-constexpr double kMusicPeakDbfs = -10.0;  // as tools/synth writes it
+constexpr double kMusicPeakDbfs = -10.0;   // as tools/synth writes it
 constexpr double kPeakCeilingDbfs = -1.0;  // a mix's peak, with room for a converter's overshoot
 constexpr double kTargetLufs = -18.0, kLufsTolerance = 1.5;
 constexpr double kLeastLevelSpreadDb = 9.0;
-constexpr double kJudgedLoudnessS = 45.0;   // a fight this long hears the music's sections
+constexpr double kJudgedLoudnessS = 45.0;  // a fight this long hears the music's sections
 constexpr double kLeastMusicS = 45.0;
 constexpr double kMostMusicCorrelation = 0.7;
 constexpr double kClickOverUsual = 6.0;  // times the usual prediction error before it
@@ -121,8 +121,8 @@ struct Loudness {
     double integratedLufs, rangeLu;
 };
 Loudness LoudnessOf(const std::vector<double>& interleaved, int channels, int rateHz) {
-    ebur128_state* state = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rateHz),
-                                        EBUR128_MODE_I | EBUR128_MODE_LRA);
+    ebur128_state* state = ebur128_init(
+        static_cast<unsigned>(channels), static_cast<unsigned long>(rateHz), EBUR128_MODE_I | EBUR128_MODE_LRA);
     if (!state) throw std::runtime_error("libebur128 cannot be set up");
     std::vector<double> scaled(interleaved.size());
     for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] = interleaved[i] / kFullScale;
@@ -178,8 +178,11 @@ int Cues(const std::string& folder, bool check) {
     const auto channels = static_cast<std::size_t>(music.channels);
     const std::size_t frames = music.samples.size() / channels;
     const double musicS = static_cast<double>(frames) / music.rateHz;
-    std::printf("music:      %.2f s, RMS %.1f dBFS, peak %.1f dBFS, loudest 0.4 s %.1f dBFS\n", musicS, Dbfs(musicRms),
-                Dbfs(musicPeak), Dbfs(LoudestRms(music, 0.4)));
+    std::printf("music:      %.2f s, RMS %.1f dBFS, peak %.1f dBFS, loudest 0.4 s %.1f dBFS\n",
+                musicS,
+                Dbfs(musicRms),
+                Dbfs(musicPeak),
+                Dbfs(LoudestRms(music, 0.4)));
     int failed = 0;
     auto fail = [&](const char* why) {
         std::printf("FAIL: %s\n", why);
@@ -200,7 +203,8 @@ int Cues(const std::string& folder, bool check) {
         if (check && correlation >= kMostMusicCorrelation) fail("the music is nearly mono");
     }
     const Loudness loudness = LoudnessOf(music.samples, music.channels, music.rateHz);
-    std::printf("            %.1f LUFS integrated, loudness range %.1f LU\n", loudness.integratedLufs, loudness.rangeLu);
+    std::printf(
+        "            %.1f LUFS integrated, loudness range %.1f LU\n", loudness.integratedLufs, loudness.rangeLu);
     // The music loops: its end runs on into its start, where a step would click once a loop.
     // The seam is judged as a fight's clicks are, over the last 64 frames and the first few.
     if (frames > 2 * kUsualSpan) {
@@ -321,11 +325,13 @@ int Fight(const std::string& path, bool check) {
     }
     const Loudness loudness = LoudnessOf(interleaved, 2, kRateHz);
     std::printf("loudness:   %.1f LUFS integrated (ITU-R BS.1770, gated), loudness range %.1f LU\n",
-                loudness.integratedLufs, loudness.rangeLu);
+                loudness.integratedLufs,
+                loudness.rangeLu);
     if (check && seconds >= kJudgedLoudnessS) {
         // a fight rises and falls with what happens in it and with the music's sections
         if (p95 - p5 < kLeastLevelSpreadDb) fail("the 0.5-s level spreads less than 9 dB");
-        if (std::abs(loudness.integratedLufs - kTargetLufs) > kLufsTolerance) fail("the loudness is off -18 LUFS by more than 1.5 LU");
+        if (std::abs(loudness.integratedLufs - kTargetLufs) > kLufsTolerance)
+            fail("the loudness is off -18 LUFS by more than 1.5 LU");
     } else if (check) {
         std::printf("            (a fight under 45 s: its spread and loudness are not judged)\n");
     }
@@ -409,14 +415,16 @@ int Level(const std::string& path, double seconds) {
 int main(int argc, char** argv) {
     try {
         if (argc == 3 && std::string(argv[1]) == "cues") return Cues(argv[2], false);
-        if (argc == 4 && std::string(argv[1]) == "cues" && std::string(argv[2]) == "--check") return Cues(argv[3], true);
+        if (argc == 4 && std::string(argv[1]) == "cues" && std::string(argv[2]) == "--check")
+            return Cues(argv[3], true);
         if (argc == 3 && std::string(argv[1]) == "fight") return Fight(argv[2], false);
         if (argc == 4 && std::string(argv[1]) == "fight" && std::string(argv[2]) == "--check")
             return Fight(argv[3], true);
         if (argc == 4 && std::string(argv[1]) == "level") return Level(argv[2], std::stod(argv[3]));
-        std::fprintf(stderr,
-                     "usage: %s cues [--check] <sounds folder> | fight [--check] <raw file> | level <raw file> <seconds>\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s cues [--check] <sounds folder> | fight [--check] <raw file> | level <raw file> <seconds>\n",
+            argv[0]);
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "talverines-mix-figures: %s\n", e.what());

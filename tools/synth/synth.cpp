@@ -44,7 +44,7 @@ struct WaveFormat {
     std::size_t Frames() const { return dataBytes / (2u * static_cast<unsigned>(channels)); }
 };
 constexpr WaveFormat kLaser{1, 22050, 33186};
-constexpr WaveFormat kMusic{2, 44100, 9676800};  // 32 bars at 140 a minute: 54.86 s
+constexpr WaveFormat kMusic{2, 44100, 9676800};    // 32 bars at 140 a minute: 54.86 s
 constexpr WaveFormat kExplosion{1, 22050, 88200};  // 2 s: silent from 1.35 s, so a late stop finds no second crack
 constexpr WaveFormat kRicochet{1, 22050, 79380};   // 1.8 s: one ping, then silence until the tick's stop
 constexpr WaveFormat kPowerUp{1, 22050, 22350};
@@ -277,7 +277,10 @@ std::vector<double> Explosion() {
         const double boom = std::sin(2.0 * kPi * rumblePhase) * std::exp(-t / 0.22);
         const double tail = t < 1.1 ? 1.0 : std::max(0.0, 1.0 - (t - 1.1) / 0.25);  // silent from 1.35 s
         // a broadband crack over the first few milliseconds: the blast's edge
-        const double edge = n * std::exp(-t / 0.007) * (t < 0.02 ? 1.0 : t < 0.03 ? 0.5 + 0.5 * std::cos(kPi * (t - 0.02) / 0.01) : 0.0);
+        const double edge = n * std::exp(-t / 0.007) *
+                            (t < 0.02   ? 1.0
+                             : t < 0.03 ? 0.5 + 0.5 * std::cos(kPi * (t - 0.02) / 0.01)
+                                        : 0.0);
         const double x = (1.0 * crack + 1.4 * rumble + 0.6 * boom + 1.6 * edge) * tail * Onset(t, 0.008);
         s[i] = highPass2.Step(highPass1.Step(x, 70.0, 0.7071, f.rateHz).high, 70.0, 0.7071, f.rateHz).high;
     }
@@ -420,8 +423,8 @@ std::vector<double> EndSting() {
                 const double vibrato = 1.0 + 0.006 * std::sin(2.0 * kPi * 5.0 * t) * std::min(1.0, t / 0.3);
                 const double ph = hz * vibrato * t;
                 const double fade = last ? std::exp(-t / 0.5) : 1.0;
-                const double env = std::min(1.0, t / 0.006) * fade *
-                                   std::min(1.0, std::max(0.0, lengthS + 0.3 - t) / 0.3);
+                const double env =
+                    std::min(1.0, t / 0.006) * fade * std::min(1.0, std::max(0.0, lengthS + 0.3 - t) / 0.3);
                 return SoftSquare(ph, hz, kRate, 1.8) * env;
             });
         }
@@ -442,7 +445,8 @@ std::vector<double> EndSting() {
         double ph = 0.0;
         add(beat, 0.9, 0.0, beat == 0.0 ? 0.5 : 0.7, [&ph](double t) {
             ph += (55.0 + 60.0 * std::exp(-t / 0.05)) / kRate;
-            return std::sin(2.0 * kPi * ph) * std::exp(-t / 0.3) * std::min(1.0, t / 0.003) * std::min(1.0, (0.9 - t) / 0.1);
+            return std::sin(2.0 * kPi * ph) * std::exp(-t / 0.3) * std::min(1.0, t / 0.003) *
+                   std::min(1.0, (0.9 - t) / 0.1);
         });
     }
     std::vector<double> out(frames * 2);
@@ -584,7 +588,8 @@ private:
                     continue;
                 }
                 Hat(beat, (onBeat ? 0.16 : 0.09) * d * (drop ? 0.6 : 1.0), 0.5, 0.02, noise);
-                if (!drop && sixteenth % 4 == 2) Hat(beat, 0.09 * d, -0.6, 0.045, noise);  // the shaker, on the other side
+                if (!drop && sixteenth % 4 == 2)
+                    Hat(beat, 0.09 * d, -0.6, 0.045, noise);  // the shaker, on the other side
             }
         }
     }
@@ -593,7 +598,7 @@ private:
     static constexpr int kAm = 0, kF = 1, kC = 2, kG = 3, kDm = 4, kE = 5;
     static int ChordOf(int bar) {
         constexpr int kProgression[kBars] = {
-            kAm, kF, kC, kG, kAm, kF, kC, kG,  kAm, kF, kC, kG, kAm, kF, kC, kG,
+            kAm, kF,  kC, kG, kAm, kF,  kC, kG, kAm, kF, kC, kG, kAm, kF, kC, kG,
             kDm, kAm, kF, kE, kDm, kAm, kF, kE, kAm, kF, kC, kG, kAm, kF, kG, kE,
         };
         return kProgression[bar % kBars];
@@ -636,7 +641,8 @@ private:
     // Each chord tone as two slightly detuned voices, one to each side, so the pad is wide rather
     // than a centred chord.
     void Pad() {
-        constexpr int kChords[6][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}, {57, 62, 65}, {56, 59, 64}};
+        constexpr int kChords[6][3] = {
+            {57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}, {57, 62, 65}, {56, 59, 64}};
         const double barS = 4.0 * BeatS();
         for (int bar = 0; bar < kBars; ++bar) {
             const double b0 = bar * 4.0;
@@ -664,8 +670,8 @@ private:
     // Sixteenth-note broken chords bouncing left and right, from A' on: in A' under the tune, in B
     // and the drop as the texture itself.
     void Arpeggio() {
-        constexpr int kTones[6][4] = {{69, 72, 76, 81}, {65, 69, 72, 77}, {67, 72, 76, 79},
-                                      {67, 71, 74, 79}, {62, 65, 69, 74}, {64, 68, 71, 76}};
+        constexpr int kTones[6][4] = {
+            {69, 72, 76, 81}, {65, 69, 72, 77}, {67, 72, 76, 79}, {67, 71, 74, 79}, {62, 65, 69, 74}, {64, 68, 71, 76}};
         constexpr int kOrder[] = {0, 1, 2, 3, 2, 1, 2, 3};
         for (int bar = 8; bar < kBars; ++bar) {
             const double b0 = bar * 4.0;
@@ -691,22 +697,27 @@ private:
     // the build, then a climb to the E that turns back to A minor.
     void Lead() {
         static constexpr Note kTune[] = {
-            {0, 1, 64},   {1, 1, 69},      {2, 0.5, 72},    {2.5, 0.5, 71},  {3, 0.5, 69},    {3.5, 0.5, 64},
-            {4, 1, 65},   {5, 1, 69},      {6, 1, 72},      {7, 0.5, 69},    {7.5, 0.5, 65},  {8, 1, 67},
-            {9, 1, 72},   {10, 0.5, 76},   {10.5, 0.5, 74}, {11, 0.5, 72},   {11.5, 0.5, 67}, {12, 1, 74},
-            {13, 1, 71},  {14, 0.5, 67},   {14.5, 0.5, 69}, {15, 0.5, 71},   {15.5, 0.5, 74}, {16, 3, 76},
-            {19, 0.5, 74}, {19.5, 0.5, 72}, {20, 1, 69},    {21, 1, 72},     {22, 1.5, 77},   {23.5, 0.5, 76},
-            {24, 1, 76},  {25, 1, 79},     {26, 0.5, 76},   {26.5, 0.5, 74}, {27, 1, 72},     {28, 1.5, 71},
+            {0, 1, 64},      {1, 1, 69},      {2, 0.5, 72},    {2.5, 0.5, 71},  {3, 0.5, 69},    {3.5, 0.5, 64},
+            {4, 1, 65},      {5, 1, 69},      {6, 1, 72},      {7, 0.5, 69},    {7.5, 0.5, 65},  {8, 1, 67},
+            {9, 1, 72},      {10, 0.5, 76},   {10.5, 0.5, 74}, {11, 0.5, 72},   {11.5, 0.5, 67}, {12, 1, 74},
+            {13, 1, 71},     {14, 0.5, 67},   {14.5, 0.5, 69}, {15, 0.5, 71},   {15.5, 0.5, 74}, {16, 3, 76},
+            {19, 0.5, 74},   {19.5, 0.5, 72}, {20, 1, 69},     {21, 1, 72},     {22, 1.5, 77},   {23.5, 0.5, 76},
+            {24, 1, 76},     {25, 1, 79},     {26, 0.5, 76},   {26.5, 0.5, 74}, {27, 1, 72},     {28, 1.5, 71},
             {29.5, 0.5, 72}, {30, 2, 74},
         };
         std::vector<Note> notes;
         for (const Note& n : kTune) {
-            notes.push_back(n);                                 // A
-            notes.push_back({n.beat + 32.0, n.beats, n.midi});  // A'
+            notes.push_back(n);                                                    // A
+            notes.push_back({n.beat + 32.0, n.beats, n.midi});                     // A'
             if (n.beat < 8.0) notes.push_back({n.beat + 112.0, n.beats, n.midi});  // the build's bars 28 and 29
         }
-        for (const Note n : {Note{120, 1, 67}, Note{121, 1, 71}, Note{122, 1, 74}, Note{123, 1, 77}, Note{124, 2, 76},
-                             Note{126, 1, 80}, Note{127, 1, 83}})
+        for (const Note n : {Note{120, 1, 67},
+                             Note{121, 1, 71},
+                             Note{122, 1, 74},
+                             Note{123, 1, 77},
+                             Note{124, 2, 76},
+                             Note{126, 1, 80},
+                             Note{127, 1, 83}})
             notes.push_back(n);  // bars 30 and 31: up through G to the E that turns back to A minor
         // A dotted-eighth echo bouncing left and right, written in the same wrapped way.
         constexpr struct {
@@ -728,7 +739,8 @@ private:
                 if (tap.delayBeats == 0.0 && SectionOf(n.beat) == kA2)  // doubled an octave below, on the other side
                     Add(n.beat, lengthS + 0.06, 0.4, 0.5 * level, 0.3, [hz, lengthS](double t) {
                         const double ph = hz * 0.5 * t;
-                        const double env = std::min(1.0, t / 0.01) * std::min(1.0, std::max(0.0, lengthS + 0.06 - t) / 0.06);
+                        const double env =
+                            std::min(1.0, t / 0.01) * std::min(1.0, std::max(0.0, lengthS + 0.06 - t) / 0.06);
                         return SoftSquare(ph, hz * 0.5, kRate, 2.2) * env;
                     });
             }
@@ -738,9 +750,23 @@ private:
     // B's tune: a soft flute, slower, with breath in its attack and a vibrato that grows.
     void Flute() {
         static constexpr Note kLine[] = {
-            {64, 3, 74}, {67, 1, 76}, {68, 2, 72}, {70, 2, 69}, {72, 1, 72}, {73, 1, 74}, {74, 2, 76},
-            {76, 3, 68}, {79, 1, 71}, {80, 3, 77}, {83, 1, 76}, {84, 2, 76}, {86, 2, 72}, {88, 1, 69},
-            {89, 1, 72}, {90, 2, 77}, {92, 4, 76},
+            {64, 3, 74},
+            {67, 1, 76},
+            {68, 2, 72},
+            {70, 2, 69},
+            {72, 1, 72},
+            {73, 1, 74},
+            {74, 2, 76},
+            {76, 3, 68},
+            {79, 1, 71},
+            {80, 3, 77},
+            {83, 1, 76},
+            {84, 2, 76},
+            {86, 2, 72},
+            {88, 1, 69},
+            {89, 1, 72},
+            {90, 2, 77},
+            {92, 4, 76},
         };
         Noise noise(0xf107e);
         for (const Note& n : kLine) {
@@ -750,8 +776,10 @@ private:
             Add(n.beat, lengthS + 0.1, -0.3, 0.32 * Dynamics(n.beat), 0.55, [&, hz, lengthS](double t) {
                 const double vibrato = 1.0 + 0.006 * std::sin(2.0 * kPi * 5.0 * t) * std::min(1.0, t / 0.5);
                 const double ph = hz * vibrato * t;
-                const double tone = std::sin(2.0 * kPi * ph) + 0.18 * std::sin(4.0 * kPi * ph) + 0.06 * std::sin(6.0 * kPi * ph);
-                const double air = breath.Step(noise.Next(), hz * 2.0, 2.0, kRate).band * (0.15 + 0.5 * std::exp(-t / 0.05));
+                const double tone =
+                    std::sin(2.0 * kPi * ph) + 0.18 * std::sin(4.0 * kPi * ph) + 0.06 * std::sin(6.0 * kPi * ph);
+                const double air =
+                    breath.Step(noise.Next(), hz * 2.0, 2.0, kRate).band * (0.15 + 0.5 * std::exp(-t / 0.05));
                 const double env = std::min(1.0, t / 0.05) * std::min(1.0, std::max(0.0, lengthS + 0.1 - t) / 0.1);
                 return (tone + air) * env;
             });
