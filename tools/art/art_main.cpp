@@ -1,7 +1,9 @@
 // Draws the game's 21 pictures from code, the same bytes on every run, and writes them as the
 // stored files (00.jpg, 01.bmp ... 20.bmp) plus a contact sheet (PPM) for looking at them, and
 // the desktop icons (talverines-64/128/256.pam) from the player's fighter.
-//   talverines-art <images dir> [contact sheet .ppm [icons dir]]
+//   talverines-art <images dir> [contact sheet .ppm [icons dir]] [--rendered DIR]
+// With --rendered, the ships and enemies are made from tools/render's frames in DIR; without it
+// (or when DIR lacks them), their stored pictures are kept.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -266,6 +269,183 @@ Canvas Sky() {
     }
     return sky;
 }
+
+// ---- rendered pictures ----------------------------------------------------------------------
+
+// The ships and enemies are rendered by POV-Ray (tools/render) at kRenderScale times their size, one
+// RGBA file per frame. Here a render becomes the game's picture: averaged down in linear light,
+// laid over the sky's darkest tone where it is thin, cut to the picture's outline (which is what
+// the game's pixel-exact hits compare, and so must not move) and dithered to the display's levels.
+constexpr int kRenderScale = 4;
+constexpr Rgb kSkyDark{6, 8, 22};
+
+struct RgbaImage {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Pixels;  // R, G, B, A
+};
+
+// A PAM file as ImageMagick writes it: P7, its header lines, ENDHDR, then RGBA bytes.
+RgbaImage ReadPam(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::string word;
+    in >> word;
+    if (word != "P7") throw std::runtime_error(path.string() + ": not a PAM file");
+    RgbaImage image;
+    int depth = 0, maxval = 0;
+    while (in >> word && word != "ENDHDR") {
+        if (word[0] == '#') std::getline(in, word);  // a comment, to the end of its line
+        else if (word == "WIDTH") in >> image.Width;
+        else if (word == "HEIGHT") in >> image.Height;
+        else if (word == "DEPTH") in >> depth;
+        else if (word == "MAXVAL") in >> maxval;
+        else if (word == "TUPLTYPE") in >> word;
+        else throw std::runtime_error(path.string() + ": unknown header word " + word);
+    }
+    in.get();  // the newline after ENDHDR
+    if (depth != 4 || maxval != 255 || image.Width <= 0 || image.Height <= 0 || image.Width > 8192 ||
+        image.Height > 8192)
+        throw std::runtime_error(path.string() + ": wants an 8-bit RGBA PAM");
+    image.Pixels.resize(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) * 4);
+    in.read(reinterpret_cast<char*>(image.Pixels.data()), static_cast<std::streamsize>(image.Pixels.size()));
+    if (!in) throw std::runtime_error(path.string() + ": shorter than its header says");
+    return image;
+}
+
+double ToLinear(double v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double ToSrgb(double l) {
+    l = std::clamp(l, 0.0, 1.0);
+    return 255.0 * (l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055);
+}
+
+// Paints frame `frame` of `outline` (pattern `patternWidth` wide) from a render, inside the outline only.
+void PaintFromRender(Canvas& outline, int patternWidth, int frame, const RgbaImage& render, const std::string& what) {
+    const int h = outline.Height();
+    if (render.Width != patternWidth * kRenderScale || render.Height != h * kRenderScale)
+        throw std::runtime_error(what + " is " + std::to_string(render.Width) + " x " + std::to_string(render.Height) +
+                                 "; wants " + std::to_string(patternWidth * kRenderScale) + " x " + std::to_string(h * kRenderScale));
+    struct Sample {
+        double R, G, B;
+        bool Covered;
+    };
+    std::vector<Sample> got(static_cast<std::size_t>(patternWidth * h));
+    const double sky[3] = {ToLinear(kSkyDark.r), ToLinear(kSkyDark.g), ToLinear(kSkyDark.b)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < patternWidth; ++x) {
+            double sum[3] = {0, 0, 0}, alpha = 0;
+            for (int sy = 0; sy < kRenderScale; ++sy)
+                for (int sx = 0; sx < kRenderScale; ++sx) {
+                    const std::uint8_t* p =
+                        &render.Pixels[(static_cast<std::size_t>(y * kRenderScale + sy) * static_cast<std::size_t>(render.Width) +
+                                        static_cast<std::size_t>(x * kRenderScale + sx)) * 4];
+                    const double a = p[3] / 255.0;
+                    for (int k = 0; k < 3; ++k) sum[k] += ToLinear(p[k]) * a;
+                    alpha += a;
+                }
+            alpha /= kRenderScale * kRenderScale;
+            Sample& s = got[static_cast<std::size_t>(y * patternWidth + x)];
+            s.Covered = alpha >= 0.25;
+            const double n = kRenderScale * kRenderScale;
+            s.R = sum[0] / n + (1 - alpha) * sky[0];
+            s.G = sum[1] / n + (1 - alpha) * sky[1];
+            s.B = sum[2] / n + (1 - alpha) * sky[2];
+        }
+    // outline pixels the render leaves bare take their nearest covered neighbour's colour
+    const int ox = frame * patternWidth;
+    auto inside = [&](int x, int y) { return outline.Opaque(ox + x, y); };
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<Sample> next = got;
+        bool bare = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < patternWidth; ++x) {
+                Sample& s = next[static_cast<std::size_t>(y * patternWidth + x)];
+                if (s.Covered || !inside(x, y)) continue;
+                double sum[3] = {0, 0, 0};
+                int n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= patternWidth || ny >= h) continue;
+                        const Sample& t = got[static_cast<std::size_t>(ny * patternWidth + nx)];
+                        if (!t.Covered) continue;
+                        sum[0] += t.R, sum[1] += t.G, sum[2] += t.B, ++n;
+                    }
+                if (n == 0) {
+                    bare = true;
+                    continue;
+                }
+                s = Sample{sum[0] / n, sum[1] / n, sum[2] / n, true};
+            }
+        got = std::move(next);
+        if (!bare) break;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < patternWidth; ++x) {
+            if (!inside(x, y)) continue;
+            const Sample& s = got[static_cast<std::size_t>(y * patternWidth + x)];
+            if (!s.Covered) throw std::runtime_error(what + " leaves the outline bare at " + std::to_string(x) + ", " + std::to_string(y));
+            outline.Set(ox + x, y, Dither565(ox + x, y, ToSrgb(s.R), ToSrgb(s.G), ToSrgb(s.B)));
+        }
+}
+
+// A stored 24-bit bitmap as EncodeBmp writes it (bottom-up, rows padded to four bytes).
+Canvas ReadBmp24(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto le = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | bytes.at(at + static_cast<std::size_t>(i));
+        return v;
+    };
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || le(28, 2) != 24)
+        throw std::runtime_error(path.string() + ": not a 24-bit bitmap");
+    const int w = static_cast<int>(le(18, 4)), h = static_cast<int>(le(22, 4));
+    const std::size_t offset = le(10, 4), rowBytes = static_cast<std::size_t>((w * 3 + 3) & ~3);
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || offset + rowBytes * static_cast<std::size_t>(h) > bytes.size())
+        throw std::runtime_error(path.string() + ": bitmap shorter than its header says");
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = offset + rowBytes * static_cast<std::size_t>(h - 1 - y) + static_cast<std::size_t>(x) * 3;
+            c.Set(x, y, Rgb{bytes[at + 2], bytes[at + 1], bytes[at]});
+        }
+    return c;
+}
+
+// Where the rendered pictures come from: the render folder when it holds a picture's frames, else
+// the picture as stored (so drawing the rest anew without POV-Ray leaves the rendered ones be).
+struct Renders {
+    std::filesystem::path Folder;  // empty: none
+    std::filesystem::path Images;
+
+    Canvas Paint(Canvas outline, int patternWidth, const std::string& name, GameImage image) const {
+        const int frames = outline.Width() / patternWidth;
+        if (!Folder.empty() && std::filesystem::exists(Folder / (name + "-0.pam"))) {
+            for (int f = 0; f < frames; ++f) {
+                const std::filesystem::path file = Folder / (name + "-" + std::to_string(f) + ".pam");
+                PaintFromRender(outline, patternWidth, f, ReadPam(file), file.string());
+            }
+            return outline;
+        }
+        char stored[16];
+        std::snprintf(stored, sizeof stored, "%02d.bmp", image);
+        const Canvas kept = ReadBmp24(Images / stored);
+        const Rgb key = KeyOf(RowOf(image));
+        if (kept.Width() != outline.Width() || kept.Height() != outline.Height())
+            throw std::runtime_error(std::string(stored) + " does not fit its outline: render it again (tools/render)");
+        for (int y = 0; y < kept.Height(); ++y)
+            for (int x = 0; x < kept.Width(); ++x) {
+                const bool shown = art::To565(kept.At(x, y)) != art::To565(key);
+                if (shown != outline.Opaque(x, y))
+                    throw std::runtime_error(std::string(stored) + " does not fit its outline: render it again (tools/render)");
+                if (shown) outline.Set(x, y, kept.At(x, y));
+            }
+        return outline;
+    }
+};
 
 // The player's fighter, nose up, rolled by `bank` radians (positive: right wing down).
 void DrawFighter(Canvas& c, double cx, double cy, double bank, const art::Palette3& colours, double scale = 1.0) {
@@ -973,8 +1153,8 @@ std::vector<std::uint8_t> SkyJpeg(Canvas& sky, Rgb key) {
 // Drawn at four times the size and averaged down, so edges are smooth at every size. The result
 // is RGBA written as PAM (ImageMagick turns it into PNG).
 void WriteIcon(const std::filesystem::path& path, int size) {
-    constexpr int kSuper = 4;
-    const int big = size * kSuper;
+    constexpr int kIconSuper = 4;
+    const int big = size * kIconSuper;
     Canvas c(big, big);
     const double margin = big / 32.0, radius = big / 5.0;
     auto insideTile = [&](double x, double y) {
@@ -1021,9 +1201,9 @@ void WriteIcon(const std::filesystem::path& path, int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             int r = 0, g = 0, b = 0, n = 0;
-            for (int sy = 0; sy < kSuper; ++sy)
-                for (int sx = 0; sx < kSuper; ++sx) {
-                    const int px = x * kSuper + sx, py = y * kSuper + sy;
+            for (int sy = 0; sy < kIconSuper; ++sy)
+                for (int sx = 0; sx < kIconSuper; ++sx) {
+                    const int px = x * kIconSuper + sx, py = y * kIconSuper + sy;
                     if (!c.Opaque(px, py)) continue;
                     const Rgb p = c.At(px, py);
                     r += p.r, g += p.g, b += p.b, ++n;
@@ -1031,7 +1211,7 @@ void WriteIcon(const std::filesystem::path& path, int size) {
             const int half = n / 2;
             out.put(static_cast<char>(n ? (r + half) / n : 0)).put(static_cast<char>(n ? (g + half) / n : 0));
             out.put(static_cast<char>(n ? (b + half) / n : 0))
-                .put(static_cast<char>((n * 255 + kSuper * kSuper / 2) / (kSuper * kSuper)));
+                .put(static_cast<char>((n * 255 + kIconSuper * kIconSuper / 2) / (kIconSuper * kIconSuper)));
         }
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
@@ -1039,12 +1219,21 @@ void WriteIcon(const std::filesystem::path& path, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: talverines-art <images dir> [contact-sheet.ppm [icons dir]]\n");
+    std::vector<std::string> args;
+    Renders renders;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--rendered" && i + 1 < argc)
+            renders.Folder = argv[++i];
+        else
+            args.emplace_back(argv[i]);
+    }
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: talverines-art <images dir> [contact-sheet.ppm [icons dir]] [--rendered DIR]\n");
         return 2;
     }
     try {
-        const std::filesystem::path dir = argv[1];
+        const std::filesystem::path dir = args[0];
+        renders.Images = dir;
         std::filesystem::create_directories(dir);
         std::vector<SheetEntry> sheet;
 
@@ -1061,15 +1250,15 @@ int main(int argc, char** argv) {
         }
 
         std::vector<Picture> pictures;
-        pictures.push_back(Bitmap24(kImageShipBankLeft, Fighter(-1)));
+        pictures.push_back(Bitmap24(kImageShipBankLeft, renders.Paint(Fighter(-1), 56, "ship-left", kImageShipBankLeft)));
         pictures.push_back(Bitmap24(kImagePlasmaShot, Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255})));
-        pictures.push_back(Bitmap24(kImageShip, Fighter(1)));
+        pictures.push_back(Bitmap24(kImageShip, renders.Paint(Fighter(1), 56, "ship", kImageShip)));
         pictures.push_back(Bitmap24(kImageFlame, EngineFlame()));
-        pictures.push_back(Bitmap24(kImageEnemyCommon, Enemy150()));
-        pictures.push_back(Bitmap24(kImageEnemyHeavy, Enemy300()));
-        pictures.push_back(Bitmap24(kImageEnemyFast, Enemy80()));
+        pictures.push_back(Bitmap24(kImageEnemyCommon, renders.Paint(Enemy150(), 80, "raider", kImageEnemyCommon)));
+        pictures.push_back(Bitmap24(kImageEnemyHeavy, renders.Paint(Enemy300(), 87, "gunship", kImageEnemyHeavy)));
+        pictures.push_back(Bitmap24(kImageEnemyFast, renders.Paint(Enemy80(), 80, "dart", kImageEnemyFast)));
         pictures.push_back(Bitmap8(kImageExplosion, Explosion(), FirePalette()));
-        pictures.push_back(Bitmap24(kImagePlayer2, Player2()));
+        pictures.push_back(Bitmap24(kImagePlayer2, renders.Paint(Player2(), 54, "fighter2", kImagePlayer2)));
         pictures.push_back(Bitmap24(kImagePowerUpDamage, PowerDamage()));
         pictures.push_back(Bitmap24(kImageEnemyShot, EnemyShot()));
         pictures.push_back(Bitmap24(kImagePowerUpRocket, PowerRocket()));
@@ -1109,9 +1298,9 @@ int main(int argc, char** argv) {
             const int scale = w * 2 <= 800 && h <= 64 ? 2 : 1;
             sheet.push_back({p.Pixels, std::move(opaque), p.PatternWidth, scale});
         }
-        if (argc > 2) WriteContactSheet(argv[2], sheet);
-        if (argc > 3) {
-            const std::filesystem::path icons = argv[3];
+        if (args.size() > 1) WriteContactSheet(args[1], sheet);
+        if (args.size() > 2) {
+            const std::filesystem::path icons = args[2];
             std::filesystem::create_directories(icons);
             for (const int size : {64, 128, 256})
                 WriteIcon(icons / ("talverines-" + std::to_string(size) + ".pam"), size);
