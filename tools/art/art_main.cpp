@@ -230,6 +230,24 @@ Rgb Dither565(int x, int y, double r, double g, double b) {
     return Rgb::From(level(r, 8), level(g, 4), level(b, 8));
 }
 
+constexpr Rgb kSkyDark{6, 8, 22};  // the sky's darkest tone, under every glow
+
+// Glow in a colour-keyed picture: a pixel is either lit or shows the sky's darkest tone, and how
+// many of them are lit falls with the glow's strength through the same 4 x 4 pattern as the
+// dither, which reads as light fading into the sky. True when the pixel at (x, y) is lit at `strength`.
+bool GlowLit(int x, int y, double strength) {
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return strength > (kBayer[y & 3][x & 3] + 0.5) / 16.0;
+}
+
+// Hot light from white through yellow to a full orange: never the dark browns of a dimmed fire,
+// which read as soot or rock; a glow fades by the dither, not by darkening.
+Rgb HotColour(double heat) {
+    heat = std::clamp(heat, 0.0, 1.0);
+    if (heat < 0.5) return art::Mix(Rgb{255, 104, 28}, Rgb{255, 196, 70}, heat / 0.5);
+    return art::Mix(Rgb{255, 196, 70}, Rgb{255, 252, 232}, (heat - 0.5) / 0.5);
+}
+
 // The sky: deep blue night with soft violet clouds and stars. Everything repeats with a period of
 // the picture's height, so two stacked copies meet without a seam.
 Canvas Sky() {
@@ -277,7 +295,6 @@ Canvas Sky() {
 // laid over the sky's darkest tone where it is thin, cut to the picture's outline (which is what
 // the game's pixel-exact hits compare, and so must not move) and dithered to the display's levels.
 constexpr int kRenderScale = 4;
-constexpr Rgb kSkyDark{6, 8, 22};
 
 struct RgbaImage {
     int Width = 0, Height = 0;
@@ -766,7 +783,8 @@ Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
     return c;
 }
 
-// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering. The frames are the flame's age:
+// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering, the cooler gas glowing through a
+// dither into the sky's dark tone (the jets' outline is a hit mask and stays). The frames are the flame's age:
 // a trail puff starts as the full white-hot jet and each frame is shorter, narrower and cooler,
 // down to a small dark-red ember, so a climb leaves a trail that tapers and fades behind the ship.
 Canvas EngineFlame() {
@@ -787,11 +805,17 @@ Canvas EngineFlame() {
                 for (int x = 0; x < 33; ++x) {
                     const double d = std::abs(x - cx);
                     if (d > half) continue;
-                    // heat falls along the jet, across it and with age
+                    // heat falls along the jet, across it and with age; the cooler the gas, the
+                    // fewer of its pixels glow, the rest are the sky's dark tone
                     const double k = std::clamp(t * 0.9 + d / half * 0.45 + age * 0.75, 0.0, 1.0);
-                    const Rgb hot = art::Mix(Rgb{235, 245, 255}, Rgb{255, 205, 80}, k * 2);
-                    const Rgb flame = art::Mix(hot, Rgb{225, 70, 25}, (k - 0.5) * 2);
-                    c.Paint(frame * 33 + x, y, art::Mix(flame, Rgb{110, 24, 12}, age * age * 0.9));
+                    const int px = frame * 33 + x;
+                    if (!GlowLit(px, y, 1.25 - 1.1 * k)) {
+                        c.Paint(px, y, kSkyDark);
+                        continue;
+                    }
+                    const Rgb hot = k < 0.25 ? art::Mix(Rgb{225, 240, 255}, Rgb{255, 250, 225}, k / 0.25)
+                                             : HotColour(1.0 - (k - 0.25) / 0.75 * 0.9);
+                    c.Paint(px, y, art::Mix(hot, Rgb{200, 40, 20}, age * age * 0.6));
                 }
             }
         }
@@ -909,13 +933,11 @@ std::vector<Rgb> FirePalette() {
     return p;
 }
 
+// Index 1 is the sky's darkest tone, the unlit pixels of the glow's dither; 2 to 255 hot light.
 std::vector<Rgb> SparkPalette() {
     std::vector<Rgb> p(256);
-    for (int i = 1; i < 256; ++i) {
-        const double t = i / 255.0;
-        p[static_cast<std::size_t>(i)] = Rgb::From(
-            120 + 135 * std::min(1.0, t * 1.6), 50 + 205 * t, 20 + 235 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
-    }
+    p[1] = kSkyDark;
+    for (int i = 2; i < 256; ++i) p[static_cast<std::size_t>(i)] = HotColour((i - 2) / 253.0);
     return p;
 }
 
@@ -1000,11 +1022,16 @@ std::vector<std::uint8_t> Explosion() {
                     const double score = glowScore(x, y);
                     if (score > glowCut) {
                         // embers: hottest in their thick, orange at first, deep red as they die
-                        const double inner = std::min(1.0, (score - glowCut) / 0.25);
-                        const double hot = (0.36 - 0.08 * glowAt) * (0.55 + 0.6 * inner);
+                        // shaded, not poured: hotter in its thick and where it faces the light
+                        const double inner = std::min(1.0, (score - glowCut) / 0.8);
+                        const double shade = std::clamp(1.0 + 0.8 * light(x, y), 0.6, 1.5);
+                        const double hot = (0.42 - 0.08 * glowAt) * (0.35 + 0.95 * inner) * shade;
                         put(f, x, y, 1 + static_cast<int>(std::clamp(hot, 0.02, 1.0) * 157));
                         continue;
                     }
+                    // thin smoke at the cloud's edge is dithered away, more as the cloud ages, so
+                    // what is behind it shows through
+                    if (!GlowLit(f * kS + x, y, (here - cut) / (0.1 + 0.35 * t))) continue;
                     const double r = rankOf(light(x, y));
                     const double grain = art::PeriodicNoise(x, y, 128, 128, 2, 577) - 0.5;
                     int tone = r < 0.4    ? kSoot + static_cast<int>(r * 40)
@@ -1015,28 +1042,48 @@ std::vector<std::uint8_t> Explosion() {
                 }
             continue;
         }
+        // One noise field for every frame, and the smoke's own billows weighing more frame by
+        // frame, so the ball grows into the cloud's shape without a jump.
+        const double t = f == 0 ? 0.0 : (f - 1) / 4.0;
         for (int y = 0; y < kS; ++y)
             for (int x = 0; x < kS; ++x) {
                 const double dx = x - 63.5, dy = y - 63.5;
                 const double d = std::hypot(dx, dy);
-                const double n = art::PeriodicNoise(x, y, 128, 128, 3, 5 + static_cast<std::uint32_t>(f / 3));
-                if (f == 0) {  // the flash: a small white-hot ball with a glowing rim
-                    const double edge = 20 * (0.85 + 0.3 * n);
-                    if (d <= edge) put(f, x, y, 159 - static_cast<int>(40 * d / edge));
-                } else {  // the fireball swells and cools from yellow to deep orange
-                    const double t = (f - 1) / 4.0;
-                    const double edge = (30 + 24 * std::sqrt(t)) * (0.75 + 0.45 * n);
-                    if (d > edge) continue;
-                    const double heat = (0.92 - 0.5 * t) * (1.0 - 0.55 * d / edge) * (0.8 + 0.4 * n);
-                    put(f, x, y, 1 + static_cast<int>(std::clamp(heat, 0.02, 1.0) * 157));
+                const double n = art::PeriodicNoise(x, y, 128, 128, 3, 5);
+                const int gx = f * kS + x;
+                if (f == 0) {  // the flash: a white-hot core, its light falling off in rays and a dither
+                    const double angle = std::atan2(dy, dx);
+                    const double ray = std::pow(std::abs(std::cos(angle * 3 + 0.4)), 12.0);
+                    const double glow = std::exp(-d * d / 150.0) + 0.7 * ray * std::max(0.0, 1.0 - d / 40.0) +
+                                        0.35 * std::max(0.0, 1.0 - d / 30.0) * n;
+                    if (d <= 9 * (0.85 + 0.3 * n))
+                        put(f, x, y, 159 - static_cast<int>(12 * d / 9));
+                    else if (GlowLit(gx, y, glow * 1.4))
+                        put(f, x, y, 60 + static_cast<int>(std::clamp(glow, 0.0, 1.0) * 99));
+                    continue;
                 }
+                const double billow = art::PeriodicNoise(x, y, 128, 128, 4, 91) - 0.5;
+                const double edge = (30 + 24 * std::sqrt(t)) * (1.0 + (0.5 + 1.1 * t) * billow + 0.25 * (n - 0.5));
+                if (d > edge + 5) continue;
+                if (d > edge) {  // a fringe of light round the ball, thinning outward
+                    if (GlowLit(gx, y, 0.7 * (1.0 - (d - edge) / 5.0)))
+                        put(f, x, y, 1 + static_cast<int>((0.55 - 0.25 * t) * 157));
+                    continue;
+                }
+                // shaded: brighter where the fire's billows face the light at the upper left
+                const double before = art::PeriodicNoise(x - 3, y - 3, 128, 128, 3, 5);
+                const double lit = std::clamp(1.0 + 2.2 * (n - before), 0.7, 1.3);
+                const double heat = (0.92 - 0.5 * t) * (1.0 - 0.55 * d / edge) * (0.8 + 0.4 * n) * lit;
+                put(f, x, y, 1 + static_cast<int>(std::clamp(heat, 0.02, 1.0) * 157));
             }
     }
     return idx;
 }
 
 // A hit spark: a hot flash that bursts into a four-ray star, then shrinks and dims to a last ember,
-// which stays up until the effect ends, so it must be small.
+// which stays up until the effect ends, so it must be small. Its outline is a hit mask and stays;
+// inside it the light is a white core and thin rays, and what is faint is dithered into the sky's
+// dark tone, so sparks stacked on a target read as a spray, not as a brown column.
 std::vector<std::uint8_t> Spark() {
     constexpr int kS = 64, kFrames = 12;
     constexpr double kSize[kFrames] = {0.8, 1.0, 0.9, 0.75, 0.6, 0.48, 0.38, 0.3, 0.23, 0.17, 0.12, 0.08};
@@ -1056,8 +1103,10 @@ std::vector<std::uint8_t> Spark() {
                 double v = std::max(core, std::min(1.0, ray) * std::max(0.0, 1.0 - d / (30.0 * k)));
                 if (v < 0.12) continue;
                 v *= bright;
-                idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] =
-                    static_cast<std::uint8_t>(1 + std::min(254.0, v * 254));
+                const int gx = f * kS + x;
+                const bool lit = GlowLit(gx, y, std::pow(std::min(1.0, v / 0.55), 1.6));
+                idx[static_cast<std::size_t>(y * kS * kFrames + gx)] =
+                    lit ? static_cast<std::uint8_t>(2 + std::min(253.0, std::pow(v, 0.7) * 253)) : std::uint8_t{1};
             }
     }
     return idx;

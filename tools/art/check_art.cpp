@@ -4,7 +4,8 @@
 //     the sky's mean, as WCAG computes contrast, is at least 3 : 1;
 //   - the hit spark flashes early, then shrinks and fades: its last three frames hold at most a
 //     fifth, its last frame (which stays up until the effect ends) at most a tenth, of the opaque
-//     pixels of its largest frame;
+//     pixels of its largest frame; from its third frame on it is light and dark, no brown: at most
+//     2 % of its pixels a dimmed orange (which stacked sparks pile into dull columns);
 //   - the explosion opens with its brightest frame, dies from fire into smoke without a jump (from
 //     its widest frame on, the mean colour's saturation moves by at most 0.3, and the share of
 //     its pixels still glowing falls by at most 0.3, from frame to frame), its smoke in frames 6
@@ -159,6 +160,12 @@ void CheckEnemies(double skyLuminance) {
     }
 }
 
+// Orange dimmed until it reads as brown: red leading, saturated, and nowhere near full brightness.
+bool Brown(const Rgb& c) {
+    const double top = std::max({c.R, c.G, c.B}), bottom = std::min({c.R, c.G, c.B});
+    return c.R >= c.G && c.G >= c.B && top >= 60 && top < 200 && (top - bottom) / top >= 0.45;
+}
+
 void CheckSpark() {
     const Picture p = Load(kImageSpark);
     const int largest = Largest(p), n = p.Patterns();
@@ -177,6 +184,15 @@ void CheckSpark() {
             Fmt("last frame dimmer than the first (luminance %.3f against %.3f)",
                 p.MeanLuminance(n - 1),
                 p.MeanLuminance(0)));
+    int brown = 0, shown = 0;
+    for (int f = 2; f < n; ++f)
+        for (int y = 0; y < p.Height; ++y)
+            for (int x = 0; x < p.PatternWidth; ++x)
+                if (p.OpaqueAt(f, x, y)) ++shown, brown += Brown(p.At(f, x, y));
+    Verdict(brown * 50 <= shown,
+            Fmt("frames 3 on: %.0f of %.0f pixels brown (at most 2 %%: a bright core and rays, not a dull blot)",
+                brown,
+                shown));
 }
 
 double Saturation(const Rgb& c) {
