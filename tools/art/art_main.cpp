@@ -230,9 +230,12 @@ Rgb Dither565(int x, int y, double r, double g, double b) {
     return Rgb::From(level(r, 8), level(g, 4), level(b, 8));
 }
 
-constexpr Rgb kSkyDark{6, 8, 22};  // the sky's darkest tone, under every glow
+constexpr Rgb kSkyDark{6, 8, 22};  // the sky's darkest tone, under the renders' soft edges
+// The sky's middle tone, between its dark blue and its violet clouds: the unlit pixels of a glow's
+// dither, which must read as sky over the clouds as well as between them.
+constexpr Rgb kSkyMid{26, 14, 38};
 
-// Glow in a colour-keyed picture: a pixel is either lit or shows the sky's darkest tone, and how
+// Glow in a colour-keyed picture: a pixel is either lit or shows the sky's tone, and how
 // many of them are lit falls with the glow's strength through the same 4 x 4 pattern as the
 // dither, which reads as light fading into the sky. True when the pixel at (x, y) is lit at `strength`.
 bool GlowLit(int x, int y, double strength) {
@@ -705,6 +708,63 @@ Canvas Player2() {  // an unused second fighter, green
     return c;
 }
 
+// A badge pressed out of metal: its height rises over the first three pixels in from its edge
+// (and the symbol on it stands a little proud where its colour changes), lit from the upper left
+// with a highlight, then dithered to the display's levels. The outline stays as drawn.
+Canvas Embossed(const Canvas& flat) {
+    const int w = flat.Width(), h = flat.Height();
+    std::vector<double> height(static_cast<std::size_t>(w * h), 0.0);
+    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && flat.Opaque(x, y); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!opaque(x, y)) continue;
+            double nearest = 4.0;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx)
+                    if (!opaque(x + dx, y + dy)) nearest = std::min(nearest, std::hypot(dx, dy));
+            const Rgb c = flat.At(x, y);
+            const double ink = (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) / 255.0;
+            height[static_cast<std::size_t>(y * w + x)] = std::min(nearest, 3.0) / 3.0 * 2.2 + 0.6 * ink;
+        }
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+        return height[static_cast<std::size_t>(y * w + x)];
+    };
+    Canvas out(w, h);
+    const double lx = -0.5, ly = -0.5, lz = 0.71;  // toward the light, upper left and above
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!opaque(x, y)) continue;
+            const double nx = (at(x - 1, y) - at(x + 1, y)) / 2, ny = (at(x, y - 1) - at(x, y + 1)) / 2;
+            const double len = std::sqrt(nx * nx + ny * ny + 1);
+            const double diffuse = std::max(0.0, (nx * lx + ny * ly + lz) / len);
+            const double spec = std::pow(std::max(0.0, (nx * lx + ny * ly + lz) / len * 1.0), 24.0);
+            const Rgb c = flat.At(x, y);
+            const double k = 0.45 + 0.75 * diffuse;
+            // a soft fall of light across the whole badge from its lit corner
+            const double across = 1.08 - 0.16 * (x + y) / static_cast<double>(w + h);
+            auto ch = [&](double v) { return v * k * across + 150.0 * spec; };
+            out.Set(x, y, Dither565(x, y, ch(c.r), ch(c.g), ch(c.b)));
+        }
+    return out;
+}
+
+// A shot's light fading into the sky inside its own outline: pixels further out than `solid` of
+// the way from the middle to the edge glow through the dither.
+Canvas GlowingEdge(const Canvas& shot, double solid) {
+    Canvas out = shot;
+    const double cx = (shot.Width() - 1) / 2.0, cy = (shot.Height() - 1) / 2.0;
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x) {
+            if (!shot.Opaque(x, y)) continue;
+            const double d = std::max(std::abs(x - cx) / (cx + 0.5), std::abs(y - cy) / (cy + 0.5));
+            const double r = std::hypot((x - cx) / (cx + 0.5), (y - cy) / (cy + 0.5));
+            const double out1 = std::min(1.0, std::max(d, r * 0.85));
+            if (out1 > solid && !GlowLit(x, y, (1.0 - out1) / (1.0 - solid) * 1.2)) out.Set(x, y, kSkyMid);
+        }
+    return out;
+}
+
 // Shots -------------------------------------------------------------------------------------
 
 Canvas Glow(int w, int h, double rx, double ry, Rgb core, Rgb edge) {
@@ -784,7 +844,7 @@ Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
 }
 
 // 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering, the cooler gas glowing through a
-// dither into the sky's dark tone (the jets' outline is a hit mask and stays). The frames are the flame's age:
+// dither into the sky's tone (the jets' outline is a hit mask and stays). The frames are the flame's age:
 // a trail puff starts as the full white-hot jet and each frame is shorter, narrower and cooler,
 // down to a small dark-red ember, so a climb leaves a trail that tapers and fades behind the ship.
 Canvas EngineFlame() {
@@ -809,8 +869,8 @@ Canvas EngineFlame() {
                     // fewer of its pixels glow, the rest are the sky's dark tone
                     const double k = std::clamp(t * 0.9 + d / half * 0.45 + age * 0.75, 0.0, 1.0);
                     const int px = frame * 33 + x;
-                    if (!GlowLit(px, y, 1.25 - 1.1 * k)) {
-                        c.Paint(px, y, kSkyDark);
+                    if (!GlowLit(px, y, 1.4 - 1.1 * k)) {
+                        c.Paint(px, y, kSkyMid);
                         continue;
                     }
                     const Rgb hot = k < 0.25 ? art::Mix(Rgb{225, 240, 255}, Rgb{255, 250, 225}, k / 0.25)
@@ -933,10 +993,10 @@ std::vector<Rgb> FirePalette() {
     return p;
 }
 
-// Index 1 is the sky's darkest tone, the unlit pixels of the glow's dither; 2 to 255 hot light.
+// Index 1 is the sky's middle tone, the unlit pixels of the glow's dither; 2 to 255 hot light.
 std::vector<Rgb> SparkPalette() {
     std::vector<Rgb> p(256);
-    p[1] = kSkyDark;
+    p[1] = kSkyMid;
     for (int i = 2; i < 256; ++i) p[static_cast<std::size_t>(i)] = HotColour((i - 2) / 253.0);
     return p;
 }
@@ -1083,7 +1143,7 @@ std::vector<std::uint8_t> Explosion() {
 // A hit spark: a hot flash that bursts into a four-ray star, then shrinks and dims to a last ember,
 // which stays up until the effect ends, so it must be small. Its outline is a hit mask and stays;
 // inside it the light is a white core and thin rays, and what is faint is dithered into the sky's
-// dark tone, so sparks stacked on a target read as a spray, not as a brown column.
+// tone, so sparks stacked on a target read as a spray, not as a brown column.
 std::vector<std::uint8_t> Spark() {
     constexpr int kS = 64, kFrames = 12;
     constexpr double kSize[kFrames] = {0.8, 1.0, 0.9, 0.75, 0.6, 0.48, 0.38, 0.3, 0.23, 0.17, 0.12, 0.08};
@@ -1300,7 +1360,7 @@ int main(int argc, char** argv) {
 
         std::vector<Picture> pictures;
         pictures.push_back(Bitmap24(kImageShipBankLeft, renders.Paint(Fighter(-1), 56, "ship-left", kImageShipBankLeft)));
-        pictures.push_back(Bitmap24(kImagePlasmaShot, Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255})));
+        pictures.push_back(Bitmap24(kImagePlasmaShot, GlowingEdge(Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255}), 0.6)));
         pictures.push_back(Bitmap24(kImageShip, renders.Paint(Fighter(1), 56, "ship", kImageShip)));
         pictures.push_back(Bitmap24(kImageFlame, EngineFlame()));
         pictures.push_back(Bitmap24(kImageEnemyCommon, renders.Paint(Enemy150(), 80, "raider", kImageEnemyCommon)));
@@ -1308,16 +1368,16 @@ int main(int argc, char** argv) {
         pictures.push_back(Bitmap24(kImageEnemyFast, renders.Paint(Enemy80(), 80, "dart", kImageEnemyFast)));
         pictures.push_back(Bitmap8(kImageExplosion, Explosion(), FirePalette()));
         pictures.push_back(Bitmap24(kImagePlayer2, renders.Paint(Player2(), 54, "fighter2", kImagePlayer2)));
-        pictures.push_back(Bitmap24(kImagePowerUpDamage, PowerDamage()));
-        pictures.push_back(Bitmap24(kImageEnemyShot, EnemyShot()));
-        pictures.push_back(Bitmap24(kImagePowerUpRocket, PowerRocket()));
-        pictures.push_back(Bitmap24(kImagePowerUpPlasma, PowerPlasma()));
+        pictures.push_back(Bitmap24(kImagePowerUpDamage, Embossed(PowerDamage())));
+        pictures.push_back(Bitmap24(kImageEnemyShot, GlowingEdge(EnemyShot(), 0.75)));
+        pictures.push_back(Bitmap24(kImagePowerUpRocket, Embossed(PowerRocket())));
+        pictures.push_back(Bitmap24(kImagePowerUpPlasma, Embossed(PowerPlasma())));
         pictures.push_back(Bitmap24(kImageRocketShot, Rocket()));
-        pictures.push_back(Bitmap24(kImageBeamShot, BeamBolt()));
-        pictures.push_back(Bitmap24(kImagePowerUpBeam, PowerBeam()));
-        pictures.push_back(Bitmap24(kImagePowerUpHeal, PowerLife()));
+        pictures.push_back(Bitmap24(kImageBeamShot, GlowingEdge(BeamBolt(), 0.6)));
+        pictures.push_back(Bitmap24(kImagePowerUpBeam, Embossed(PowerBeam())));
+        pictures.push_back(Bitmap24(kImagePowerUpHeal, Embossed(PowerLife())));
         pictures.push_back(Bitmap8(kImageSpark, Spark(), SparkPalette()));
-        pictures.push_back(Bitmap24(kImagePowerUpElectro, PowerRate()));
+        pictures.push_back(Bitmap24(kImagePowerUpElectro, Embossed(PowerRate())));
         pictures.push_back(Bitmap24(kImageElectroShot, ElectricBolt()));
 
         for (Picture& p : pictures) {
