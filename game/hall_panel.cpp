@@ -8,13 +8,16 @@
 
 namespace {
 constexpr int kBoxWidthPx = 460;
-constexpr int kRowPx = 22;
+constexpr int kRowPx = 30;  // the 20-px text with room above and below, so the rows read apart
 constexpr int kPaddingPx = 12;
 constexpr int kTicksPerSecond = 60;
 
-// Quarter brightness for every 16-bit pixel of the box: the text stays readable over any sky.
+// The box is filled, not just dimmed: every other pixel (a checkerboard) is the sky's darkest tone
+// and the rest keep a quarter of their brightness, so an enemy flying behind the rows shows as a
+// faint shape and never competes with the text.
 void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int height) {
     if (surface.BitCount() != 16) return;
+    const std::uint16_t dark = ToRgb565(kHallFill.R, kHallFill.G, kHallFill.B);
     const int right = std::min(left + width, surface.Width()), bottom = std::min(top + height, surface.Height());
     std::uint8_t* bits = surface.Bits();
     for (int y = std::max(top, 0); y < bottom; ++y) {
@@ -22,7 +25,8 @@ void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int he
         for (int x = std::max(left, 0); x < right; ++x) {
             std::uint16_t pixel;
             std::memcpy(&pixel, row + x * 2, 2);
-            pixel = static_cast<std::uint16_t>((pixel >> 2) & 0x39E7);  // each of R, G, B divided by four
+            pixel = ((x + y) & 1) == 0 ? dark
+                                       : static_cast<std::uint16_t>((pixel >> 2) & 0x39E7);  // R, G, B divided by four
             std::memcpy(row + x * 2, &pixel, 2);
         }
     }

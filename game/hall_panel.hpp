@@ -24,6 +24,8 @@ inline constexpr const char* kHallTitle = "ЗАЛ СЛАВЫ";
 inline constexpr const char* kHallEmpty = "пока пусто";
 inline constexpr const char* kHallChecking = "запись проверяется…";
 inline constexpr const char* kHallNotSaved = "не сохранено";
+// What half the box's pixels become: the sky's own darkest blue, so the panel reads as filled.
+inline constexpr platform::TextColor kHallFill{8, 8, 24};
 
 // Draws into the back buffer (the box) and through the canvas (the text), then releases the canvas.
 void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel);

@@ -19,11 +19,12 @@ inline constexpr platform::TextColor kHudBlue{0, 0, 255};
 inline constexpr platform::TextColor kHudGreen{0, 128, 0};
 inline constexpr int kHudSizePt = 15;  // a 20-pixel character height at 96 dpi
 // Pure blue cannot stand out from a dark sky (it has too little light of its own), so every HUD
-// text gets a pale halo: the blue against it is 7.6 : 1.
-inline constexpr platform::TextColor kHudHalo{235, 242, 255};
-inline constexpr int kHudHaloPx = 3;  // the glyphs stand 3 px clear of whatever lies behind
+// text gets a halo. A thin mid-light grey is enough: the blue against it is 5.2 : 1 and the
+// credit's green 3.1 : 1, while the status band glares half as much as under a near-white one.
+inline constexpr platform::TextColor kHudHalo{200, 200, 210};
+inline constexpr int kHudHaloPx = 2;  // the glyphs stand 2 px clear of whatever lies behind
 inline constexpr int kHudMessageSizePt = 30;  // the ship-gone and the pause messages
-inline constexpr int kHudMessageHaloPx = 4;
+inline constexpr int kHudMessageHaloPx = 3;
 inline constexpr int kHudDimPercent = 45;  // what is left of the world's brightness under a message
 
 // Writes the three lines in their order and colours (and, once the ship is gone, the world dimmed

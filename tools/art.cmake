@@ -1,6 +1,7 @@
 # The art generator: draws the 21 pictures, the contact sheet and the icons. Not part of the normal build's
 # outputs; run `cmake --build <dir> --target art-pictures` to rewrite assets/images, docs/ and the
-# icons in packaging/icons/.
+# icons in packaging/icons/. The ships and enemies come from tools/render's frames in <dir>/render
+# when they are there (tools/render/render makes them), else their stored pictures are kept.
 add_executable(talverines-art EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/art/art_main.cpp)
 target_link_libraries(talverines-art PRIVATE project_options media JPEG::JPEG)
 find_program(TALV_CONVERT convert)
@@ -13,6 +14,7 @@ foreach(_size 64 128 256)
 endforeach()
 add_custom_target(art-pictures
   COMMAND talverines-art ${PROJECT_SOURCE_DIR}/assets/images ${CMAKE_BINARY_DIR}/contact-sheet.ppm ${CMAKE_BINARY_DIR}/icons
+          --rendered ${CMAKE_BINARY_DIR}/render
   COMMAND ${TALV_CONVERT} ${CMAKE_BINARY_DIR}/contact-sheet.ppm ${PROJECT_SOURCE_DIR}/docs/contact-sheet.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/packaging/icons
   ${_talv_icon_commands}

@@ -87,10 +87,10 @@ done
 sed -n 4p "$data/scores.txt" | grep -q '^0 2885 ' || fail "the third entry is not the game played: $(cat "$data/scores.txt")"
 sleep 2
 import -window root "$WORK/table.png" 2>/dev/null || fail "no screenshot"
-# the window is 800 x 600 at (112, 84); the table's three rows start 278 px down it, 22 px each:
+# the window is 800 x 600 at (112, 84); the table's three rows start 270 px down it, 30 px each:
 # the first two in the HUD's blue, the new entry's (the third) in its green
-blue=$(convert "$WORK/table.png" -crop 440x44+292+362 +repage -fx "b>0.8 && r<0.2 && g<0.2" -format '%[fx:mean]' info:)
-green=$(convert "$WORK/table.png" -crop 440x22+292+406 +repage -fx "g>0.4 && r<0.2 && b<0.2" -format '%[fx:mean]' info:)
+blue=$(convert "$WORK/table.png" -crop 440x60+292+354 +repage -fx "b>0.8 && r<0.2 && g<0.2" -format '%[fx:mean]' info:)
+green=$(convert "$WORK/table.png" -crop 440x30+292+414 +repage -fx "g>0.4 && r<0.2 && b<0.2" -format '%[fx:mean]' info:)
 echo "table: blue in the first two rows $blue, green in the third $green"
 awk -v g="$green" -v b="$blue" 'BEGIN { exit !(g > 0.01 && b > 0.01) }' ||
   fail "no table with a green new entry on screen (see $WORK/table.png)"

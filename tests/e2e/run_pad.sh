@@ -24,7 +24,9 @@ TALV_PAD_SCRIPT="$WORK/pad.script" SDL_AUDIODRIVER=dummy "$GAME" --seed 12345 >"
 GAME_PID=$!
 
 BLUE="b>0.8 && r<0.2 && g<0.2"
-SHIP="r>0.4 && r<0.62 && g>0.45 && g<0.65 && b>0.58 && b<0.75 && b-r>0.08"
+# the rendered ship's blue-grey, lit and in shade: bluer than the sky's violet clouds, greener
+# than the purple dart, never the plasma shots' full blue nor the stars' white
+SHIP="r>0.12 && r<0.62 && g>r-0.03 && b-r>0.04 && b<0.8"
 # which third of the ship's band (rows 440..559) holds most of the ship's blue-grey: left, middle, right
 ship_at() {
   # one pass over the band, averaged down to its three thirds

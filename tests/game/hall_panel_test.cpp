@@ -38,16 +38,25 @@ TEST(HallPanel, RowsBestFirstTheNewOneInGreenOnADarkenedEdgedBox) {
                           kHallChecking};
     DrawHallPanel(surface, canvas, panel);
 
-    // title, three rows and the note: five lines of 22 px and 12 px of padding above and below
-    const int height = 5 * 22 + 24, top = (600 - height) / 2, bottom = top + height - 1;
+    // title, three rows and the note: five lines of 30 px and 12 px of padding above and below
+    const int height = 5 * 30 + 24, top = (600 - height) / 2, bottom = top + height - 1;
     const int middle = top + height / 2;
-    EXPECT_EQ(surface.Pixel(kLeft + 10, middle), 0x39E7u) << "a quarter of the sky inside the box";
+    const std::uint16_t fill = ToRgb565(kHallFill.R, kHallFill.G, kHallFill.B);
+    int filled = 0, quarter = 0;
+    for (int y = top + 2; y < bottom - 1; ++y)
+        for (int x = kLeft + 2; x < kRight - 1; ++x) {
+            filled += surface.Pixel(x, y) == fill;
+            quarter += surface.Pixel(x, y) == 0x39E7u;
+        }
+    EXPECT_EQ(filled, quarter) << "half the box the dark fill, half a quarter of the sky, in a checkerboard";
+    EXPECT_EQ(filled + quarter, (kRight - kLeft - 3) * (height - 4)) << "nothing inside left as it was";
+    EXPECT_NE(surface.Pixel(kLeft + 10, middle), surface.Pixel(kLeft + 11, middle));
     EXPECT_EQ(surface.Pixel(kLeft - 1, middle), kSky) << "the sky outside it as it was";
     EXPECT_EQ(surface.Pixel(kRight + 1, middle), kSky);
     EXPECT_EQ(surface.Pixel(400, top - 1), kSky);
     EXPECT_EQ(surface.Pixel(400, bottom + 1), kSky);
     for (const auto& [x, y] : {std::pair{kLeft, middle}, {kRight, middle}, {400, top}, {400, bottom}})
-        EXPECT_EQ(surface.Pixel(x, y), 0xEF9Fu) << "the pale outer edge at " << x << ", " << y;
+        EXPECT_EQ(surface.Pixel(x, y), ToRgb565(kHudHalo.R, kHudHalo.G, kHudHalo.B)) << "the halo-grey outer edge at " << x << ", " << y;
     EXPECT_EQ(surface.Pixel(kLeft + 1, middle), 0x001Fu) << "the blue inner edge";
     EXPECT_EQ(surface.Pixel(400, bottom - 1), 0x001Fu);
 
@@ -72,7 +81,7 @@ TEST(HallPanel, RowsBestFirstTheNewOneInGreenOnADarkenedEdgedBox) {
     int y = title->Y;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        y += 22;
+        y += 30;
         for (const char* text : {r.place, r.name, r.frags, r.time}) {
             const platform::CanvasCall* call = FindText(calls, text);
             ASSERT_NE(call, nullptr) << text;
@@ -82,7 +91,7 @@ TEST(HallPanel, RowsBestFirstTheNewOneInGreenOnADarkenedEdgedBox) {
     }
     const platform::CanvasCall* note = FindText(calls, kHallChecking);
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->Y, y + 22);
+    EXPECT_EQ(note->Y, y + 30);
     EXPECT_TRUE(Same(ColourOf(calls, kHallChecking), kHudBlue));
 }
 
@@ -92,7 +101,8 @@ TEST(HallPanel, AnEmptyTableSaysSoAndAnEdgeNeverLeavesTheSurface) {
     platform::RecordingCanvas canvas;
     DrawHallPanel(small, canvas, HallPanel{});
     EXPECT_NE(FindText(canvas.LastFrame(), kHallEmpty), nullptr);
-    EXPECT_EQ(small.Pixel(150, 20), 0x39E7u);
+    const std::uint16_t fill = ToRgb565(kHallFill.R, kHallFill.G, kHallFill.B);
+    EXPECT_EQ(small.Pixel(150, 20) + small.Pixel(151, 20), fill + 0x39E7u) << "the fill and the quarter side by side";
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST(TtfCanvas, DrawsTheHudWhereItBelongsWithoutFillingBehind) {
     EXPECT_EQ(buffer.Pixel(10, 590), kBackground);
 }
 
-// Over a black frame, the halo must lie whole under the text: every pixel within 2 px of the blue's ink is
-// the blue, the halo or a blend of the two, all with a full blue channel. A hole (small shapes such
+// Over a black frame, the halo must lie whole under the text: every pixel within the halo's width of the
+// blue's ink is the blue, the halo or a blend of the two, all with at least the halo's blue. A hole (small shapes such
 // as a colon's dots once let the frame through) or a soft edge darkened by a second blend shows as
 // a pixel there with less blue.
 TEST(TtfCanvas, TheHaloLiesWholeUnderEveryGlyph) {
@@ -109,13 +109,13 @@ TEST(TtfCanvas, TheHaloLiesWholeUnderEveryGlyph) {
                 for (int dy = -2; dy <= 2; ++dy)
                     for (int dx = -2; dx <= 2; ++dx) {
                         const int nx = x + dx, ny = y + dy;
-                        if (dx * dx + dy * dy > 5) continue;  // well inside the halo, clear of its soft rim
+                        if (dx * dx + dy * dy > c.haloPx * c.haloPx) continue;  // inside the halo, clear of its soft rim
                         if (nx < 0 || ny < 0 || nx >= buffer.Width() || ny >= buffer.Height()) continue;
-                        if (channels(nx, ny)[2] < 248) ++thin;
+                        if (channels(nx, ny)[2] < (kHudHalo.B & 0xF8)) ++thin;
                     }
             }
         EXPECT_GT(ink, 300) << "the text is drawn";
-        EXPECT_EQ(thin, 0) << "pixels near the ink with less than the full blue: holes in the halo or darkened edges";
+        EXPECT_EQ(thin, 0) << "pixels near the ink with less than the halo's blue: holes in the halo or darkened edges";
     }
 }
 

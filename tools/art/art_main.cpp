@@ -1,7 +1,9 @@
 // Draws the game's 21 pictures from code, the same bytes on every run, and writes them as the
 // stored files (00.jpg, 01.bmp ... 20.bmp) plus a contact sheet (PPM) for looking at them, and
 // the desktop icons (talverines-64/128/256.pam) from the player's fighter.
-//   talverines-art <images dir> [contact sheet .ppm [icons dir]]
+//   talverines-art <images dir> [contact sheet .ppm [icons dir]] [--rendered DIR]
+// With --rendered, the ships and enemies are made from tools/render's frames in DIR; without it
+// (or when DIR lacks them), their stored pictures are kept.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -227,6 +230,27 @@ Rgb Dither565(int x, int y, double r, double g, double b) {
     return Rgb::From(level(r, 8), level(g, 4), level(b, 8));
 }
 
+constexpr Rgb kSkyDark{6, 8, 22};  // the sky's darkest tone, under the renders' soft edges
+// The sky's middle tone, between its dark blue and its violet clouds: the unlit pixels of a glow's
+// dither, which must read as sky over the clouds as well as between them.
+constexpr Rgb kSkyMid{26, 14, 38};
+
+// Glow in a colour-keyed picture: a pixel is either lit or shows the sky's tone, and how
+// many of them are lit falls with the glow's strength through the same 4 x 4 pattern as the
+// dither, which reads as light fading into the sky. True when the pixel at (x, y) is lit at `strength`.
+bool GlowLit(int x, int y, double strength) {
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return strength > (kBayer[y & 3][x & 3] + 0.5) / 16.0;
+}
+
+// Hot light from white through yellow to a full orange: never the dark browns of a dimmed fire,
+// which read as soot or rock; a glow fades by the dither, not by darkening.
+Rgb HotColour(double heat) {
+    heat = std::clamp(heat, 0.0, 1.0);
+    if (heat < 0.5) return art::Mix(Rgb{255, 104, 28}, Rgb{255, 196, 70}, heat / 0.5);
+    return art::Mix(Rgb{255, 196, 70}, Rgb{255, 252, 232}, (heat - 0.5) / 0.5);
+}
+
 // The sky: deep blue night with soft violet clouds and stars. Everything repeats with a period of
 // the picture's height, so two stacked copies meet without a seam.
 Canvas Sky() {
@@ -266,6 +290,182 @@ Canvas Sky() {
     }
     return sky;
 }
+
+// ---- rendered pictures ----------------------------------------------------------------------
+
+// The ships and enemies are rendered by POV-Ray (tools/render) at kRenderScale times their size, one
+// RGBA file per frame. Here a render becomes the game's picture: averaged down in linear light,
+// laid over the sky's darkest tone where it is thin, cut to the picture's outline (which is what
+// the game's pixel-exact hits compare, and so must not move) and dithered to the display's levels.
+constexpr int kRenderScale = 4;
+
+struct RgbaImage {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Pixels;  // R, G, B, A
+};
+
+// A PAM file as ImageMagick writes it: P7, its header lines, ENDHDR, then RGBA bytes.
+RgbaImage ReadPam(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::string word;
+    in >> word;
+    if (word != "P7") throw std::runtime_error(path.string() + ": not a PAM file");
+    RgbaImage image;
+    int depth = 0, maxval = 0;
+    while (in >> word && word != "ENDHDR") {
+        if (word[0] == '#') std::getline(in, word);  // a comment, to the end of its line
+        else if (word == "WIDTH") in >> image.Width;
+        else if (word == "HEIGHT") in >> image.Height;
+        else if (word == "DEPTH") in >> depth;
+        else if (word == "MAXVAL") in >> maxval;
+        else if (word == "TUPLTYPE") in >> word;
+        else throw std::runtime_error(path.string() + ": unknown header word " + word);
+    }
+    in.get();  // the newline after ENDHDR
+    if (depth != 4 || maxval != 255 || image.Width <= 0 || image.Height <= 0 || image.Width > 8192 ||
+        image.Height > 8192)
+        throw std::runtime_error(path.string() + ": wants an 8-bit RGBA PAM");
+    image.Pixels.resize(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) * 4);
+    in.read(reinterpret_cast<char*>(image.Pixels.data()), static_cast<std::streamsize>(image.Pixels.size()));
+    if (!in) throw std::runtime_error(path.string() + ": shorter than its header says");
+    return image;
+}
+
+double ToLinear(double v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double ToSrgb(double l) {
+    l = std::clamp(l, 0.0, 1.0);
+    return 255.0 * (l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055);
+}
+
+// Paints frame `frame` of `outline` (pattern `patternWidth` wide) from a render, inside the outline only.
+void PaintFromRender(Canvas& outline, int patternWidth, int frame, const RgbaImage& render, const std::string& what) {
+    const int h = outline.Height();
+    if (render.Width != patternWidth * kRenderScale || render.Height != h * kRenderScale)
+        throw std::runtime_error(what + " is " + std::to_string(render.Width) + " x " + std::to_string(render.Height) +
+                                 "; wants " + std::to_string(patternWidth * kRenderScale) + " x " + std::to_string(h * kRenderScale));
+    struct Sample {
+        double R, G, B;
+        bool Covered;
+    };
+    std::vector<Sample> got(static_cast<std::size_t>(patternWidth * h));
+    const double sky[3] = {ToLinear(kSkyDark.r), ToLinear(kSkyDark.g), ToLinear(kSkyDark.b)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < patternWidth; ++x) {
+            double sum[3] = {0, 0, 0}, alpha = 0;
+            for (int sy = 0; sy < kRenderScale; ++sy)
+                for (int sx = 0; sx < kRenderScale; ++sx) {
+                    const std::uint8_t* p =
+                        &render.Pixels[(static_cast<std::size_t>(y * kRenderScale + sy) * static_cast<std::size_t>(render.Width) +
+                                        static_cast<std::size_t>(x * kRenderScale + sx)) * 4];
+                    const double a = p[3] / 255.0;
+                    for (int k = 0; k < 3; ++k) sum[k] += ToLinear(p[k]) * a;
+                    alpha += a;
+                }
+            alpha /= kRenderScale * kRenderScale;
+            Sample& s = got[static_cast<std::size_t>(y * patternWidth + x)];
+            s.Covered = alpha >= 0.25;
+            const double n = kRenderScale * kRenderScale;
+            s.R = sum[0] / n + (1 - alpha) * sky[0];
+            s.G = sum[1] / n + (1 - alpha) * sky[1];
+            s.B = sum[2] / n + (1 - alpha) * sky[2];
+        }
+    // outline pixels the render leaves bare take their nearest covered neighbour's colour
+    const int ox = frame * patternWidth;
+    auto inside = [&](int x, int y) { return outline.Opaque(ox + x, y); };
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<Sample> next = got;
+        bool bare = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < patternWidth; ++x) {
+                Sample& s = next[static_cast<std::size_t>(y * patternWidth + x)];
+                if (s.Covered || !inside(x, y)) continue;
+                double sum[3] = {0, 0, 0};
+                int n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= patternWidth || ny >= h) continue;
+                        const Sample& t = got[static_cast<std::size_t>(ny * patternWidth + nx)];
+                        if (!t.Covered) continue;
+                        sum[0] += t.R, sum[1] += t.G, sum[2] += t.B, ++n;
+                    }
+                if (n == 0) {
+                    bare = true;
+                    continue;
+                }
+                s = Sample{sum[0] / n, sum[1] / n, sum[2] / n, true};
+            }
+        got = std::move(next);
+        if (!bare) break;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < patternWidth; ++x) {
+            if (!inside(x, y)) continue;
+            const Sample& s = got[static_cast<std::size_t>(y * patternWidth + x)];
+            if (!s.Covered) throw std::runtime_error(what + " leaves the outline bare at " + std::to_string(x) + ", " + std::to_string(y));
+            outline.Set(ox + x, y, Dither565(ox + x, y, ToSrgb(s.R), ToSrgb(s.G), ToSrgb(s.B)));
+        }
+}
+
+// A stored 24-bit bitmap as EncodeBmp writes it (bottom-up, rows padded to four bytes).
+Canvas ReadBmp24(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto le = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | bytes.at(at + static_cast<std::size_t>(i));
+        return v;
+    };
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || le(28, 2) != 24)
+        throw std::runtime_error(path.string() + ": not a 24-bit bitmap");
+    const int w = static_cast<int>(le(18, 4)), h = static_cast<int>(le(22, 4));
+    const std::size_t offset = le(10, 4), rowBytes = static_cast<std::size_t>((w * 3 + 3) & ~3);
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || offset + rowBytes * static_cast<std::size_t>(h) > bytes.size())
+        throw std::runtime_error(path.string() + ": bitmap shorter than its header says");
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = offset + rowBytes * static_cast<std::size_t>(h - 1 - y) + static_cast<std::size_t>(x) * 3;
+            c.Set(x, y, Rgb{bytes[at + 2], bytes[at + 1], bytes[at]});
+        }
+    return c;
+}
+
+// Where the rendered pictures come from: the render folder when it holds a picture's frames, else
+// the picture as stored (so drawing the rest anew without POV-Ray leaves the rendered ones be).
+struct Renders {
+    std::filesystem::path Folder;  // empty: none
+    std::filesystem::path Images;
+
+    Canvas Paint(Canvas outline, int patternWidth, const std::string& name, GameImage image) const {
+        const int frames = outline.Width() / patternWidth;
+        if (!Folder.empty() && std::filesystem::exists(Folder / (name + "-0.pam"))) {
+            for (int f = 0; f < frames; ++f) {
+                const std::filesystem::path file = Folder / (name + "-" + std::to_string(f) + ".pam");
+                PaintFromRender(outline, patternWidth, f, ReadPam(file), file.string());
+            }
+            return outline;
+        }
+        char stored[16];
+        std::snprintf(stored, sizeof stored, "%02d.bmp", image);
+        const Canvas kept = ReadBmp24(Images / stored);
+        const Rgb key = KeyOf(RowOf(image));
+        if (kept.Width() != outline.Width() || kept.Height() != outline.Height())
+            throw std::runtime_error(std::string(stored) + " does not fit its outline: render it again (tools/render)");
+        for (int y = 0; y < kept.Height(); ++y)
+            for (int x = 0; x < kept.Width(); ++x) {
+                const bool shown = art::To565(kept.At(x, y)) != art::To565(key);
+                if (shown != outline.Opaque(x, y))
+                    throw std::runtime_error(std::string(stored) + " does not fit its outline: render it again (tools/render)");
+                if (shown) outline.Set(x, y, kept.At(x, y));
+            }
+        return outline;
+    }
+};
 
 // The player's fighter, nose up, rolled by `bank` radians (positive: right wing down).
 void DrawFighter(Canvas& c, double cx, double cy, double bank, const art::Palette3& colours, double scale = 1.0) {
@@ -508,6 +708,63 @@ Canvas Player2() {  // an unused second fighter, green
     return c;
 }
 
+// A badge pressed out of metal: its height rises over the first three pixels in from its edge
+// (and the symbol on it stands a little proud where its colour changes), lit from the upper left
+// with a highlight, then dithered to the display's levels. The outline stays as drawn.
+Canvas Embossed(const Canvas& flat) {
+    const int w = flat.Width(), h = flat.Height();
+    std::vector<double> height(static_cast<std::size_t>(w * h), 0.0);
+    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && flat.Opaque(x, y); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!opaque(x, y)) continue;
+            double nearest = 4.0;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx)
+                    if (!opaque(x + dx, y + dy)) nearest = std::min(nearest, std::hypot(dx, dy));
+            const Rgb c = flat.At(x, y);
+            const double ink = (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) / 255.0;
+            height[static_cast<std::size_t>(y * w + x)] = std::min(nearest, 3.0) / 3.0 * 2.2 + 0.6 * ink;
+        }
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+        return height[static_cast<std::size_t>(y * w + x)];
+    };
+    Canvas out(w, h);
+    const double lx = -0.5, ly = -0.5, lz = 0.71;  // toward the light, upper left and above
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!opaque(x, y)) continue;
+            const double nx = (at(x - 1, y) - at(x + 1, y)) / 2, ny = (at(x, y - 1) - at(x, y + 1)) / 2;
+            const double len = std::sqrt(nx * nx + ny * ny + 1);
+            const double diffuse = std::max(0.0, (nx * lx + ny * ly + lz) / len);
+            const double spec = std::pow(std::max(0.0, (nx * lx + ny * ly + lz) / len * 1.0), 24.0);
+            const Rgb c = flat.At(x, y);
+            const double k = 0.45 + 0.75 * diffuse;
+            // a soft fall of light across the whole badge from its lit corner
+            const double across = 1.08 - 0.16 * (x + y) / static_cast<double>(w + h);
+            auto ch = [&](double v) { return v * k * across + 150.0 * spec; };
+            out.Set(x, y, Dither565(x, y, ch(c.r), ch(c.g), ch(c.b)));
+        }
+    return out;
+}
+
+// A shot's light fading into the sky inside its own outline: pixels further out than `solid` of
+// the way from the middle to the edge glow through the dither.
+Canvas GlowingEdge(const Canvas& shot, double solid) {
+    Canvas out = shot;
+    const double cx = (shot.Width() - 1) / 2.0, cy = (shot.Height() - 1) / 2.0;
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x) {
+            if (!shot.Opaque(x, y)) continue;
+            const double d = std::max(std::abs(x - cx) / (cx + 0.5), std::abs(y - cy) / (cy + 0.5));
+            const double r = std::hypot((x - cx) / (cx + 0.5), (y - cy) / (cy + 0.5));
+            const double out1 = std::min(1.0, std::max(d, r * 0.85));
+            if (out1 > solid && !GlowLit(x, y, (1.0 - out1) / (1.0 - solid) * 1.2)) out.Set(x, y, kSkyMid);
+        }
+    return out;
+}
+
 // Shots -------------------------------------------------------------------------------------
 
 Canvas Glow(int w, int h, double rx, double ry, Rgb core, Rgb edge) {
@@ -586,7 +843,8 @@ Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
     return c;
 }
 
-// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering. The frames are the flame's age:
+// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering, the cooler gas glowing through a
+// dither into the sky's tone (the jets' outline is a hit mask and stays). The frames are the flame's age:
 // a trail puff starts as the full white-hot jet and each frame is shorter, narrower and cooler,
 // down to a small dark-red ember, so a climb leaves a trail that tapers and fades behind the ship.
 Canvas EngineFlame() {
@@ -607,11 +865,17 @@ Canvas EngineFlame() {
                 for (int x = 0; x < 33; ++x) {
                     const double d = std::abs(x - cx);
                     if (d > half) continue;
-                    // heat falls along the jet, across it and with age
+                    // heat falls along the jet, across it and with age; the cooler the gas, the
+                    // fewer of its pixels glow, the rest are the sky's dark tone
                     const double k = std::clamp(t * 0.9 + d / half * 0.45 + age * 0.75, 0.0, 1.0);
-                    const Rgb hot = art::Mix(Rgb{235, 245, 255}, Rgb{255, 205, 80}, k * 2);
-                    const Rgb flame = art::Mix(hot, Rgb{225, 70, 25}, (k - 0.5) * 2);
-                    c.Paint(frame * 33 + x, y, art::Mix(flame, Rgb{110, 24, 12}, age * age * 0.9));
+                    const int px = frame * 33 + x;
+                    if (!GlowLit(px, y, 1.4 - 1.1 * k)) {
+                        c.Paint(px, y, kSkyMid);
+                        continue;
+                    }
+                    const Rgb hot = k < 0.25 ? art::Mix(Rgb{225, 240, 255}, Rgb{255, 250, 225}, k / 0.25)
+                                             : HotColour(1.0 - (k - 0.25) / 0.75 * 0.9);
+                    c.Paint(px, y, art::Mix(hot, Rgb{200, 40, 20}, age * age * 0.6));
                 }
             }
         }
@@ -729,13 +993,11 @@ std::vector<Rgb> FirePalette() {
     return p;
 }
 
+// Index 1 is the sky's middle tone, the unlit pixels of the glow's dither; 2 to 255 hot light.
 std::vector<Rgb> SparkPalette() {
     std::vector<Rgb> p(256);
-    for (int i = 1; i < 256; ++i) {
-        const double t = i / 255.0;
-        p[static_cast<std::size_t>(i)] = Rgb::From(
-            120 + 135 * std::min(1.0, t * 1.6), 50 + 205 * t, 20 + 235 * std::clamp((t - 0.55) / 0.45, 0.0, 1.0));
-    }
+    p[1] = kSkyMid;
+    for (int i = 2; i < 256; ++i) p[static_cast<std::size_t>(i)] = HotColour((i - 2) / 253.0);
     return p;
 }
 
@@ -820,11 +1082,16 @@ std::vector<std::uint8_t> Explosion() {
                     const double score = glowScore(x, y);
                     if (score > glowCut) {
                         // embers: hottest in their thick, orange at first, deep red as they die
-                        const double inner = std::min(1.0, (score - glowCut) / 0.25);
-                        const double hot = (0.36 - 0.08 * glowAt) * (0.55 + 0.6 * inner);
+                        // shaded, not poured: hotter in its thick and where it faces the light
+                        const double inner = std::min(1.0, (score - glowCut) / 0.8);
+                        const double shade = std::clamp(1.0 + 0.8 * light(x, y), 0.6, 1.5);
+                        const double hot = (0.42 - 0.08 * glowAt) * (0.35 + 0.95 * inner) * shade;
                         put(f, x, y, 1 + static_cast<int>(std::clamp(hot, 0.02, 1.0) * 157));
                         continue;
                     }
+                    // thin smoke at the cloud's edge is dithered away, more as the cloud ages, so
+                    // what is behind it shows through
+                    if (!GlowLit(f * kS + x, y, (here - cut) / (0.1 + 0.35 * t))) continue;
                     const double r = rankOf(light(x, y));
                     const double grain = art::PeriodicNoise(x, y, 128, 128, 2, 577) - 0.5;
                     int tone = r < 0.4    ? kSoot + static_cast<int>(r * 40)
@@ -835,28 +1102,48 @@ std::vector<std::uint8_t> Explosion() {
                 }
             continue;
         }
+        // One noise field for every frame, and the smoke's own billows weighing more frame by
+        // frame, so the ball grows into the cloud's shape without a jump.
+        const double t = f == 0 ? 0.0 : (f - 1) / 4.0;
         for (int y = 0; y < kS; ++y)
             for (int x = 0; x < kS; ++x) {
                 const double dx = x - 63.5, dy = y - 63.5;
                 const double d = std::hypot(dx, dy);
-                const double n = art::PeriodicNoise(x, y, 128, 128, 3, 5 + static_cast<std::uint32_t>(f / 3));
-                if (f == 0) {  // the flash: a small white-hot ball with a glowing rim
-                    const double edge = 20 * (0.85 + 0.3 * n);
-                    if (d <= edge) put(f, x, y, 159 - static_cast<int>(40 * d / edge));
-                } else {  // the fireball swells and cools from yellow to deep orange
-                    const double t = (f - 1) / 4.0;
-                    const double edge = (30 + 24 * std::sqrt(t)) * (0.75 + 0.45 * n);
-                    if (d > edge) continue;
-                    const double heat = (0.92 - 0.5 * t) * (1.0 - 0.55 * d / edge) * (0.8 + 0.4 * n);
-                    put(f, x, y, 1 + static_cast<int>(std::clamp(heat, 0.02, 1.0) * 157));
+                const double n = art::PeriodicNoise(x, y, 128, 128, 3, 5);
+                const int gx = f * kS + x;
+                if (f == 0) {  // the flash: a white-hot core, its light falling off in rays and a dither
+                    const double angle = std::atan2(dy, dx);
+                    const double ray = std::pow(std::abs(std::cos(angle * 3 + 0.4)), 12.0);
+                    const double glow = std::exp(-d * d / 150.0) + 0.7 * ray * std::max(0.0, 1.0 - d / 40.0) +
+                                        0.35 * std::max(0.0, 1.0 - d / 30.0) * n;
+                    if (d <= 9 * (0.85 + 0.3 * n))
+                        put(f, x, y, 159 - static_cast<int>(12 * d / 9));
+                    else if (GlowLit(gx, y, glow * 1.4))
+                        put(f, x, y, 60 + static_cast<int>(std::clamp(glow, 0.0, 1.0) * 99));
+                    continue;
                 }
+                const double billow = art::PeriodicNoise(x, y, 128, 128, 4, 91) - 0.5;
+                const double edge = (30 + 24 * std::sqrt(t)) * (1.0 + (0.5 + 1.1 * t) * billow + 0.25 * (n - 0.5));
+                if (d > edge + 5) continue;
+                if (d > edge) {  // a fringe of light round the ball, thinning outward
+                    if (GlowLit(gx, y, 0.7 * (1.0 - (d - edge) / 5.0)))
+                        put(f, x, y, 1 + static_cast<int>((0.55 - 0.25 * t) * 157));
+                    continue;
+                }
+                // shaded: brighter where the fire's billows face the light at the upper left
+                const double before = art::PeriodicNoise(x - 3, y - 3, 128, 128, 3, 5);
+                const double lit = std::clamp(1.0 + 2.2 * (n - before), 0.7, 1.3);
+                const double heat = (0.92 - 0.5 * t) * (1.0 - 0.55 * d / edge) * (0.8 + 0.4 * n) * lit;
+                put(f, x, y, 1 + static_cast<int>(std::clamp(heat, 0.02, 1.0) * 157));
             }
     }
     return idx;
 }
 
 // A hit spark: a hot flash that bursts into a four-ray star, then shrinks and dims to a last ember,
-// which stays up until the effect ends, so it must be small.
+// which stays up until the effect ends, so it must be small. Its outline is a hit mask and stays;
+// inside it the light is a white core and thin rays, and what is faint is dithered into the sky's
+// tone, so sparks stacked on a target read as a spray, not as a brown column.
 std::vector<std::uint8_t> Spark() {
     constexpr int kS = 64, kFrames = 12;
     constexpr double kSize[kFrames] = {0.8, 1.0, 0.9, 0.75, 0.6, 0.48, 0.38, 0.3, 0.23, 0.17, 0.12, 0.08};
@@ -876,8 +1163,10 @@ std::vector<std::uint8_t> Spark() {
                 double v = std::max(core, std::min(1.0, ray) * std::max(0.0, 1.0 - d / (30.0 * k)));
                 if (v < 0.12) continue;
                 v *= bright;
-                idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] =
-                    static_cast<std::uint8_t>(1 + std::min(254.0, v * 254));
+                const int gx = f * kS + x;
+                const bool lit = GlowLit(gx, y, std::pow(std::min(1.0, v / 0.55), 1.6));
+                idx[static_cast<std::size_t>(y * kS * kFrames + gx)] =
+                    lit ? static_cast<std::uint8_t>(2 + std::min(253.0, std::pow(v, 0.7) * 253)) : std::uint8_t{1};
             }
     }
     return idx;
@@ -973,8 +1262,8 @@ std::vector<std::uint8_t> SkyJpeg(Canvas& sky, Rgb key) {
 // Drawn at four times the size and averaged down, so edges are smooth at every size. The result
 // is RGBA written as PAM (ImageMagick turns it into PNG).
 void WriteIcon(const std::filesystem::path& path, int size) {
-    constexpr int kSuper = 4;
-    const int big = size * kSuper;
+    constexpr int kIconSuper = 4;
+    const int big = size * kIconSuper;
     Canvas c(big, big);
     const double margin = big / 32.0, radius = big / 5.0;
     auto insideTile = [&](double x, double y) {
@@ -1021,9 +1310,9 @@ void WriteIcon(const std::filesystem::path& path, int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             int r = 0, g = 0, b = 0, n = 0;
-            for (int sy = 0; sy < kSuper; ++sy)
-                for (int sx = 0; sx < kSuper; ++sx) {
-                    const int px = x * kSuper + sx, py = y * kSuper + sy;
+            for (int sy = 0; sy < kIconSuper; ++sy)
+                for (int sx = 0; sx < kIconSuper; ++sx) {
+                    const int px = x * kIconSuper + sx, py = y * kIconSuper + sy;
                     if (!c.Opaque(px, py)) continue;
                     const Rgb p = c.At(px, py);
                     r += p.r, g += p.g, b += p.b, ++n;
@@ -1031,7 +1320,7 @@ void WriteIcon(const std::filesystem::path& path, int size) {
             const int half = n / 2;
             out.put(static_cast<char>(n ? (r + half) / n : 0)).put(static_cast<char>(n ? (g + half) / n : 0));
             out.put(static_cast<char>(n ? (b + half) / n : 0))
-                .put(static_cast<char>((n * 255 + kSuper * kSuper / 2) / (kSuper * kSuper)));
+                .put(static_cast<char>((n * 255 + kIconSuper * kIconSuper / 2) / (kIconSuper * kIconSuper)));
         }
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
@@ -1039,12 +1328,21 @@ void WriteIcon(const std::filesystem::path& path, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: talverines-art <images dir> [contact-sheet.ppm [icons dir]]\n");
+    std::vector<std::string> args;
+    Renders renders;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--rendered" && i + 1 < argc)
+            renders.Folder = argv[++i];
+        else
+            args.emplace_back(argv[i]);
+    }
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: talverines-art <images dir> [contact-sheet.ppm [icons dir]] [--rendered DIR]\n");
         return 2;
     }
     try {
-        const std::filesystem::path dir = argv[1];
+        const std::filesystem::path dir = args[0];
+        renders.Images = dir;
         std::filesystem::create_directories(dir);
         std::vector<SheetEntry> sheet;
 
@@ -1061,25 +1359,25 @@ int main(int argc, char** argv) {
         }
 
         std::vector<Picture> pictures;
-        pictures.push_back(Bitmap24(kImageShipBankLeft, Fighter(-1)));
-        pictures.push_back(Bitmap24(kImagePlasmaShot, Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255})));
-        pictures.push_back(Bitmap24(kImageShip, Fighter(1)));
+        pictures.push_back(Bitmap24(kImageShipBankLeft, renders.Paint(Fighter(-1), 56, "ship-left", kImageShipBankLeft)));
+        pictures.push_back(Bitmap24(kImagePlasmaShot, GlowingEdge(Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255}), 0.6)));
+        pictures.push_back(Bitmap24(kImageShip, renders.Paint(Fighter(1), 56, "ship", kImageShip)));
         pictures.push_back(Bitmap24(kImageFlame, EngineFlame()));
-        pictures.push_back(Bitmap24(kImageEnemyCommon, Enemy150()));
-        pictures.push_back(Bitmap24(kImageEnemyHeavy, Enemy300()));
-        pictures.push_back(Bitmap24(kImageEnemyFast, Enemy80()));
+        pictures.push_back(Bitmap24(kImageEnemyCommon, renders.Paint(Enemy150(), 80, "raider", kImageEnemyCommon)));
+        pictures.push_back(Bitmap24(kImageEnemyHeavy, renders.Paint(Enemy300(), 87, "gunship", kImageEnemyHeavy)));
+        pictures.push_back(Bitmap24(kImageEnemyFast, renders.Paint(Enemy80(), 80, "dart", kImageEnemyFast)));
         pictures.push_back(Bitmap8(kImageExplosion, Explosion(), FirePalette()));
-        pictures.push_back(Bitmap24(kImagePlayer2, Player2()));
-        pictures.push_back(Bitmap24(kImagePowerUpDamage, PowerDamage()));
-        pictures.push_back(Bitmap24(kImageEnemyShot, EnemyShot()));
-        pictures.push_back(Bitmap24(kImagePowerUpRocket, PowerRocket()));
-        pictures.push_back(Bitmap24(kImagePowerUpPlasma, PowerPlasma()));
+        pictures.push_back(Bitmap24(kImagePlayer2, renders.Paint(Player2(), 54, "fighter2", kImagePlayer2)));
+        pictures.push_back(Bitmap24(kImagePowerUpDamage, Embossed(PowerDamage())));
+        pictures.push_back(Bitmap24(kImageEnemyShot, GlowingEdge(EnemyShot(), 0.75)));
+        pictures.push_back(Bitmap24(kImagePowerUpRocket, Embossed(PowerRocket())));
+        pictures.push_back(Bitmap24(kImagePowerUpPlasma, Embossed(PowerPlasma())));
         pictures.push_back(Bitmap24(kImageRocketShot, Rocket()));
-        pictures.push_back(Bitmap24(kImageBeamShot, BeamBolt()));
-        pictures.push_back(Bitmap24(kImagePowerUpBeam, PowerBeam()));
-        pictures.push_back(Bitmap24(kImagePowerUpHeal, PowerLife()));
+        pictures.push_back(Bitmap24(kImageBeamShot, GlowingEdge(BeamBolt(), 0.6)));
+        pictures.push_back(Bitmap24(kImagePowerUpBeam, Embossed(PowerBeam())));
+        pictures.push_back(Bitmap24(kImagePowerUpHeal, Embossed(PowerLife())));
         pictures.push_back(Bitmap8(kImageSpark, Spark(), SparkPalette()));
-        pictures.push_back(Bitmap24(kImagePowerUpElectro, PowerRate()));
+        pictures.push_back(Bitmap24(kImagePowerUpElectro, Embossed(PowerRate())));
         pictures.push_back(Bitmap24(kImageElectroShot, ElectricBolt()));
 
         for (Picture& p : pictures) {
@@ -1109,9 +1407,9 @@ int main(int argc, char** argv) {
             const int scale = w * 2 <= 800 && h <= 64 ? 2 : 1;
             sheet.push_back({p.Pixels, std::move(opaque), p.PatternWidth, scale});
         }
-        if (argc > 2) WriteContactSheet(argv[2], sheet);
-        if (argc > 3) {
-            const std::filesystem::path icons = argv[3];
+        if (args.size() > 1) WriteContactSheet(args[1], sheet);
+        if (args.size() > 2) {
+            const std::filesystem::path icons = args[2];
             std::filesystem::create_directories(icons);
             for (const int size : {64, 128, 256})
                 WriteIcon(icons / ("talverines-" + std::to_string(size) + ".pam"), size);

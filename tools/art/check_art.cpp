@@ -4,7 +4,8 @@
 //     the sky's mean, as WCAG computes contrast, is at least 3 : 1;
 //   - the hit spark flashes early, then shrinks and fades: its last three frames hold at most a
 //     fifth, its last frame (which stays up until the effect ends) at most a tenth, of the opaque
-//     pixels of its largest frame;
+//     pixels of its largest frame; from its third frame on it is light and dark, no brown: at most
+//     2 % of its pixels a dimmed orange (which stacked sparks pile into dull columns);
 //   - the explosion opens with its brightest frame, dies from fire into smoke without a jump (from
 //     its widest frame on, the mean colour's saturation moves by at most 0.3, and the share of
 //     its pixels still glowing falls by at most 0.3, from frame to frame), its smoke in frames 6
@@ -13,7 +14,11 @@
 //     of them on a sixth of it or more), and it ends as smoke covering at most 1 % of the picture;
 //   - the engine flame ages: pixels fall frame by frame, the last frame at most 15 % of the first's
 //     pixels and 40 % of its luminance; and it tapers (each jet narrows away from the nozzle);
-//   - the plasma power-up wears its weapon's blue and stands out from the sky.
+//   - the plasma power-up wears its weapon's blue and stands out from the sky;
+//   - every hull (both of the player's bank strips, the three enemies, the second fighter) is lit,
+//     not filled: at least 200 RGB565 colours over its opaque pixels, a shadow side (a tenth of its
+//     pixels at 60 % of the median luminance or less) and a highlight (a fiftieth at twice the
+//     median or more). A flat fill with a rim fails all three.
 //   - the hit masks stay as they were: the opaque pixels of every picture the game's pixel-exact
 //     hits compare (all but the sky and the explosion, whose hits no rule acts on) hash to the
 //     values recorded here, so a repaint cannot move a hit (nor the golden trace).
@@ -24,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +160,12 @@ void CheckEnemies(double skyLuminance) {
     }
 }
 
+// Orange dimmed until it reads as brown: red leading, saturated, and nowhere near full brightness.
+bool Brown(const Rgb& c) {
+    const double top = std::max({c.R, c.G, c.B}), bottom = std::min({c.R, c.G, c.B});
+    return c.R >= c.G && c.G >= c.B && top >= 60 && top < 200 && (top - bottom) / top >= 0.45;
+}
+
 void CheckSpark() {
     const Picture p = Load(kImageSpark);
     const int largest = Largest(p), n = p.Patterns();
@@ -172,6 +184,15 @@ void CheckSpark() {
             Fmt("last frame dimmer than the first (luminance %.3f against %.3f)",
                 p.MeanLuminance(n - 1),
                 p.MeanLuminance(0)));
+    int brown = 0, shown = 0;
+    for (int f = 2; f < n; ++f)
+        for (int y = 0; y < p.Height; ++y)
+            for (int x = 0; x < p.PatternWidth; ++x)
+                if (p.OpaqueAt(f, x, y)) ++shown, brown += Brown(p.At(f, x, y));
+    Verdict(brown * 50 <= shown,
+            Fmt("frames 3 on: %.0f of %.0f pixels brown (at most 2 %%: a bright core and rays, not a dull blot)",
+                brown,
+                shown));
 }
 
 double Saturation(const Rgb& c) {
@@ -274,6 +295,52 @@ void CheckExplosion() {
     Verdict(p.OpaqueCount(n - 1) * 100 <= picture,
             Fmt("last frame %.0f pixels of %.0f (at most 1 %%)", p.OpaqueCount(n - 1), picture));
     Verdict(Saturation(smoke) < 0.5, "ends grey like smoke, not as glowing chunks (saturation below 0.5)");
+}
+
+// Light on a hull shows as a spread of tones: the median lit plate, a shadow side well under it and
+// speculars well over it; and as many colours as the light's gradients and the dither lay down.
+void CheckHulls() {
+    const struct {
+        GameImage Index;
+        const char* Name;
+    } kHulls[] = {{kImageShipBankLeft, "player's ship, banking left"},
+                  {kImageShip, "player's ship, banking right"},
+                  {kImageEnemyCommon, "red raider"},
+                  {kImageEnemyHeavy, "gunship"},
+                  {kImageEnemyFast, "dart"},
+                  {kImagePlayer2, "second fighter"}};
+    for (const auto& h : kHulls) {
+        const Picture p = Load(h.Index);
+        std::set<std::uint16_t> colours;
+        int fewest = 1 << 30;
+        double leastShadow = 1e9, leastHighlight = 1e9;
+        for (int f = 0; f < p.Patterns(); ++f) {
+            std::set<std::uint16_t> own;
+            std::vector<double> lum;
+            for (int y = 0; y < p.Height; ++y)
+                for (int x = 0; x < p.PatternWidth; ++x) {
+                    if (!p.OpaqueAt(f, x, y)) continue;
+                    const Rgb& c = p.At(f, x, y);
+                    const auto v = ToRgb565(static_cast<std::uint8_t>(c.R), static_cast<std::uint8_t>(c.G),
+                                            static_cast<std::uint8_t>(c.B));
+                    colours.insert(v);
+                    own.insert(v);
+                    lum.push_back(Luminance(c));
+                }
+            std::sort(lum.begin(), lum.end());
+            auto at = [&lum](double q) { return lum[static_cast<std::size_t>(q * static_cast<double>(lum.size() - 1))]; };
+            fewest = std::min(fewest, static_cast<int>(own.size()));
+            leastShadow = std::min(leastShadow, at(0.5) / std::max(at(0.1), 1e-6));
+            leastHighlight = std::min(leastHighlight, at(0.98) / std::max(at(0.5), 1e-6));
+        }
+        std::printf("image %d, %s: %zu RGB565 colours (fewest in a frame %d); median luminance over the shadow "
+                    "tenth's %.2f times, the highlight fiftieth's over the median %.2f times\n",
+                    h.Index, h.Name, colours.size(), fewest, leastShadow, leastHighlight);
+        Verdict(colours.size() >= 200, Fmt("%.0f colours (at least 200)", static_cast<double>(colours.size())));
+        Verdict(leastShadow >= 1.0 / 0.6 && leastHighlight >= 2.0,
+                "a shadow side (median at least 1.67 times the darkest tenth) and a highlight (the brightest fiftieth "
+                "at least twice the median) in every frame");
+    }
 }
 
 // FNV-1a over a picture's size and which of its pixels are opaque.
@@ -385,6 +452,7 @@ int main() {
         const double skyLuminance = sky.MeanLuminance(0, false);
         std::printf("image 0, sky: mean luminance %.4f\n", skyLuminance);
         CheckEnemies(skyLuminance);
+        CheckHulls();
         CheckSpark();
         CheckExplosion();
         CheckFlame();
