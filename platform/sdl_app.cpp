@@ -244,6 +244,12 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                         if (m_impl->Input && m_impl->Input->PadDetached(e.cdevice.which) && handlers.PadLost)
                             handlers.PadLost();
                         break;
+                    case SDL_JOYDEVICEADDED:  // a joystick with no pad layout: the rules' raw reading, if none is read
+                        if (m_impl->Input) m_impl->Input->JoystickAttached(e.jdevice.which);
+                        break;
+                    case SDL_JOYDEVICEREMOVED:
+                        if (m_impl->Input) m_impl->Input->JoystickDetached(e.jdevice.which);
+                        break;
                     case SDL_CONTROLLERBUTTONDOWN:
                         if (m_impl->Input && m_impl->Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed)
                             handlers.PadPressed(e.cbutton.button);

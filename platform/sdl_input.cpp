@@ -37,10 +37,9 @@ class SdlInput final : public SdlInputDevices {
 public:
     explicit SdlInput(SDL_Window* window) : m_window(window) {
         if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return;
-        // The raw joystick is chosen once: the first one present now, or none for the whole run.
-        // A game controller there is read as a pad instead, so its stick cannot reach the hidden states.
+        // A game controller is read as a pad, never raw, so its stick cannot reach the hidden states.
         const int count = SDL_NumJoysticks();
-        if (count > 0 && !IsPad(0)) m_joystick.reset(SDL_JoystickOpen(0));
+        if (count > 0) JoystickAttached(0);
         for (int i = 0; i < count && !m_pad; ++i) PadAttached(i);
     }
 
@@ -63,7 +62,6 @@ public:
     }
 
     bool ReadJoystick(JoystickReading& reading) override {
-        // Unplugged during play: silently nothing from now on.
         if (!m_joystick || !SDL_JoystickGetAttached(m_joystick.get())) return false;
         SDL_Joystick* j = m_joystick.get();
         const int axes = SDL_JoystickNumAxes(j);
@@ -102,6 +100,26 @@ public:
         if (!m_pad || instanceId != m_padId) return false;
         m_pad.reset();
         m_padId = -1;
+        // another pad still plugged in takes over, so the player can go on with it at once
+        for (int i = 0; i < SDL_NumJoysticks() && !m_pad; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) != instanceId) PadAttached(i);
+        return true;
+    }
+
+    bool JoystickAttached(int deviceIndex) override {
+        // the raw reading is the rules' first joystick: the first one that is no pad, whenever it comes
+        if (m_joystick && SDL_JoystickGetAttached(m_joystick.get())) return false;
+        if (IsPad(deviceIndex)) return false;
+        m_joystick.reset(SDL_JoystickOpen(deviceIndex));
+        return m_joystick != nullptr;
+    }
+
+    bool JoystickDetached(int instanceId) override {
+        if (!m_joystick || SDL_JoystickInstanceID(m_joystick.get()) != instanceId) return false;
+        m_joystick.reset();
+        // one that is still plugged in takes over, as a joystick plugged in later would
+        for (int i = 0; i < SDL_NumJoysticks() && !m_joystick; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) != instanceId) JoystickAttached(i);
         return true;
     }
 

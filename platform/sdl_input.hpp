@@ -20,14 +20,19 @@ public:
     // A controller was attached (SDL's device index). True when it became the pad in use, which
     // happens when no pad is in use.
     virtual bool PadAttached(int deviceIndex) = 0;
-    // A controller was pulled out (SDL's instance id). True when it was the pad in use.
+    // A controller was pulled out (SDL's instance id). True when it was the pad in use; another
+    // pad still plugged in then becomes the one in use.
     virtual bool PadDetached(int instanceId) = 0;
     virtual bool IsPadInUse(int instanceId) const = 0;
+    // A joystick was attached (device index) or pulled out (instance id). True when it became, or
+    // was, the raw joystick the rules read: the first one that is no pad, while none is read.
+    virtual bool JoystickAttached(int deviceIndex) = 0;
+    virtual bool JoystickDetached(int instanceId) = 0;
 };
 
 // Opens the keyboard; joystick 0 if SDL reports one and it is no game controller (the rules' raw
-// reading; a later one is not used, and none is no error); and, when SDL's game-controller part is
-// running, the first game controller present. Call after SDL_Init (video, joystick, events). The
+// reading; one plugged in later is taken up through JoystickAttached, and none is no error); and,
+// when SDL's game-controller part is running, the first game controller present. Call after SDL_Init (video, joystick, events). The
 // focus test compares SDL's keyboard focus with window; a null window has no focus to lose (for
 // tests without a window).
 std::unique_ptr<SdlInputDevices> OpenSdlInput(SDL_Window* window);

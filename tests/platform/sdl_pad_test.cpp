@@ -42,6 +42,15 @@ protected:
     SDL_Joystick* AttachPad() {
         return Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX);
     }
+    // Unplugs a virtual joystick as a player pulls a cable: SDL lists it no more.
+    void Pull(SDL_Joystick*& j) {
+        const int index = IndexOf(j);
+        std::erase(m_opened, j);
+        SDL_JoystickClose(j);
+        ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+        SDL_PumpEvents();
+        j = nullptr;
+    }
     static int IndexOf(SDL_Joystick* j) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             if (SDL_JoystickGetDeviceInstanceID(i) == SDL_JoystickInstanceID(j)) return i;
@@ -91,7 +100,7 @@ TEST_F(SdlPadTest, AGameControllerIsReadAsAPadNeverRaw) {
     }
 }
 
-TEST_F(SdlPadTest, PluggedInLaterWorksAtOncePulledOutGoesSilent) {
+TEST_F(SdlPadTest, PluggedInLaterWorksAtOncePulledOutHandsOverToOneStillIn) {
     auto devices = platform::OpenSdlInput(nullptr);
     TDXInput input(*devices);
     SDL_Joystick* pad = AttachPad();
@@ -112,10 +121,45 @@ TEST_F(SdlPadTest, PluggedInLaterWorksAtOncePulledOutGoesSilent) {
     EXPECT_EQ(Held(input.InputStates), std::vector<int>{InputButton3}) << "the second pad is not read";
 
     EXPECT_FALSE(devices->PadDetached(SDL_JoystickInstanceID(second))) << "not the one in use";
+    Pull(pad);
     EXPECT_TRUE(devices->PadDetached(id));
     input.Sample();
-    EXPECT_EQ(Held(input.InputStates), std::vector<int>{});
-    EXPECT_TRUE(devices->PadAttached(IndexOf(second))) << "the next pad plugged in is taken up";
+    EXPECT_EQ(Held(input.InputStates), std::vector<int>{InputButton5}) << "the pad still plugged in takes over";
+    EXPECT_TRUE(devices->IsPadInUse(SDL_JoystickInstanceID(second)));
+
+    const int secondId = SDL_JoystickInstanceID(second);
+    Pull(second);
+    EXPECT_TRUE(devices->PadDetached(secondId));
+    input.Sample();
+    EXPECT_EQ(Held(input.InputStates), std::vector<int>{}) << "no pad left: silent";
+    SDL_Joystick* third = AttachPad();
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(devices->PadAttached(IndexOf(third))) << "the next pad plugged in is taken up";
+}
+
+TEST_F(SdlPadTest, ARawJoystickPluggedInDuringPlayIsRead) {
+    auto devices = platform::OpenSdlInput(nullptr);
+    TDXInput input(*devices);
+    SDL_Joystick* stick = Attach(SDL_JOYSTICK_TYPE_ARCADE_STICK, 2, 8);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_TRUE(devices->JoystickAttached(IndexOf(stick)));
+    Set(stick, {{0, 32767}}, {4});
+    input.Sample();
+    EXPECT_EQ(Held(input.InputStates), (std::vector<int>{InputRight, InputButton5}));
+
+    SDL_Joystick* other = Attach(SDL_JOYSTICK_TYPE_ARCADE_STICK, 2, 8);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(devices->JoystickAttached(IndexOf(other))) << "one raw joystick at a time";
+    SDL_Joystick* pad = AttachPad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_FALSE(devices->JoystickAttached(IndexOf(pad))) << "a pad is never read raw";
+
+    const int id = SDL_JoystickInstanceID(stick);
+    Pull(stick);
+    EXPECT_TRUE(devices->JoystickDetached(id));
+    Set(other, {}, {0});
+    input.Sample();
+    EXPECT_EQ(Held(input.InputStates), std::vector<int>{InputButton1}) << "the other joystick takes over";
 }
 
 TEST_F(SdlPadTest, AJoystickWithoutAPadLayoutKeepsTheRawReading) {
