@@ -181,6 +181,13 @@ std::string PadInputName(PadInput input) {
     return "";
 }
 
+std::string VirtualKeyName(std::uint8_t code) {
+    if (code == 0) return "";
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
+        if (VirtualKeyOfScancode(scancode) == code) return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    return "";
+}
+
 std::optional<std::uint8_t> VirtualKeyOfName(std::string_view name) {
     const std::string text(name);
     const SDL_Scancode scancode = SDL_GetScancodeFromName(text.c_str());

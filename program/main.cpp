@@ -18,6 +18,7 @@
 #include "game/form.hpp"
 #include "game/hall_panel.hpp"
 #include "platform/sdl_app.hpp"
+#include "platform/sdl_input.hpp"
 #include "program/command_line.hpp"
 #include "program/controls.hpp"
 #include "program/kept_file.hpp"
@@ -187,6 +188,7 @@ Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
 // The player's commands, the hall of fame between games, and the run kept as games end.
 void SetUpSession(Plan& plan, const Controls& controls, TForm1& window, PlaySession& session) {
     session.SetCommands(controls.Commands, controls.Pad);
+    session.SetPauseKeyName(platform::VirtualKeyName(static_cast<std::uint8_t>(controls.Commands.Pause[0])));
     session.SetPauseOnFocusLoss(plan.Kept.PauseOnFocusLoss);
     if (plan.Keeper && plan.Recorder) {
         session.OnShipGone(

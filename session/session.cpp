@@ -193,7 +193,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
         canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, (display.SurfaceHeight() + extent.Height) / 2, second);
     }
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
-    if (keysHint) DrawKeysHint(canvas);  // after the dimming, so it reads as clearly as in play
+    if (keysHint) DrawKeysHint(canvas, m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
     canvas.Release();
     display.Flip();
 }

@@ -89,6 +89,8 @@ public:
 
     // The keys and pad buttons that pause and start a new game, in place of the defaults.
     void SetCommands(const CommandKeys& keys, const PadBindings& pad);
+    // The key the keys' line names for pausing (the name of keys.Pause's first key); empty: none.
+    void SetPauseKeyName(std::string_view name) { m_form.KeysHint = KeysHintText(name); }
     // A key went down (not an auto-repeat): P or Pause pauses and resumes; Enter or keypad Enter
     // starts a new game once the ship is gone, unless paused or replaying.
     void KeyPressed(std::uint16_t virtualKey);

@@ -175,6 +175,16 @@ TEST_F(SdlPadTest, AJoystickWithoutAPadLayoutKeepsTheRawReading) {
     EXPECT_FALSE(devices->PadAttached(0)) << "the raw joystick is no pad";
 }
 
+TEST(VirtualKeyName, NamesTheKeyABindingNames) {
+    for (const char* name : {"P", "Pause", "Space", "Return", "Keypad 4", "F7", "Left"}) {
+        SCOPED_TRACE(name);
+        const std::optional<std::uint8_t> code = platform::VirtualKeyOfName(name);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(platform::VirtualKeyName(*code), name);
+    }
+    EXPECT_EQ(platform::VirtualKeyName(0), "");
+}
+
 TEST(VirtualKeyOfKey, LettersFollowTheLayoutOtherKeysTheirPlace) {
     struct Case {
         const char* what;

@@ -240,6 +240,36 @@ TEST(Session, TheKeysLineShowsForTheFirstSecondsOnly) {
     EXPECT_FALSE(rig.Wrote(kKeysHint));
 }
 
+TEST(Session, TheKeysLineNamesThePlayersPauseKey) {
+    struct Case {
+        const char* what;
+        CommandKeys keys;
+        const char* keyName;  // as the program names the first pause key
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the default: P", CommandKeys{}, nullptr, kKeysHint},
+        {"pause on Space", CommandKeys{{vk::kSpace, 0, 0}, {vk::kReturn, 0, 0}}, "Space",
+         "Alt+Enter или F11 — окно,  Space — пауза,  Esc — выход"},
+        {"pause on the Pause key, then Q", CommandKeys{{vk::kPause, 'Q', 0}, {vk::kReturn, 0, 0}}, "Pause",
+         "Alt+Enter или F11 — окно,  Pause — пауза,  Esc — выход"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(5);
+        PlaySession session(*rig.Form);
+        session.SetCommands(c.keys, DefaultPadBindings());
+        if (c.keyName) session.SetPauseKeyName(c.keyName);
+        session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
+        session.Idle(16);
+        EXPECT_TRUE(rig.Wrote(c.line));
+        session.KeyPressed(c.keys.Pause[0]);
+        ASSERT_TRUE(session.Paused());
+        session.Idle(16);
+        EXPECT_TRUE(rig.Wrote(c.line)) << "paused too";
+    }
+}
+
 // A replay whose game goes its own way stops there and says so in the window, and a replay of a
 // recording cut short plays up to its last digest.
 TEST(Session, AReplayShowsItsDivergenceAndPlaysACutShortRecordingToItsLastDigest) {
