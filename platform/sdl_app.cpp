@@ -105,8 +105,11 @@ std::unique_ptr<TDXDraw> SdlApplication::MakeDisplay() {
     return display;
 }
 
-std::unique_ptr<InputDevices> SdlApplication::OpenInput(const std::string& padMappings) {
-    if (!padMappings.empty() && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) AddPadMappings(padMappings);
+std::unique_ptr<InputDevices> SdlApplication::OpenInput(const std::string& padMappings, std::string* padMappingsProblem) {
+    if (!padMappings.empty() && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        const std::optional<std::string> problem = AddPadMappings(padMappings);
+        if (problem && padMappingsProblem) *padMappingsProblem = *problem;
+    }
     std::unique_ptr<SdlInputDevices> input = OpenSdlInput(m_impl->Window.get());
     m_impl->Input = input.get();
     return input;

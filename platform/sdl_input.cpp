@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/sdl_keymap.hpp"
+#include "platform/text_file.hpp"
 
 namespace platform {
 
@@ -136,15 +137,17 @@ private:
 
 std::unique_ptr<SdlInputDevices> OpenSdlInput(SDL_Window* window) { return std::make_unique<SdlInput>(window); }
 
-void AddPadMappings(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (errno != ENOENT) std::fprintf(stderr, "talverines: %s: cannot be read (%s)\n", path.c_str(), std::strerror(errno));
-        return;
+std::optional<std::string> AddPadMappings(const std::string& path) {
+    std::optional<std::string> text;
+    try {
+        text = ReadTextFile(path, kMaxPadMappingBytes);
+    } catch (const TextFileError& e) {
+        return std::string("cannot be read (") + e.what() + ")";
     }
-    std::fclose(file);
-    if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
-        std::fprintf(stderr, "talverines: %s: no pad layouts read (%s)\n", path.c_str(), SDL_GetError());
+    if (!text) return std::nullopt;
+    if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text->data(), static_cast<int>(text->size())), 1) < 0)
+        return std::string("no pad layouts read (") + SDL_GetError() + ")";
+    return std::nullopt;
 }
 
 std::optional<PadInput> PadInputOfName(std::string_view name) {

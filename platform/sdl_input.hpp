@@ -49,8 +49,12 @@ std::optional<std::uint8_t> VirtualKeyOfName(std::string_view name);
 // VirtualKeyOfName reads back to the code; empty for a code no key gives.
 std::string VirtualKeyName(std::uint8_t code);
 
+// SDL's community database of layouts is about half a megabyte; room for it several times over.
+constexpr std::uintmax_t kMaxPadMappingBytes = 4u << 20;
+
 // Adds the pad layouts of a gamecontrollerdb.txt to SDL's own database. A missing file is no
-// error; one that cannot be read gives a line naming it, on standard error.
-void AddPadMappings(const std::string& path);
+// error; for one that cannot be read (no plain file, too large) or holds no layout, returns what
+// is wrong, for the caller to say with the file's name. Never waits on a FIFO.
+std::optional<std::string> AddPadMappings(const std::string& path);
 
 }  // namespace platform

@@ -172,8 +172,11 @@ Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
         devices.Playback.Input = input.get();
         devices.Form.Input = std::move(input);
     } else {
-        devices.Form.Input = app.OpenInput(
-            plan.Folders.Config.empty() ? std::string() : (plan.Folders.Config / kPadMappingsFileName).string());
+        const std::string padMappings =
+            plan.Folders.Config.empty() ? std::string() : (plan.Folders.Config / kPadMappingsFileName).string();
+        std::string problem;
+        devices.Form.Input = app.OpenInput(padMappings, &problem);
+        if (!problem.empty()) std::fprintf(stderr, "talverines: %s: %s\n", Printable(padMappings).c_str(), problem.c_str());
     }
     // the player's volumes, through the mixer: the music's channel and every effect's
     if (devices.Form.Audio && (plan.Kept.Music != kMaxVolume || plan.Kept.Effects != kMaxVolume))

@@ -5,6 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "media/input.hpp"
@@ -183,6 +188,26 @@ TEST(VirtualKeyName, NamesTheKeyABindingNames) {
         EXPECT_EQ(platform::VirtualKeyName(*code), name);
     }
     EXPECT_EQ(platform::VirtualKeyName(0), "");
+}
+
+TEST_F(SdlPadTest, PadLayoutsAreReadFromAPlainFileAndAFifoIsRefusedAtOnce) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sdl_pad_test." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string layouts = (dir / "gamecontrollerdb.txt").string(), fifo = (dir / "fifo.txt").string();
+    // a made-up pad's layout, as the community database writes them
+    std::ofstream(layouts) << "# one pad\n"
+                              "03000000aaaa0000bbbb000000000000,Test Pad,a:b0,b:b1,x:b2,y:b3,back:b4,start:b5,"
+                              "leftx:a0,lefty:a1,platform:Linux,\n";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(platform::AddPadMappings(layouts), std::nullopt);
+    SDL_JoystickGUID guid = SDL_JoystickGetGUIDFromString("03000000aaaa0000bbbb000000000000");
+    char* mapping = SDL_GameControllerMappingForGUID(guid);
+    EXPECT_NE(mapping, nullptr) << "the layout was added";
+    SDL_free(mapping);
+    EXPECT_EQ(platform::AddPadMappings((dir / "none.txt").string()), std::nullopt) << "no file is no error";
+    EXPECT_EQ(platform::AddPadMappings(fifo), "cannot be read (not a plain file)");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(VirtualKeyOfKey, LettersFollowTheLayoutOtherKeysTheirPlace) {
