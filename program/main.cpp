@@ -211,6 +211,13 @@ platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::op
     handlers.KeyDown = [&window](std::uint16_t key, std::uint32_t shift) { window.FormKeyDown(key, shift); };
     handlers.Timer = [&session, &keeper](std::int32_t lagCount) {
         session.Idle(lagCount);
+        // a recording the disk cannot take: one line and the mark on the table, no box, play goes on
+        if (const std::optional<std::string> fault = session.TakeRecordingFault()) {
+            if (keeper)
+                keeper->RunNotKept(*fault);
+            else
+                std::fprintf(stderr, "talverines: %s\n", fault->c_str());
+        }
         if (keeper) keeper->Poll();  // a finished check is only collected: no frame waits for one
     };
     handlers.KeyPressed = [&session](std::uint16_t key) { session.KeyPressed(key); };
@@ -225,17 +232,22 @@ platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::op
 // player changed kept, and a replay's verdict. The exit code.
 int Finish(Plan& plan, platform::SdlApplication& app, const PlaySession& session) {
     int exitCode = kVerified;
-    if (plan.Recorder) {
+    if (plan.Recorder && !plan.Recorder->Failed()) {
         try {
             plan.Recorder->Close();
             // the window closed while playing: that game ends here
             if (plan.Keeper && session.GameInProgress())
                 plan.Keeper->GameEnded(*plan.Recorder, session.GameSoFar().Frags, session.GameSoFar().Ticks, true);
         } catch (const ReplayError& e) {
-            std::fprintf(stderr, "talverines: %s\n", e.what());
-            exitCode = kDiverges;
+            if (plan.Keeper)
+                plan.Keeper->RunNotKept(e.what());
+            else
+                std::fprintf(stderr, "talverines: %s\n", e.what());
         }
     }
+    // the recording asked for on the command line is cut short: no success; a kept run lost costs
+    // the player its one line and the table's mark only
+    if (plan.Recorder && plan.Recorder->Failed() && !plan.Keeper) exitCode = kDiverges;
     if (plan.Keeper) plan.Keeper->Leave();  // quitting waits for no check: each admits its game on its own
     KeepWhatThePlayerChanged(app, plan.Line, plan.Kept, plan.SettingsPath);
     if (plan.Played) {
@@ -274,6 +286,7 @@ int Play(Plan& plan, platform::SdlApplication& app) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == kVerifyRunOption) return VerifyRunCommand(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == kVerifyEntryOption) return VerifyEntryCommand(argc, argv);
     Plan plan;
     if (const std::optional<int> done = PlanRun(argc, argv, plan)) return *done;
     std::unique_ptr<platform::SdlApplication> app;

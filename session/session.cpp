@@ -150,8 +150,13 @@ void PlaySession::Tick(std::int32_t lagCount) {
             m_ticks, m_form.DXSpriteEngine1.Engine(), m_form.DXImageList1.Items, m_recording.Sounds->Calls);
     };
     if (m_recording.Writer) {
-        m_recording.Writer->Tick(lagCount, m_form.DXInput1.InputStates);
-        if (m_recording.Writer->DigestDue()) m_recording.Writer->Digest(digest());
+        // a recording that cannot be written (a full disk) costs the recording, never the game
+        try {
+            m_recording.Writer->Tick(lagCount, m_form.DXInput1.InputStates);
+            if (m_recording.Writer->DigestDue()) m_recording.Writer->Digest(digest());
+        } catch (const ReplayError& e) {
+            m_recordingFault = e.what();
+        }
     }
     if (m_cursor && !m_mismatch && m_cursor->DigestAfter()) {
         const std::uint64_t replayed = digest();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/form.hpp"
@@ -130,6 +131,9 @@ public:
         return m_mismatch ? std::optional(m_mismatch->Tick) : std::nullopt;
     }
     const std::optional<DigestMismatch>& Mismatch() const { return m_mismatch; }
+    // Why the recording stopped being written (the writer's message), once; the game goes on
+    // unrecorded meanwhile.
+    std::optional<std::string> TakeRecordingFault() { return std::exchange(m_recordingFault, std::nullopt); }
 
     static constexpr std::int32_t kLagBeforeFirstTick = 16;  // a 60 Hz frame, for a pause before any tick
     static constexpr std::int64_t kKeysHintTicks = 360;      // the window's keys' line: the first six seconds
@@ -150,6 +154,7 @@ private:
     Recording m_recording;
     Playback m_playback;
     std::optional<ReplayCursor> m_cursor;
+    std::optional<std::string> m_recordingFault;
     std::unique_ptr<TraceDigest> m_digest;
     CommandKeys m_keys;
     PadBindings m_pad = DefaultPadBindings();

@@ -30,7 +30,7 @@ using keptrig::WriteText;
 namespace {
 
 constexpr std::uint32_t kSeed = 4242;
-constexpr int kTicksPlayed = 400;
+constexpr int kTicksPlayed = 660;  // past the shortest game entered
 // Only against a hang: a check on a busy machine with sanitizers may take a while, never this long.
 constexpr auto kGiveUp = std::chrono::seconds(300);
 
@@ -170,7 +170,7 @@ KeptCorpusGame KeepCorpusGame(const std::filesystem::path& folder, const char* n
     std::int32_t frags = 0;
     EXPECT_EQ(VerifyAndSay(replay, TALV_CORPUS_RUN, out, err, &frags), kVerified) << err.str();
     const std::int64_t played = replay.Ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
-    return {data, {name, frags, played, date, TALV_VERSION, replay.Ticks, runFile}};
+    return {data, {name, frags, played, date, TALV_VERSION, replay.Ticks, runFile, 0, ""}};
 }
 
 // talverines --verify-run for the entry, admitting it; limit: the largest file it may write.
