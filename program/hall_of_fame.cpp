@@ -138,11 +138,7 @@ bool SealHolds(const std::filesystem::path& dataFolder, const HallEntry& entry) 
     }
 }
 
-bool RepeatsAnEarlierEntry(const std::vector<HallEntry>& entries, std::size_t i) {
-    for (std::size_t j = 0; j < i && j < entries.size(); ++j)
-        if (entries[j].RunFile == entries[i].RunFile && entries[j].EndTick == entries[i].EndTick) return true;
-    return false;
-}
+bool SameGame(const HallEntry& a, const HallEntry& b) { return a.RunFile == b.RunFile && a.EndTick == b.EndTick; }
 
 bool RanksAbove(const HallEntry& a, const HallEntry& b) {
     return std::tuple(-a.Frags, -a.Ticks, a.Date) < std::tuple(-b.Frags, -b.Ticks, b.Date);
@@ -236,10 +232,10 @@ int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry,
     RemoveLeftTables(dataFolder);
     const std::vector<HallEntry> entries = ReadHall(dataFolder, messages);  // as another game may have left it
     std::vector<HallEntry> counted, others;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const HallEntry& e = entries[i];
-        const bool sameGame = e.RunFile == entry.RunFile && e.EndTick == entry.EndTick;
-        if (!RepeatsAnEarlierEntry(entries, i) && counts(e)) {
+    for (const HallEntry& e : entries) {
+        const bool sameGame = SameGame(e, entry);
+        const bool copy = std::any_of(counted.begin(), counted.end(), [&](const HallEntry& c) { return SameGame(c, e); });
+        if (!copy && counts(e)) {
             if (sameGame) return -1;  // admitted already
             counted.push_back(e);
         } else if (!sameGame) {  // a broken line of this very game gives way to the sealed one

@@ -45,8 +45,9 @@ bool WorthEntering(std::int32_t frags, std::int64_t ticks);
 std::string EntrySeal(const HallEntry& entry, std::string_view runBytes);
 // Whether entry's seal matches its run file in dataFolder/runs/ as it is now.
 bool SealHolds(const std::filesystem::path& dataFolder, const HallEntry& entry);
-// Whether entries[i] repeats the run and end tick of an entry before it: a copied line.
-bool RepeatsAnEarlierEntry(const std::vector<HallEntry>& entries, std::size_t i);
+// Whether two entries name the same game (the same run and end tick): a line and its copy. Only
+// the first that counts of such lines counts; a copy placed above the real one steals nothing.
+bool SameGame(const HallEntry& a, const HallEntry& b);
 
 // Decides whether an entry already in the table still counts (its seal holds and its run replays
 // to its figures); checks that admit a game pass the verifier, tests may pass one of their own.

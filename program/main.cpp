@@ -66,12 +66,21 @@ Controls PlayerControls(const SettingsFile& file) {
 void KeepWhatThePlayerChanged(platform::SdlApplication& sdl, const CommandLine& line, const Settings& settings,
                               const std::filesystem::path& settingsPath) {
     const bool fullScreen = sdl.CurrentScreenMode() == platform::ScreenMode::FullScreen;
-    Settings kept = settings;
-    if (fullScreen != (line.Mode == platform::ScreenMode::FullScreen)) kept.FullScreen = fullScreen;
-    sdl.WindowSize(kept.Width, kept.Height);
-    kept.Width = std::clamp(kept.Width, kMinWindowSide, kMaxWindowSide);
-    kept.Height = std::clamp(kept.Height, kMinWindowSide, kMaxWindowSide);
-    if (kept == settings || settingsPath.empty()) return;
+    Settings played = settings;
+    if (fullScreen != (line.Mode == platform::ScreenMode::FullScreen)) played.FullScreen = fullScreen;
+    sdl.WindowSize(played.Width, played.Height);
+    played.Width = std::clamp(played.Width, kMinWindowSide, kMaxWindowSide);
+    played.Height = std::clamp(played.Height, kMinWindowSide, kMaxWindowSide);
+    if (played == settings || settingsPath.empty()) return;
+    // read again: the player may have edited the file while the game ran, and those edits stay
+    const std::optional<Settings> now = SettingsNow(settingsPath);
+    if (!now) {
+        std::fprintf(stderr, "talverines: %s: no longer an INI file; the window's size and mode are not saved\n",
+                     Printable(settingsPath.string()).c_str());
+        return;
+    }
+    const Settings kept = WithWindowKept(*now, settings, played);
+    if (kept == *now) return;
     try {
         SaveSettings(kept, settingsPath);
     } catch (const KeepError& e) {

@@ -28,8 +28,8 @@ void RunKeeper::ReloadTable() {
         if (std::any_of(m_toCheck.begin(), m_toCheck.end(), queued) ||
             std::any_of(m_entryChecks.begin(), m_entryChecks.end(), [&](const EntryCheck& c) { return c.Line == line; }))
             continue;
-        if (RepeatsAnEarlierEntry(m_table, i) || e.Seal.empty())
-            m_counts[line] = false;  // a copied line, or one from before the seals: nothing to replay
+        if (e.Seal.empty())
+            m_counts[line] = false;  // a line from before the seals: nothing binds it to a game
         else
             m_toCheck.push_back(e);  // best first, as the table is ordered
     }
@@ -50,9 +50,10 @@ void RunKeeper::UpdatePanel() {
     m_shown.clear();
     for (std::size_t i = 0; i < m_table.size() && m_shown.size() < kHallPlaces; ++i) {
         const auto verdict = m_counts.find(HallLine(m_table[i]));
-        // a copy of a line shown already never shows, though its line is that one's
-        if (verdict != m_counts.end() && verdict->second && !RepeatsAnEarlierEntry(m_table, i))
-            m_shown.push_back(m_table[i]);
+        // a copy of a game shown already never shows, though its line may be that one's
+        const bool copy = std::any_of(
+            m_shown.begin(), m_shown.end(), [&](const HallEntry& shown) { return SameGame(shown, m_table[i]); });
+        if (verdict != m_counts.end() && verdict->second && !copy) m_shown.push_back(m_table[i]);
     }
     m_newPlace = -1;
     m_panel.Rows.clear();

@@ -1,5 +1,6 @@
 #include "program/scores.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,14 +52,17 @@ int PrintScores(const std::filesystem::path& dataFolder) {
         std::error_code error;
         present.push_back(std::filesystem::exists(dataFolder / kRunsFolderName / e.RunFile, error));
         checks.emplace_back();
-        if (present.back() && !RepeatsAnEarlierEntry(entries, i)) checks.back().emplace(RunCheck::ExistingEntry{}, dataFolder, e);
+        if (present.back()) checks.back().emplace(RunCheck::ExistingEntry{}, dataFolder, e);
     }
+    std::vector<HallEntry> verified;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const HallEntry& e = entries[i];
         const int status = checks[i] ? checks[i]->Wait() : kBroken;
-        const char* verdict = !present[i]                        ? "NOT VERIFIED: its run file is missing"
-                              : RepeatsAnEarlierEntry(entries, i) ? "NOT VERIFIED: a copy of an entry above"
-                                                                  : StatusWords(status);
+        const bool copy = std::any_of(verified.begin(), verified.end(), [&](const HallEntry& v) { return SameGame(v, e); });
+        if (status == kVerified && !copy) verified.push_back(e);
+        const char* verdict = !present[i] ? "NOT VERIFIED: its run file is missing"
+                              : copy && status == kVerified ? "NOT VERIFIED: a copy of an entry above"
+                                                            : StatusWords(status);
         const std::int64_t seconds = e.Ticks / kTicksPerSecond;
         std::printf("%2zu. %-20s %6d frags %4lld:%02lld  %s  talverines %s  %s  %s\n",
                     i + 1,

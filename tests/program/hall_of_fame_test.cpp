@@ -182,10 +182,10 @@ TEST(HallOfFame, TheSealBindsTheEntryToItsRun) {
     WriteText(runs / "Ann.rec", "talverines-replay 1\nprogram talverines 1.0.0\nseed 6\nlag 1 30 16\n");
     EXPECT_FALSE(SealHolds(folder.Path(), sealed)) << "the run itself changed";
 
-    const std::vector<HallEntry> copied{sealed, Entry("Bob", 3, 100), sealed};
-    EXPECT_FALSE(RepeatsAnEarlierEntry(copied, 0));
-    EXPECT_FALSE(RepeatsAnEarlierEntry(copied, 1));
-    EXPECT_TRUE(RepeatsAnEarlierEntry(copied, 2));
+    HallEntry copy = sealed;
+    copy.Name = "Eve";
+    EXPECT_TRUE(SameGame(sealed, copy));
+    EXPECT_FALSE(SameGame(sealed, Entry("Bob", 3, 100)));
 }
 
 // Entries that do not count (typed in, edited, copied) never take one of the ten places: ten of
@@ -200,6 +200,7 @@ TEST(HallOfFame, OnlyEntriesThatCountTakeTheTenPlaces) {
     std::vector<std::string> messages;
     const auto real = [](const HallEntry& e) { return e.Name != "Mallory"; };
     EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Ann", 5, 100), messages, real), 0);
+    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Ann", 5, 100), messages, real), -1) << "admitted already";
     EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Bob", 9, 100), messages, real), 0);
     const std::vector<HallEntry> table = ReadHall(folder.Path(), messages);
     EXPECT_EQ(table.size(), 14u) << "the others are kept, not dropped";
