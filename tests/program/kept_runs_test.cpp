@@ -218,8 +218,12 @@ TEST(KeptRuns, ACheckKilledWhileWritingTheTableLeavesTheOldOneWhole) {
     ASSERT_EQ(ExitStatusOf(StartAdmittingCheck(game)), kVerified);
     const std::vector<HallEntry> table = Table(game.Data);
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table[0], game.Entry);
-    EXPECT_EQ(table[1].Name, "Ann");
+    HallEntry admitted = table[0];
+    EXPECT_TRUE(SealHolds(game.Data, admitted)) << "the check sealed the entry over its run";
+    EXPECT_EQ(admitted.RunBytes, std::filesystem::file_size(game.Data / kRunsFolderName / admitted.RunFile));
+    admitted.RunBytes = 0, admitted.Seal.clear();
+    EXPECT_EQ(admitted, game.Entry);
+    EXPECT_EQ(table[1].Name, "Ann") << "a line from before the seals stays, below, counting for nothing";
     EXPECT_EQ(keptrig::Listing(game.Data), "checks.lock\nruns\nscores.lock\nscores.txt\n")
         << "the killed check's temporary table is still there";
 }
