@@ -16,6 +16,8 @@ install(FILES ${_packaging}/${TALV_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAK
 install(FILES ${_packaging}/talverines.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # the embedded HUD face may only travel with its licence text
 install(FILES ${PROJECT_SOURCE_DIR}/docs/PT-Sans-License.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# who holds what in the package, in Debian's machine-readable form (/usr/share/doc/PACKAGE/copyright)
+install(FILES ${_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME talverines)
 set(CPACK_PACKAGE_VENDOR "TALVERINES DM")

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "actors/world.hpp"
+#include "game/keys_hint.hpp"
 #include "media/image_list.hpp"
 #include "media/input.hpp"
 #include "media/wave_list.hpp"
@@ -55,6 +57,7 @@ public:
     // The keys' line for a new player, drawn with the HUD while set; the session sets it for the
     // first seconds. Not part of the game's state: it changes the picture only.
     bool ShowKeysHint = false;
+    std::string KeysHint = kKeysHint;  // with the player's pause key
 
     // Drawn over the finished frame just before it is shown (the hall of fame once the ship is
     // gone); empty in the simulator and the tests, so their frames are the game's alone.

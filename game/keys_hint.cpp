@@ -6,8 +6,14 @@ namespace {
 constexpr int kHintXPx = 20, kHintYPx = 24;  // under the status line (20 px high), over the sky only
 }
 
-void DrawKeysHint(platform::TextCanvas& canvas) {
+std::string KeysHintText(std::string_view pauseKey) {
+    std::string text = "Alt+Enter или F11 — окно,  ";
+    if (!pauseKey.empty()) text.append(pauseKey).append(" — пауза,  ");
+    return text + "Esc — выход";
+}
+
+void DrawKeysHint(platform::TextCanvas& canvas, std::string_view text) {
     canvas.SetColor(kHudGreen);
     canvas.SetSizePt(kHudSizePt);
-    canvas.TextOut(kHintXPx, kHintYPx, kKeysHint);
+    canvas.TextOut(kHintXPx, kHintYPx, text);
 }

@@ -2,9 +2,16 @@
 // just below its first line, where it covers none of the HUD.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/text_canvas.hpp"
 
 inline constexpr const char* kKeysHint = "Alt+Enter или F11 — окно,  P — пауза,  Esc — выход";
 
+// The line naming pauseKey (a key name such as "P" or "Pause") as the key that pauses; without
+// the pause part when pauseKey is empty.
+std::string KeysHintText(std::string_view pauseKey);
+
 // Writes the line; the canvas is left for the HUD to go on with and release.
-void DrawKeysHint(platform::TextCanvas& canvas);
+void DrawKeysHint(platform::TextCanvas& canvas, std::string_view text);

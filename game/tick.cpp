@@ -43,7 +43,7 @@ void TForm1::RollArrivals() {
 }
 
 void TForm1::DrawHeadsUp() {
-    if (ShowKeysHint) DrawKeysHint(DXDraw1.Canvas());
+    if (ShowKeysHint) DrawKeysHint(DXDraw1.Canvas(), KeysHint);
     DrawHud(DXDraw1.Canvas(), Game);
 }
 

@@ -105,8 +105,11 @@ std::unique_ptr<TDXDraw> SdlApplication::MakeDisplay() {
     return display;
 }
 
-std::unique_ptr<InputDevices> SdlApplication::OpenInput(const std::string& padMappings) {
-    if (!padMappings.empty() && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) AddPadMappings(padMappings);
+std::unique_ptr<InputDevices> SdlApplication::OpenInput(const std::string& padMappings, std::string* padMappingsProblem) {
+    if (!padMappings.empty() && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        const std::optional<std::string> problem = AddPadMappings(padMappings);
+        if (problem && padMappingsProblem) *padMappingsProblem = *problem;
+    }
     std::unique_ptr<SdlInputDevices> input = OpenSdlInput(m_impl->Window.get());
     m_impl->Input = input.get();
     return input;
@@ -243,6 +246,12 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                     case SDL_CONTROLLERDEVICEREMOVED:
                         if (m_impl->Input && m_impl->Input->PadDetached(e.cdevice.which) && handlers.PadLost)
                             handlers.PadLost();
+                        break;
+                    case SDL_JOYDEVICEADDED:  // a joystick with no pad layout: the rules' raw reading, if none is read
+                        if (m_impl->Input) m_impl->Input->JoystickAttached(e.jdevice.which);
+                        break;
+                    case SDL_JOYDEVICEREMOVED:
+                        if (m_impl->Input) m_impl->Input->JoystickDetached(e.jdevice.which);
                         break;
                     case SDL_CONTROLLERBUTTONDOWN:
                         if (m_impl->Input && m_impl->Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed)

@@ -48,8 +48,9 @@ public:
     // The form's devices; they must be destroyed (with the form) before the application.
     std::unique_ptr<TDXDraw> MakeDisplay();
     // padMappings: a gamecontrollerdb.txt whose layouts join SDL's own (and SDL_GAMECONTROLLERCONFIG's)
-    // before any pad is opened; empty for none.
-    std::unique_ptr<InputDevices> OpenInput(const std::string& padMappings = {});
+    // before any pad is opened; empty for none. What keeps its layouts out, if anything, is put in
+    // padMappingsProblem, for the caller to say with the file's name.
+    std::unique_ptr<InputDevices> OpenInput(const std::string& padMappings = {}, std::string* padMappingsProblem = nullptr);
     std::unique_ptr<Audio> OpenAudio();  // the silent device when there is no sound device
 
     // The error box over the game's window; afterwards the window is cleared to black, so no

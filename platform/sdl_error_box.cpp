@@ -56,8 +56,43 @@ std::string WithFullStop(std::string message) {
     return message;
 }
 
+std::string BrokenIntoLines(const std::string& message, std::size_t most) {
+    const auto isLead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    std::string out;
+    std::size_t characters = 0, lastSpace = std::string::npos, charactersAfterSpace = 0;
+    for (char c : message) {
+        if (c == '\n') {
+            out += c;
+            characters = 0, lastSpace = std::string::npos;
+            continue;
+        }
+        if (isLead(c)) {
+            if (characters == most) {
+                if (c == ' ') {  // a space where the line is full is the break itself
+                    out += '\n';
+                    characters = 0, lastSpace = std::string::npos;
+                    continue;
+                }
+                if (lastSpace != std::string::npos) {  // the words after the last space go on the next line
+                    out[lastSpace] = '\n';
+                    characters = charactersAfterSpace;
+                } else {
+                    out += '\n';
+                    characters = 0;
+                }
+                lastSpace = std::string::npos;
+            }
+            ++characters, ++charactersAfterSpace;
+            if (c == ' ' && characters > 1) lastSpace = out.size(), charactersAfterSpace = 0;
+        }
+        out += c;
+    }
+    return out;
+}
+
 void ShowErrorBox(const std::string& message, SDL_Window* parent) {
     const std::string text = WithFullStop(message);
+    const std::string lines = BrokenIntoLines(text);
     SDL_MessageBoxButtonData ok{};
     ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     ok.buttonid = 0;
@@ -66,7 +101,7 @@ void ShowErrorBox(const std::string& message, SDL_Window* parent) {
     box.flags = SDL_MESSAGEBOX_ERROR;
     box.window = parent;  // kept above the full-screen window, not lost beneath it
     box.title = kApplicationTitle;
-    box.message = text.c_str();
+    box.message = lines.c_str();
     box.numbuttons = 1;
     box.buttons = &ok;
 

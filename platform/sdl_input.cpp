@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/sdl_keymap.hpp"
+#include "platform/text_file.hpp"
 
 namespace platform {
 
@@ -37,10 +38,9 @@ class SdlInput final : public SdlInputDevices {
 public:
     explicit SdlInput(SDL_Window* window) : m_window(window) {
         if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return;
-        // The raw joystick is chosen once: the first one present now, or none for the whole run.
-        // A game controller there is read as a pad instead, so its stick cannot reach the hidden states.
+        // A game controller is read as a pad, never raw, so its stick cannot reach the hidden states.
         const int count = SDL_NumJoysticks();
-        if (count > 0 && !IsPad(0)) m_joystick.reset(SDL_JoystickOpen(0));
+        if (count > 0) JoystickAttached(0);
         for (int i = 0; i < count && !m_pad; ++i) PadAttached(i);
     }
 
@@ -63,7 +63,6 @@ public:
     }
 
     bool ReadJoystick(JoystickReading& reading) override {
-        // Unplugged during play: silently nothing from now on.
         if (!m_joystick || !SDL_JoystickGetAttached(m_joystick.get())) return false;
         SDL_Joystick* j = m_joystick.get();
         const int axes = SDL_JoystickNumAxes(j);
@@ -102,6 +101,26 @@ public:
         if (!m_pad || instanceId != m_padId) return false;
         m_pad.reset();
         m_padId = -1;
+        // another pad still plugged in takes over, so the player can go on with it at once
+        for (int i = 0; i < SDL_NumJoysticks() && !m_pad; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) != instanceId) PadAttached(i);
+        return true;
+    }
+
+    bool JoystickAttached(int deviceIndex) override {
+        // the raw reading is the rules' first joystick: the first one that is no pad, whenever it comes
+        if (m_joystick && SDL_JoystickGetAttached(m_joystick.get())) return false;
+        if (IsPad(deviceIndex)) return false;
+        m_joystick.reset(SDL_JoystickOpen(deviceIndex));
+        return m_joystick != nullptr;
+    }
+
+    bool JoystickDetached(int instanceId) override {
+        if (!m_joystick || SDL_JoystickInstanceID(m_joystick.get()) != instanceId) return false;
+        m_joystick.reset();
+        // one that is still plugged in takes over, as a joystick plugged in later would
+        for (int i = 0; i < SDL_NumJoysticks() && !m_joystick; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) != instanceId) JoystickAttached(i);
         return true;
     }
 
@@ -118,15 +137,17 @@ private:
 
 std::unique_ptr<SdlInputDevices> OpenSdlInput(SDL_Window* window) { return std::make_unique<SdlInput>(window); }
 
-void AddPadMappings(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (errno != ENOENT) std::fprintf(stderr, "talverines: %s: cannot be read (%s)\n", path.c_str(), std::strerror(errno));
-        return;
+std::optional<std::string> AddPadMappings(const std::string& path) {
+    std::optional<std::string> text;
+    try {
+        text = ReadTextFile(path, kMaxPadMappingBytes);
+    } catch (const TextFileError& e) {
+        return std::string("cannot be read (") + e.what() + ")";
     }
-    std::fclose(file);
-    if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
-        std::fprintf(stderr, "talverines: %s: no pad layouts read (%s)\n", path.c_str(), SDL_GetError());
+    if (!text) return std::nullopt;
+    if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text->data(), static_cast<int>(text->size())), 1) < 0)
+        return std::string("no pad layouts read (") + SDL_GetError() + ")";
+    return std::nullopt;
 }
 
 std::optional<PadInput> PadInputOfName(std::string_view name) {
@@ -160,6 +181,13 @@ std::string PadInputName(PadInput input) {
             return (input.Is == PadInput::Kind::AxisPositive ? "+" : "-") + std::string(name);
         }
     }
+    return "";
+}
+
+std::string VirtualKeyName(std::uint8_t code) {
+    if (code == 0) return "";
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
+        if (VirtualKeyOfScancode(scancode) == code) return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
     return "";
 }
 

@@ -5,18 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <cinttypes>
+#include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <tuple>
 
+#include "platform/text_file.hpp"
 #include "program/kept_file.hpp"
+#include "session/printable.hpp"
+#include "session/replay_file.hpp"
 #include "session/whole_number.hpp"
 
 namespace {
 
-constexpr std::string_view kMagic = "talverines-scores 1";
+constexpr std::string_view kMagic = "talverines-scores 2";
+constexpr std::string_view kUnsealedMagic = "talverines-scores 1";  // read, never written
 constexpr std::uintmax_t kMaxHallBytes = 64u << 10;
 
 template <typename T>
@@ -24,8 +28,9 @@ bool Number(std::string_view text, T& out) {
     return ParseWhole(text, out) && out >= 0;
 }
 
-// A date as the game writes it: "YYYY-MM-DDTHH:MM:SS".
+// A date as the game writes it: "YYYY-MM-DDTHH:MM:SSZ", or in local time without the Z.
 bool IsDate(std::string_view text) {
+    if (text.size() == 20 && text.back() == 'Z') text.remove_suffix(1);
     if (text.size() != 19) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char expected = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : i == 13 || i == 16 ? ':' : '0';
@@ -40,16 +45,14 @@ bool IsRunFileName(std::string_view text) {
 }
 
 std::string ReadFile(const std::filesystem::path& path, bool& present) {
-    std::error_code error;
-    present = std::filesystem::exists(path, error);
-    if (!present) return {};
-    if (std::filesystem::file_size(path, error) > kMaxHallBytes)
-        throw KeepError(path.string() + ": larger than a table can be");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw KeepError(path.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::optional<std::string> text;
+    try {
+        text = platform::ReadTextFile(path.string(), kMaxHallBytes);
+    } catch (const platform::TextFileError& e) {
+        throw KeepError(Printable(path.string()) + ": cannot be read (" + e.what() + ")");
+    }
+    present = text.has_value();
+    return text.value_or("");
 }
 
 // An advisory lock on scores.lock for as long as it lives; other games wait for it.
@@ -84,15 +87,58 @@ void RemoveLeftTables(const std::filesystem::path& dataFolder) {
     }
 }
 
-std::string LocalDate(std::time_t when, const char* format) {
-    std::tm local{};
-    ::localtime_r(&when, &local);
+std::string Quoted(std::string_view field) {
+    constexpr std::size_t kShown = 40;  // a runaway field is cut, so the message stays one line
+    return "'" + Printable(field, kShown) + "'";
+}
+
+bool IsSeal(std::string_view text) {
+    return text.size() == 16 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// UTC, so names and dates keep their order whatever the time zone was or becomes
+std::string UtcDate(std::time_t when, const char* format) {
+    std::tm utc{};
+    ::gmtime_r(&when, &utc);
     char text[32];
-    std::strftime(text, sizeof text, format, &local);
+    std::strftime(text, sizeof text, format, &utc);
     return text;
 }
 
+// The entry's line as the seal covers it: every field but the seal itself.
+std::string SealedFields(const HallEntry& e) {
+    return std::to_string(e.Frags) + " " + std::to_string(e.Ticks) + " " + e.Date + " " + e.Version + " " +
+           std::to_string(e.EndTick) + " " + std::to_string(e.RunBytes) + " " + e.RunFile + " " + e.Name + "\n";
+}
+
 }  // namespace
+
+bool WorthEntering(std::int32_t frags, std::int64_t ticks) { return frags > 0 || ticks >= kShortestEnteredTicks; }
+
+std::string EntrySeal(const HallEntry& entry, std::string_view runBytes) {
+    Fnv1a64 hash;
+    const std::string fields = SealedFields(entry);
+    hash.Add(fields.data(), fields.size());
+    hash.Add(runBytes.data(), runBytes.size());
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, hash.Value());
+    return text;
+}
+
+bool SealHolds(const std::filesystem::path& dataFolder, const HallEntry& entry) {
+    if (entry.Seal.empty()) return false;
+    try {
+        const std::optional<std::string> run =
+            platform::ReadTextFile((dataFolder / kRunsFolderName / entry.RunFile).string(), kMaxReplayBytes);
+        return run && run->size() >= entry.RunBytes &&
+               EntrySeal(entry, std::string_view(*run).substr(0, entry.RunBytes)) == entry.Seal;
+    } catch (const platform::TextFileError&) {
+        return false;
+    }
+}
+
+bool SameGame(const HallEntry& a, const HallEntry& b) { return a.RunFile == b.RunFile && a.EndTick == b.EndTick; }
 
 bool RanksAbove(const HallEntry& a, const HallEntry& b) {
     return std::tuple(-a.Frags, -a.Ticks, a.Date) < std::tuple(-b.Frags, -b.Ticks, b.Date);
@@ -104,48 +150,60 @@ std::vector<HallEntry> ParseHall(const std::string& text, const std::filesystem:
     std::string line;
     int number = 0;
     const auto fail = [&](const std::string& what) {
-        throw KeepError(path.string() + ":" + std::to_string(number) + ": " + what);
+        throw KeepError(Printable(path.string()) + ":" + std::to_string(number) + ": " + what);
     };
+    bool sealed = true;
     while (std::getline(lines, line)) {
         ++number;
         if (number == 1) {
-            if (line != kMagic) fail("not a hall of fame (it should begin with '" + std::string(kMagic) + "')");
+            sealed = line == kMagic;
+            if (!sealed && line != kUnsealedMagic)
+                fail("not a hall of fame (it should begin with '" + std::string(kMagic) + "')");
             continue;
         }
         if (line.empty()) continue;
         std::string_view rest = line;
-        std::string_view field[6];
-        for (std::string_view& f : field) {
+        std::string_view field[8];
+        const std::size_t fields = sealed ? 8 : 6;
+        for (std::size_t i = 0; i < fields; ++i) {
             const std::size_t space = rest.find(' ');
-            if (space == std::string_view::npos) fail("an entry needs seven fields");
-            f = rest.substr(0, space);
+            if (space == std::string_view::npos) fail(sealed ? "an entry needs nine fields" : "an entry needs seven fields");
+            field[i] = rest.substr(0, space);
             rest.remove_prefix(space + 1);
         }
+        if (!sealed) field[7] = field[5], field[5] = {}, field[6] = {};
         HallEntry e;
-        if (!Number(field[0], e.Frags)) fail("'" + std::string(field[0]) + "' is not a number of frags");
-        if (!Number(field[1], e.Ticks)) fail("'" + std::string(field[1]) + "' is not a number of ticks");
-        if (!IsDate(field[2])) fail("'" + std::string(field[2]) + "' is not a date");
+        if (!Number(field[0], e.Frags)) fail(Quoted(field[0]) + " is not a number of frags");
+        if (!Number(field[1], e.Ticks)) fail(Quoted(field[1]) + " is not a number of ticks");
+        if (!IsDate(field[2])) fail(Quoted(field[2]) + " is not a date");
         e.Date = field[2];
         e.Version = field[3];
         if (!Number(field[4], e.EndTick) || e.EndTick < e.Ticks)
-            fail("'" + std::string(field[4]) + "' is not the tick the game ended with");
-        if (!IsRunFileName(field[5])) fail("'" + std::string(field[5]) + "' is not a run file's name");
-        e.RunFile = field[5];
+            fail(Quoted(field[4]) + " is not the tick the game ended with");
+        if (sealed && !Number(field[5], e.RunBytes)) fail(Quoted(field[5]) + " is not a run's length");
+        if (sealed && !IsSeal(field[6])) fail(Quoted(field[6]) + " is not a seal");
+        e.Seal = field[6];
+        if (!IsRunFileName(field[7])) fail(Quoted(field[7]) + " is not a run file's name");
+        e.RunFile = field[7];
         if (rest.empty() || rest.size() > 64) fail("the name is empty or too long");
         e.Name = rest;
         entries.push_back(std::move(e));
     }
     if (number == 0) fail("not a hall of fame (it is empty)");
-    if (entries.size() > kHallPlaces) fail("more than ten entries");
+    if (entries.size() > kHallLines) fail("more than " + std::to_string(kHallLines) + " entries");
     std::stable_sort(entries.begin(), entries.end(), RanksAbove);
     return entries;
 }
 
+std::string HallLine(const HallEntry& e) {
+    return std::to_string(e.Frags) + " " + std::to_string(e.Ticks) + " " + e.Date + " " + e.Version + " " +
+           std::to_string(e.EndTick) + " " + std::to_string(e.RunBytes) + " " +
+           (e.Seal.empty() ? std::string(16, '0') : e.Seal) + " " + e.RunFile + " " + e.Name;
+}
+
 std::string HallText(const std::vector<HallEntry>& entries) {
     std::string text = std::string(kMagic) + "\n";
-    for (const HallEntry& e : entries)
-        text += std::to_string(e.Frags) + " " + std::to_string(e.Ticks) + " " + e.Date + " " + e.Version + " " +
-                std::to_string(e.EndTick) + " " + e.RunFile + " " + e.Name + "\n";
+    for (const HallEntry& e : entries) text += HallLine(e) + "\n";
     return text;
 }
 
@@ -167,43 +225,64 @@ std::vector<HallEntry> ReadHall(const std::filesystem::path& dataFolder, std::ve
     }
 }
 
-int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages) {
+int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages,
+                const EntryCheck& counts) {
     MakeFolder(dataFolder);
     const HallLock lock(dataFolder);
     RemoveLeftTables(dataFolder);
-    std::vector<HallEntry> entries = ReadHall(dataFolder, messages);  // as another game may have left it
-    if (std::find(entries.begin(), entries.end(), entry) != entries.end()) return -1;
-    const auto at = std::upper_bound(entries.begin(), entries.end(), entry, RanksAbove);
-    const auto place = static_cast<std::size_t>(at - entries.begin());
+    const std::vector<HallEntry> entries = ReadHall(dataFolder, messages);  // as another game may have left it
+    std::vector<HallEntry> counted, others;
+    for (const HallEntry& e : entries) {
+        const bool sameGame = SameGame(e, entry);
+        const bool copy = std::any_of(counted.begin(), counted.end(), [&](const HallEntry& c) { return SameGame(c, e); });
+        if (!copy && counts(e)) {
+            if (sameGame) return -1;  // admitted already
+            counted.push_back(e);
+        } else if (!sameGame) {  // a broken line of this very game gives way to the sealed one
+            others.push_back(e);
+        }
+    }
+    const auto at = std::upper_bound(counted.begin(), counted.end(), entry, RanksAbove);
+    const auto place = static_cast<std::size_t>(at - counted.begin());
     if (place >= kHallPlaces) return -1;
-    entries.insert(at, entry);
-    if (entries.size() > kHallPlaces) entries.resize(kHallPlaces);
-    WriteFileAtomically(dataFolder / kHallFileName, HallText(entries));
+    counted.insert(at, entry);
+    if (counted.size() > kHallPlaces) counted.resize(kHallPlaces);
+    // what does not count stays for --scores to show as such, as far as the table has room
+    if (counted.size() + others.size() > kHallLines) others.resize(kHallLines - counted.size());
+    counted.insert(counted.end(), others.begin(), others.end());
+    WriteFileAtomically(dataFolder / kHallFileName, HallText(counted));
     return static_cast<int>(place);
+}
+
+int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages) {
+    return AdmitToHall(dataFolder, entry, messages, [](const HallEntry&) { return true; });
 }
 
 void PruneRuns(const std::filesystem::path& dataFolder, const std::vector<std::string>& keep,
                std::vector<std::string>& messages) {
     const std::filesystem::path runs = dataFolder / kRunsFolderName;
     std::error_code error;
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(runs, error))
-        if (item.is_regular_file() && IsRunFileName(item.path().filename().string()))
-            names.push_back(item.path().filename().string());
-    if (names.size() <= kRunsKept) return;
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> found;  // written when, name
+    for (const auto& item : std::filesystem::directory_iterator(runs, error)) {
+        std::error_code timeError;
+        const std::filesystem::file_time_type written = item.last_write_time(timeError);
+        if (!timeError && item.is_regular_file() && IsRunFileName(item.path().filename().string()))
+            found.emplace_back(written, item.path().filename().string());
+    }
+    if (found.size() <= kRunsKept) return;
     std::vector<std::string> kept = keep;
     for (const HallEntry& e : ReadHall(dataFolder, messages)) kept.push_back(e.RunFile);
-    std::sort(names.begin(), names.end());
-    for (std::size_t i = 0; i + kRunsKept < names.size(); ++i) {
-        if (std::find(kept.begin(), kept.end(), names[i]) != kept.end()) continue;
-        std::filesystem::remove(runs / names[i], error);
+    std::sort(found.begin(), found.end());
+    for (std::size_t i = 0; i + kRunsKept < found.size(); ++i) {
+        if (std::find(kept.begin(), kept.end(), found[i].second) != kept.end()) continue;
+        std::filesystem::remove(runs / found[i].second, error);
     }
 }
 
 std::string NewRunFileName(const std::filesystem::path& runsFolder) {
     // the process id too: two games started in the same second (two windows, a script) would
     // otherwise both pick the name, and the second could not move its recording into place
-    const std::string stem = LocalDate(std::time(nullptr), "%Y-%m-%d_%H-%M-%S") + "_" + std::to_string(getpid());
+    const std::string stem = UtcDate(std::time(nullptr), "%Y-%m-%d_%H-%M-%SZ") + "_" + std::to_string(getpid());
     std::error_code error;
     for (int n = 1;; ++n) {
         std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".rec";
@@ -211,4 +290,4 @@ std::string NewRunFileName(const std::filesystem::path& runsFolder) {
     }
 }
 
-std::string HallDateNow() { return LocalDate(std::time(nullptr), "%Y-%m-%dT%H:%M:%S"); }
+std::string HallDateNow() { return UtcDate(std::time(nullptr), "%Y-%m-%dT%H:%M:%SZ"); }

@@ -9,10 +9,12 @@
 #include <system_error>
 #include <utility>
 
+#include "session/printable.hpp"
+
 namespace {
 
 std::string Failure(const std::filesystem::path& path, const char* what, int error) {
-    return path.string() + ": " + what + ": " + std::strerror(error);
+    return Printable(path.string()) + ": " + what + ": " + std::strerror(error);
 }
 
 // A file descriptor closed on every path out.

@@ -18,6 +18,7 @@
 #include "game/form.hpp"
 #include "game/hall_panel.hpp"
 #include "platform/sdl_app.hpp"
+#include "platform/sdl_input.hpp"
 #include "program/command_line.hpp"
 #include "program/controls.hpp"
 #include "program/kept_file.hpp"
@@ -65,12 +66,21 @@ Controls PlayerControls(const SettingsFile& file) {
 void KeepWhatThePlayerChanged(platform::SdlApplication& sdl, const CommandLine& line, const Settings& settings,
                               const std::filesystem::path& settingsPath) {
     const bool fullScreen = sdl.CurrentScreenMode() == platform::ScreenMode::FullScreen;
-    Settings kept = settings;
-    if (fullScreen != (line.Mode == platform::ScreenMode::FullScreen)) kept.FullScreen = fullScreen;
-    sdl.WindowSize(kept.Width, kept.Height);
-    kept.Width = std::clamp(kept.Width, kMinWindowSide, kMaxWindowSide);
-    kept.Height = std::clamp(kept.Height, kMinWindowSide, kMaxWindowSide);
-    if (kept == settings || settingsPath.empty()) return;
+    Settings played = settings;
+    if (fullScreen != (line.Mode == platform::ScreenMode::FullScreen)) played.FullScreen = fullScreen;
+    sdl.WindowSize(played.Width, played.Height);
+    played.Width = std::clamp(played.Width, kMinWindowSide, kMaxWindowSide);
+    played.Height = std::clamp(played.Height, kMinWindowSide, kMaxWindowSide);
+    if (played == settings || settingsPath.empty()) return;
+    // read again: the player may have edited the file while the game ran, and those edits stay
+    const std::optional<Settings> now = SettingsNow(settingsPath);
+    if (!now) {
+        std::fprintf(stderr, "talverines: %s: no longer an INI file; the window's size and mode are not saved\n",
+                     Printable(settingsPath.string()).c_str());
+        return;
+    }
+    const Settings kept = WithWindowKept(*now, settings, played);
+    if (kept == *now) return;
     try {
         SaveSettings(kept, settingsPath);
     } catch (const KeepError& e) {
@@ -171,8 +181,11 @@ Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
         devices.Playback.Input = input.get();
         devices.Form.Input = std::move(input);
     } else {
-        devices.Form.Input = app.OpenInput(
-            plan.Folders.Config.empty() ? std::string() : (plan.Folders.Config / kPadMappingsFileName).string());
+        const std::string padMappings =
+            plan.Folders.Config.empty() ? std::string() : (plan.Folders.Config / kPadMappingsFileName).string();
+        std::string problem;
+        devices.Form.Input = app.OpenInput(padMappings, &problem);
+        if (!problem.empty()) std::fprintf(stderr, "talverines: %s: %s\n", Printable(padMappings).c_str(), problem.c_str());
     }
     // the player's volumes, through the mixer: the music's channel and every effect's
     if (devices.Form.Audio && (plan.Kept.Music != kMaxVolume || plan.Kept.Effects != kMaxVolume))
@@ -187,6 +200,7 @@ Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
 // The player's commands, the hall of fame between games, and the run kept as games end.
 void SetUpSession(Plan& plan, const Controls& controls, TForm1& window, PlaySession& session) {
     session.SetCommands(controls.Commands, controls.Pad);
+    session.SetPauseKeyName(platform::VirtualKeyName(static_cast<std::uint8_t>(controls.Commands.Pause[0])));
     session.SetPauseOnFocusLoss(plan.Kept.PauseOnFocusLoss);
     if (plan.Keeper && plan.Recorder) {
         session.OnShipGone(
@@ -206,6 +220,13 @@ platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::op
     handlers.KeyDown = [&window](std::uint16_t key, std::uint32_t shift) { window.FormKeyDown(key, shift); };
     handlers.Timer = [&session, &keeper](std::int32_t lagCount) {
         session.Idle(lagCount);
+        // a recording the disk cannot take: one line and the mark on the table, no box, play goes on
+        if (const std::optional<std::string> fault = session.TakeRecordingFault()) {
+            if (keeper)
+                keeper->RunNotKept(*fault);
+            else
+                std::fprintf(stderr, "talverines: %s\n", fault->c_str());
+        }
         if (keeper) keeper->Poll();  // a finished check is only collected: no frame waits for one
     };
     handlers.KeyPressed = [&session](std::uint16_t key) { session.KeyPressed(key); };
@@ -220,17 +241,22 @@ platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::op
 // player changed kept, and a replay's verdict. The exit code.
 int Finish(Plan& plan, platform::SdlApplication& app, const PlaySession& session) {
     int exitCode = kVerified;
-    if (plan.Recorder) {
+    if (plan.Recorder && !plan.Recorder->Failed()) {
         try {
             plan.Recorder->Close();
             // the window closed while playing: that game ends here
             if (plan.Keeper && session.GameInProgress())
                 plan.Keeper->GameEnded(*plan.Recorder, session.GameSoFar().Frags, session.GameSoFar().Ticks, true);
         } catch (const ReplayError& e) {
-            std::fprintf(stderr, "talverines: %s\n", e.what());
-            exitCode = kDiverges;
+            if (plan.Keeper)
+                plan.Keeper->RunNotKept(e.what());
+            else
+                std::fprintf(stderr, "talverines: %s\n", e.what());
         }
     }
+    // the recording asked for on the command line is cut short: no success; a kept run lost costs
+    // the player its one line and the table's mark only
+    if (plan.Recorder && plan.Recorder->Failed() && !plan.Keeper) exitCode = kDiverges;
     if (plan.Keeper) plan.Keeper->Leave();  // quitting waits for no check: each admits its game on its own
     KeepWhatThePlayerChanged(app, plan.Line, plan.Kept, plan.SettingsPath);
     if (plan.Played) {
@@ -269,6 +295,7 @@ int Play(Plan& plan, platform::SdlApplication& app) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == kVerifyRunOption) return VerifyRunCommand(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == kVerifyEntryOption) return VerifyEntryCommand(argc, argv);
     Plan plan;
     if (const std::optional<int> done = PlanRun(argc, argv, plan)) return *done;
     std::unique_ptr<platform::SdlApplication> app;

@@ -19,7 +19,7 @@ namespace {
 int StatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) {
         const int code = WEXITSTATUS(waitStatus);
-        return code <= kNotKept ? code : kDiverges;
+        return code <= kBroken ? code : kDiverges;
     }
     return kDiverges;  // killed or crashed: nothing verified
 }
@@ -29,6 +29,7 @@ int StatusOf(int waitStatus) {
 RunCheck::RunCheck(const std::string& file, std::uintmax_t bytes, std::int64_t endTick, std::int32_t frags,
                    std::int64_t gameTicks, const std::string& program) {
     Spawn(program,
+          kVerifyRunOption,
           {file, std::to_string(bytes), std::to_string(endTick), std::to_string(frags), std::to_string(gameTicks)},
           false);
 }
@@ -36,6 +37,7 @@ RunCheck::RunCheck(const std::string& file, std::uintmax_t bytes, std::int64_t e
 RunCheck::RunCheck(const std::filesystem::path& dataFolder, std::uintmax_t bytes, const HallEntry& entry,
                    const std::string& program) {
     Spawn(program,
+          kVerifyRunOption,
           {(dataFolder / kRunsFolderName / entry.RunFile).string(),
            std::to_string(bytes),
            std::to_string(entry.EndTick),
@@ -46,9 +48,15 @@ RunCheck::RunCheck(const std::filesystem::path& dataFolder, std::uintmax_t bytes
           true);
 }
 
-void RunCheck::Spawn(const std::string& program, const std::vector<std::string>& args, bool ownSession) {
+RunCheck::RunCheck(ExistingEntry, const std::filesystem::path& dataFolder, const HallEntry& entry,
+                   const std::string& program) {
+    Spawn(program, kVerifyEntryOption, {dataFolder.string(), HallLine(entry)}, false);
+}
+
+void RunCheck::Spawn(const std::string& program, const char* option, const std::vector<std::string>& args,
+                     bool ownSession) {
     std::vector<char*> argv{const_cast<char*>("talverines"),  // posix_spawn's API only
-                            const_cast<char*>(kVerifyRunOption)};
+                            const_cast<char*>(option)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -103,6 +111,13 @@ int RunCheck::Wait() {
 }
 
 void RunCheck::Detach() { m_pid = -1; }
+
+void RunCheck::Stop() {
+    if (m_pid > 0 && !m_status) {
+        ::kill(m_pid, SIGKILL);
+        Wait();
+    }
+}
 
 bool ChecksRunning(const std::filesystem::path& dataFolder) {
     const int fd = ::open((dataFolder / kChecksLockName).c_str(), O_RDONLY | O_CLOEXEC);

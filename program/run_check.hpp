@@ -22,6 +22,7 @@ struct Replay;
 struct HallEntry;
 
 inline constexpr const char* kVerifyRunOption = "--verify-run";
+inline constexpr const char* kVerifyEntryOption = "--verify-entry";
 inline constexpr const char* kThisProgram = "/proc/self/exe";
 // talverines --verify-run FILE BYTES END-TICK FRAGS GAME-TICKS [DATE NAME]: the first BYTES of
 // FILE (0: all of it, replayed to END-TICK) hold a game that ended at END-TICK with FRAGS after
@@ -29,6 +30,10 @@ inline constexpr const char* kThisProgram = "/proc/self/exe";
 // With DATE and NAME, FILE is DATA/runs/RUN.rec, and a game that verifies is admitted to DATA's
 // hall of fame as NAME's, played at DATE by this version.
 int VerifyRunCommand(int argc, char** argv);
+// talverines --verify-entry DATA LINE: LINE is an entry of DATA's hall of fame, as the table holds
+// it; checks its seal against its run in DATA/runs/ and replays the run to its figures, and exits
+// with a VerifyStatus (kBroken for a seal that does not hold).
+int VerifyEntryCommand(int argc, char** argv);
 
 class RunCheck {
 public:
@@ -38,6 +43,10 @@ public:
     // Checks entry's run, the first bytes of dataFolder/runs/<RunFile> (0: all of it), and admits
     // the entry itself when it verifies: it may be left to finish alone (Detach).
     RunCheck(const std::filesystem::path& dataFolder, std::uintmax_t bytes, const HallEntry& entry,
+             const std::string& program = kThisProgram);
+    // Checks an entry already in dataFolder's table (--verify-entry); only checks.
+    struct ExistingEntry {};
+    RunCheck(ExistingEntry, const std::filesystem::path& dataFolder, const HallEntry& entry,
              const std::string& program = kThisProgram);
     RunCheck(RunCheck&& other) noexcept;
     RunCheck& operator=(RunCheck&&) = delete;
@@ -49,9 +58,10 @@ public:
     // The check goes on without us and is no longer waited for (nor reaped: once this process
     // ends, the system's init collects it).
     void Detach();
+    void Stop();  // ends a check no one needs any more, and reaps it
 
 private:
-    void Spawn(const std::string& program, const std::vector<std::string>& args, bool ownSession);
+    void Spawn(const std::string& program, const char* option, const std::vector<std::string>& args, bool ownSession);
 
     pid_t m_pid = -1;
     std::optional<int> m_status;

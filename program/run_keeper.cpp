@@ -20,13 +20,48 @@ void RunKeeper::ReloadTable() {
     std::vector<std::string> messages;
     m_table = ReadHall(m_data, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
-}
-
-void RunKeeper::UpdatePanel() {
-    m_panel.Rows.clear();
     for (std::size_t i = 0; i < m_table.size(); ++i) {
         const HallEntry& e = m_table[i];
-        m_panel.Rows.push_back({e.Name, e.Frags, e.Ticks, static_cast<int>(i) == m_newPlace});
+        const std::string line = HallLine(e);
+        if (m_counts.contains(line)) continue;
+        const auto queued = [&](const HallEntry& q) { return q == e; };
+        if (std::any_of(m_toCheck.begin(), m_toCheck.end(), queued) ||
+            std::any_of(m_entryChecks.begin(), m_entryChecks.end(), [&](const EntryCheck& c) { return c.Line == line; }))
+            continue;
+        if (e.Seal.empty())
+            m_counts[line] = false;  // a line from before the seals: nothing binds it to a game
+        else
+            m_toCheck.push_back(e);  // best first, as the table is ordered
+    }
+    StartEntryChecks();
+}
+
+void RunKeeper::StartEntryChecks() {
+    while (m_entryChecks.size() < kEntryChecksAtOnce && !m_toCheck.empty()) {
+        const HallEntry entry = m_toCheck.front();
+        m_toCheck.pop_front();
+        m_entryChecks.push_back({HallLine(entry), RunCheck(RunCheck::ExistingEntry{}, m_data, entry, m_program)});
+    }
+}
+
+void RunKeeper::Counts(const HallEntry& entry, bool counts) { m_counts[HallLine(entry)] = counts; }
+
+void RunKeeper::UpdatePanel() {
+    m_shown.clear();
+    for (std::size_t i = 0; i < m_table.size() && m_shown.size() < kHallPlaces; ++i) {
+        const auto verdict = m_counts.find(HallLine(m_table[i]));
+        // a copy of a game shown already never shows, though its line may be that one's
+        const bool copy = std::any_of(
+            m_shown.begin(), m_shown.end(), [&](const HallEntry& shown) { return SameGame(shown, m_table[i]); });
+        if (verdict != m_counts.end() && verdict->second && !copy) m_shown.push_back(m_table[i]);
+    }
+    m_newPlace = -1;
+    m_panel.Rows.clear();
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+        const HallEntry& e = m_shown[i];
+        const bool isNew = m_new && e.RunFile == m_new->RunFile && e.EndTick == m_new->EndTick;
+        if (isNew) m_newPlace = static_cast<int>(i);
+        m_panel.Rows.push_back({e.Name, e.Frags, e.Ticks, isNew});
     }
     m_panel.Note = !m_saved ? kHallNotSaved : Checking() ? kHallChecking : "";
 }
@@ -60,9 +95,10 @@ std::unique_ptr<ReplayWriter> RunKeeper::OpenRun(std::uint32_t seed) {
 }
 
 void RunKeeper::GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t ticks, bool closed) {
-    m_newPlace = -1;
-    if (m_runFile.empty()) return;
-    HallEntry entry{m_name, frags, ticks, HallDateNow(), VersionNumber(), writer.Ticks(), m_runFile};
+    m_new.reset();
+    UpdatePanel();
+    if (m_runFile.empty() || !WorthEntering(frags, ticks)) return;
+    HallEntry entry{m_name, frags, ticks, HallDateNow(), VersionNumber(), writer.Ticks(), m_runFile, 0, ""};
     std::uintmax_t bytes = 0;
     if (!closed) {
         try {
@@ -75,8 +111,9 @@ void RunKeeper::GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t
     }
     // as other games (one still being checked from an earlier run, another window) may have left it
     ReloadTable();
-    // a game that cannot rank is not checked at all
-    if (m_table.size() >= kHallPlaces && !RanksAbove(entry, m_table.back())) {
+    // a game that cannot rank is not checked at all; what has not been checked yet may not count
+    const bool allChecked = m_toCheck.empty() && m_entryChecks.empty();
+    if (allChecked && m_shown.size() >= kHallPlaces && !RanksAbove(entry, m_shown.back())) {
         UpdatePanel();
         return;
     }
@@ -84,7 +121,27 @@ void RunKeeper::GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t
     UpdatePanel();
 }
 
+void RunKeeper::RunNotKept(const std::string& why) {
+    if (m_runFile.empty()) return;
+    m_runFile.clear();
+    Say(why + "; this run is not kept further");
+}
+
 void RunKeeper::Poll() {
+    bool changed = false;
+    for (auto it = m_entryChecks.begin(); it != m_entryChecks.end();) {
+        if (const std::optional<int> status = it->Check.Poll()) {
+            m_counts[it->Line] = *status == kVerified;
+            it = m_entryChecks.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (changed) {
+        StartEntryChecks();
+        UpdatePanel();
+    }
     for (auto it = m_checks.begin(); it != m_checks.end();) {
         if (const std::optional<int> status = it->Check.Poll()) {
             const HallEntry entry = it->Entry;
@@ -101,6 +158,9 @@ void RunKeeper::Leave() {
     Poll();
     for (Pending& p : m_checks) p.Check.Detach();
     m_checks.clear();
+    for (EntryCheck& c : m_entryChecks) c.Check.Stop();
+    m_entryChecks.clear();
+    m_toCheck.clear();
 }
 
 void RunKeeper::Checked(const HallEntry& entry, int status) {
@@ -109,9 +169,8 @@ void RunKeeper::Checked(const HallEntry& entry, int status) {
         // the table shown still has the game, marked as not saved
         m_table.push_back(entry);
         std::stable_sort(m_table.begin(), m_table.end(), RanksAbove);
-        if (m_table.size() > kHallPlaces) m_table.resize(kHallPlaces);
-        const auto at = std::find(m_table.begin(), m_table.end(), entry);
-        m_newPlace = at == m_table.end() ? -1 : static_cast<int>(at - m_table.begin());
+        Counts(entry, true);
+        m_new = entry;
         return;
     }
     if (status != kVerified) {
@@ -119,8 +178,13 @@ void RunKeeper::Checked(const HallEntry& entry, int status) {
             "); its game is not admitted to the hall of fame");
         return;
     }
+    // the check has admitted it, unless better games took all ten places meanwhile; its line now
+    // carries the seal the check made, and counts without another check
+    std::vector<std::string> messages;
+    for (const HallEntry& e : ReadHall(m_data, messages))
+        if (e.RunFile == entry.RunFile && e.EndTick == entry.EndTick && e.Frags == entry.Frags && e.Ticks == entry.Ticks &&
+            e.Name == entry.Name && e.Date == entry.Date)
+            Counts(e, true);
+    m_new = entry;
     ReloadTable();
-    // the check has admitted it, unless better games took all ten places meanwhile
-    const auto at = std::find(m_table.begin(), m_table.end(), entry);
-    m_newPlace = at == m_table.end() ? -1 : static_cast<int>(at - m_table.begin());
 }

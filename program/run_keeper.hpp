@@ -2,12 +2,17 @@
 // played, and each game that ends (the ship gone, or the program closed while playing) is
 // offered to the hall of fame by a process of its own, which re-verifies the recording and then
 // admits the game itself: the program may end meanwhile, and the check finishes without it.
+// The entries already in the table are checked the same way, a few processes at a time, and the
+// table on screen shows only those whose seal holds and whose run replays to their figures.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <deque>
 #include <list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,15 +32,21 @@ public:
     std::unique_ptr<ReplayWriter> OpenRun(std::uint32_t seed);
 
     // A game ended with the recording at writer's last tick; closed: the file is complete.
-    // Starts its check and returns at once.
+    // Starts its check and returns at once; a game not worth entering (WorthEntering) is not offered.
     void GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t ticks, bool closed);
+    // The run's recording could not be written on (the disk full): said once, with the mark on the
+    // table; the game going on is not offered, nor any later one of this run.
+    void RunNotKept(const std::string& why);
     void Poll();   // from the frame loop: shows what the checks admitted, never blocks
-    void Leave();  // at exit: the checks still running are left to finish and admit on their own
+    // At exit: the checks still running are left to finish and admit on their own; the checks of
+    // entries already in the table only informed the screen, and are stopped.
+    void Leave();
 
-    const std::vector<HallEntry>& Table() const { return m_table; }
-    int NewPlace() const { return m_newPlace; }  // of the last game admitted, -1 for none
+    // The entries that count, as far as they have been checked: best first, at most ten.
+    const std::vector<HallEntry>& Table() const { return m_shown; }
+    int NewPlace() const { return m_newPlace; }  // of the last game admitted in Table(), -1 for none
     bool Saved() const { return m_saved; }       // false once anything could not be kept
-    bool Checking() const { return !m_checks.empty(); }
+    bool Checking() const { return !m_checks.empty() || !m_entryChecks.empty() || !m_toCheck.empty(); }
     const HallPanel& Panel() const { return m_panel; }  // the table as the screen shows it
 
 private:
@@ -46,18 +57,32 @@ private:
         HallEntry Entry;
         RunCheck Check;
     };
+    struct EntryCheck {
+        std::string Line;  // the entry as the table holds it
+        RunCheck Check;
+    };
     void Checked(const HallEntry& entry, int status);
     void Say(const std::string& message);
     void UpdatePanel();
-    // the table as on disk now (other games may have changed it); what could not be read is said
+    // the table as on disk now (other games may have changed it); what could not be read is said.
+    // Its entries not yet checked are queued for their checks.
     void ReloadTable();
+    void StartEntryChecks();
+    void Counts(const HallEntry& entry, bool counts);
+
+    static constexpr std::size_t kEntryChecksAtOnce = 2;  // the rest wait: the game runs on the same cores
 
     std::filesystem::path m_data;
     std::string m_name;
     std::string m_program;
     std::string m_runFile;        // this run's name in runs/, empty when it is not kept
     std::list<Pending> m_checks;  // a check is a running process: never moved
-    std::vector<HallEntry> m_table;
+    std::list<EntryCheck> m_entryChecks;
+    std::deque<HallEntry> m_toCheck;
+    std::map<std::string, bool> m_counts;  // by the entry's line: whether it counts, once checked
+    std::vector<HallEntry> m_table;        // as on disk, every line
+    std::vector<HallEntry> m_shown;        // those that count
+    std::optional<HallEntry> m_new;        // the last game admitted
     int m_newPlace = -1;
     bool m_saved = true;
     bool m_said = false;

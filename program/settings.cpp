@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "media/controls.hpp"
+#include "platform/text_file.hpp"
 #include "program/kept_file.hpp"
+#include "session/printable.hpp"
 #include "session/whole_number.hpp"
 
 namespace {
@@ -36,14 +38,26 @@ const SettingRow kSettingRows[] = {
     {"play", "pause_on_focus_loss", &Settings::PauseOnFocusLoss},
 };
 constexpr const char* kActionSections[] = {"keys", "pad"};
+constexpr std::size_t kShownInMessages = 40;  // a runaway value is cut, so its message stays one line
+// inih's line buffer (INI_MAX_LINE, as Debian builds it): a longer line is left out
+constexpr std::size_t kLongestSettingsLine = 198;
+
+// A name shows as it is written: no control (C0, DEL, C1), nothing that turns text around, only
+// well-formed UTF-8 (the escaping rule's own test; a backslash is a plain character here).
+bool ShowsAsItIs(std::string_view text) {
+    std::string plain(text);
+    std::erase(plain, '\\');
+    return Printable(plain, plain.size() + 1) == plain;
+}
 
 // What the reader hands inih: the file's text a line at a time, counting lines, so the handler
 // knows which line it is given (Debian's inih is built without line numbers for handlers).
 struct LineReader {
     std::string_view Rest;
     int Line = 0;
-    int BadLine = 0;  // the first line that is too long or holds a NUL byte
+    int BadLine = 0;  // the first line that holds a NUL byte
     const char* BadWhat = nullptr;
+    std::vector<int> LongLines;  // longer than inih's line buffer: left out, each said
 };
 
 char* ReadLine(char* out, int size, void* stream) {
@@ -57,8 +71,11 @@ char* ReadLine(char* out, int size, void* stream) {
         if (!reader.BadLine) reader.BadLine = reader.Line, reader.BadWhat = what;
         line = {};
     };
-    if (line.size() + 1 >= static_cast<std::size_t>(size)) bad("the line is too long");
     if (line.find('\0') != std::string_view::npos) bad("the line holds a NUL byte");
+    if (line.size() + 1 >= static_cast<std::size_t>(size)) {  // inih would take it for several lines
+        reader.LongLines.push_back(reader.Line);
+        line = {};
+    }
     std::copy(line.begin(), line.end(), out);
     out[line.size()] = '\n';
     out[line.size() + 1] = '\0';
@@ -92,7 +109,11 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     return 1;
 }
 
-std::string Where(const SettingsFile& file, int line) { return file.Path.string() + ":" + std::to_string(line) + ": "; }
+std::string Where(const SettingsFile& file, int line) {
+    return Printable(file.Path.string()) + ":" + std::to_string(line) + ": ";
+}
+
+std::string Quoted(std::string_view text) { return "'" + Printable(text, kShownInMessages) + "'"; }
 
 struct ValueReader {
     const SettingsFile& File;
@@ -100,8 +121,8 @@ struct ValueReader {
 
     void Reject(const char* section, const char* key, const SettingsEntry& entry, const char* expected,
                 const std::string& kept) const {
-        Messages.push_back(Where(File, entry.Line) + "[" + section + "] " + key + " = '" + entry.Value + "' is not " +
-                           expected + "; " + kept + " is used");
+        Messages.push_back(Where(File, entry.Line) + "[" + section + "] " + key + " = " + Quoted(entry.Value) +
+                           " is not " + expected + "; " + kept + " is used");
     }
     void Bool(const char* section, const char* key, bool& out) const {
         const SettingsEntry* entry = File.Find(section, key);
@@ -131,14 +152,12 @@ struct ValueReader {
         const SettingsEntry* entry = File.Find(section, key);
         if (!entry) return;
         const std::string& text = entry->Value;
-        const bool control = std::any_of(
-            text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-        if (text.empty() || text.size() > kMaxNameBytes || control)
+        if (text.empty() || text.size() > kMaxNameBytes || !ShowsAsItIs(text))
             Reject(section,
                    key,
                    *entry,
                    ("a name of 1 to " + std::to_string(kMaxNameBytes) + " bytes").c_str(),
-                   out.empty() ? std::string("the login name") : "'" + out + "'");
+                   out.empty() ? std::string("the login name") : Quoted(out));
         else
             out = text;
     }
@@ -162,21 +181,26 @@ bool KnownSection(std::string_view section) {
                std::begin(kActionSections), std::end(kActionSections), [&](const char* s) { return section == s; });
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path, std::vector<std::string>& messages, bool& present) {
+// The file's text; nothing (present false) when there is none or it cannot be read, which is said.
+// A file larger than the cap is present with no text and tooLarge set.
+std::string ReadWholeFile(const std::filesystem::path& path, std::vector<std::string>& messages, bool& present,
+                          bool& tooLarge) {
+    present = false, tooLarge = false;
     std::error_code error;
-    present = std::filesystem::exists(path, error);
-    if (!present) return {};
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in) {
-        messages.push_back(path.string() + ": cannot be read; the default settings are used");
-        present = false;
+    if (std::filesystem::is_regular_file(path, error) &&
+        std::filesystem::file_size(path, error) > kMaxSettingsBytes && !error) {
+        present = tooLarge = true;
         return {};
     }
-    if (size > kMaxSettingsBytes) return std::string(1, '\0');  // reported as not an INI file
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    try {
+        // refused at once when it is a FIFO, a device or a folder: start-up never waits on it
+        std::optional<std::string> text = platform::ReadTextFile(path.string(), kMaxSettingsBytes);
+        present = text.has_value();
+        return text.value_or("");
+    } catch (const platform::TextFileError& e) {
+        messages.push_back(Printable(path.string()) + ": cannot be read (" + e.what() + "); the default settings are used");
+        return {};
+    }
 }
 
 std::string BoolText(bool value) { return value ? "true" : "false"; }
@@ -197,11 +221,16 @@ const SettingsEntry* SettingsFile::Find(std::string_view section, std::string_vi
     return nullptr;
 }
 
-Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string>& messages) {
+namespace {
+
+// moveAside: a file that is not INI is moved out of the way (at start-up); otherwise it is left,
+// and notIni says so.
+Settings Load(const std::filesystem::path& path, std::vector<std::string>& messages, bool moveAside, bool& notIni) {
     Settings settings;
     settings.File.Path = path;
-    bool present = false;
-    const std::string text = ReadWholeFile(path, messages, present);
+    notIni = false;
+    bool present = false, tooLarge = false;
+    const std::string text = ReadWholeFile(path, messages, present, tooLarge);
     if (!present) return settings;
 
     ParseState state;
@@ -216,16 +245,22 @@ Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string
     std::string badWhat = state.Reader.BadWhat ? state.Reader.BadWhat : "";
     if (syntaxLine > 0 && (!badLine || syntaxLine < badLine))
         badLine = syntaxLine, badWhat = "not a [section], a key = value or a comment";
-    if (text.size() > kMaxSettingsBytes) badLine = 1, badWhat = "the file is larger than 64 KiB";
+    if (tooLarge) badLine = 1, badWhat = "the file is larger than 64 KiB";
+    for (const int line : state.Reader.LongLines)
+        if (!badLine || line < badLine)
+            messages.push_back(Where(settings.File, line) + "the line is longer than " +
+                               std::to_string(kLongestSettingsLine) + " bytes; it is ignored");
     if (badLine) {
+        notIni = true;
+        if (!moveAside) return settings;
         std::string message = Where(settings.File, badLine) + badWhat + "; ";
         try {
-            message += "the file is moved aside to " + MoveAside(path).string() + " and what could be read is used";
+            message += "the file is moved aside to " + Printable(MoveAside(path).string()) +
+                       " and what could be read is used";
         } catch (const KeepError& e) {
             message += std::string("it cannot be moved aside (") + e.what() + ") and what could be read is used";
         }
         messages.push_back(std::move(message));
-        if (text.size() > kMaxSettingsBytes) settings.File.Sections.clear();
     } else {
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) settings.File.Lines.push_back(line);
@@ -235,14 +270,14 @@ Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string
         if (!KnownSection(section.Name)) {
             messages.push_back(Where(settings.File, section.Keys.front().second.Line) +
                                (section.Name.empty() ? std::string("a value before any [section]")
-                                                     : "unknown section [" + section.Name + "]") +
+                                                     : "unknown section [" + Printable(section.Name, kShownInMessages) + "]") +
                                " is ignored");
             continue;
         }
         for (const auto& [key, entry] : section.Keys)
             if (!Known(section.Name, key))
-                messages.push_back(Where(settings.File, entry.Line) + "unknown key '" + key + "' in [" + section.Name +
-                                   "] is ignored");
+                messages.push_back(Where(settings.File, entry.Line) + "unknown key " + Quoted(key) + " in [" +
+                                   section.Name + "] is ignored");
     }
     const ValueReader read{settings.File, messages};
     for (const SettingRow& row : kSettingRows) {
@@ -251,6 +286,31 @@ Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string
         if (row.Text) read.Name(row.Section, row.Key, settings.*row.Text);
     }
     return settings;
+}
+
+}  // namespace
+
+Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string>& messages) {
+    bool notIni = false;
+    return Load(path, messages, true, notIni);
+}
+
+std::optional<Settings> SettingsNow(const std::filesystem::path& path) {
+    std::vector<std::string> ignored;  // said at start-up already, or the player's edit in progress
+    bool notIni = false;
+    Settings settings = Load(path, ignored, false, notIni);
+    if (notIni) return std::nullopt;
+    return settings;
+}
+
+Settings WithWindowKept(const Settings& now, const Settings& atStart, const Settings& played) {
+    Settings kept = now;
+    if (played.FullScreen != atStart.FullScreen) kept.FullScreen = played.FullScreen;
+    if (played.Width != atStart.Width || played.Height != atStart.Height) {
+        kept.Width = played.Width;
+        kept.Height = played.Height;
+    }
+    return kept;
 }
 
 std::string SettingsText(const Settings& settings) {
@@ -341,8 +401,15 @@ std::string SettingsText(const Settings& settings) {
 }
 
 void SaveSettings(const Settings& settings, const std::filesystem::path& path) {
-    MakeFolder(path.parent_path());
-    WriteFileAtomically(path, SettingsText(settings));
+    // a link is followed, as --record --force follows one: the file it names is replaced, the link stays
+    std::error_code error;
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(path, error)) {
+        const std::filesystem::path real = std::filesystem::canonical(path, error);
+        if (!error) target = real;
+    }
+    MakeFolder(target.parent_path());
+    WriteFileAtomically(target, SettingsText(settings));
 }
 
 std::string LoginName() {

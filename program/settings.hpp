@@ -63,13 +63,19 @@ struct Settings {
 // Reads the settings; a missing file gives the defaults and no message. Every problem found adds
 // one line to messages ("<file>:<line>: ..."), including that the file was moved aside.
 Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string>& messages);
+// The settings as the file holds them now, quietly, moving nothing aside: nullopt when the file is
+// no INI file (the player may be editing it). A missing file gives the defaults.
+std::optional<Settings> SettingsNow(const std::filesystem::path& path);
+// What to write at exit: the file's values now, with the window's mode and size where the game
+// changed them from atStart to played; every other value stays as the player may have edited it.
+Settings WithWindowKept(const Settings& now, const Settings& atStart, const Settings& played);
 
 // The text of the settings file holding these values: the file as read with the changed values'
 // lines replaced and missing ones added to their section, so comments and other sections stay.
 std::string SettingsText(const Settings& settings);
 
 // Writes the settings over their file through a temporary file and a rename, creating the folder
-// when needed. Throws KeepError naming what could not be written; the old file is then untouched.
+// when needed; a symbolic link is followed and the file it names replaced. Throws KeepError naming what could not be written; the old file is then untouched.
 void SaveSettings(const Settings& settings, const std::filesystem::path& path);
 
 // The player's login name, for the hall of fame when the settings give none; never empty.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_file.hpp"
 #include "program/hall_of_fame.hpp"
 #include "program/kept_file.hpp"
 #include "program/run_check.hpp"
@@ -18,6 +19,79 @@
 #include "session/verify.hpp"
 #include "session/version.hpp"
 #include "session/whole_number.hpp"
+
+namespace {
+
+// The first bytes of file (0: all of it, replayed to ticks) hold a game that ended at ticks with
+// frags after gameTicks of its own: its digests and those figures checked. An ExitStatus.
+int CheckGame(const std::string& file, std::uintmax_t bytes, std::int64_t ticks, std::int32_t frags,
+              std::int64_t gameTicks) {
+    Replay replay;
+    try {
+        if (bytes == 0) {
+            replay = Replay::Load(file);
+        } else {
+            std::ifstream in(file, std::ios::binary);
+            std::string text(bytes, '\0');
+            if (!in || !in.read(text.data(), static_cast<std::streamsize>(bytes)))
+                throw ReplayError(Printable(file) + ": cannot be read up to byte " + std::to_string(bytes));
+            text += "end " + std::to_string(ticks) + "\n";
+            replay = Replay::Parse(text, file);
+        }
+    } catch (const ReplayError& e) {
+        std::cerr << "talverines: " << e.what() << "\n";
+        return kUnreadable;
+    }
+    // a whole file may go on past the game: it is replayed to the game's end and no further
+    if (bytes == 0 ? replay.Ticks < ticks : replay.Ticks != ticks) {
+        std::cerr << "talverines: " << Printable(file) << ": holds " << replay.Ticks << " ticks, not " << ticks << "\n";
+        return kDiverges;
+    }
+    replay.Ticks = ticks;
+    // the lags are runs, one for each change of lag, not one a tick: those that start past the end go
+    std::erase_if(replay.Lags, [&](const Replay::LagRun& run) { return run.From > ticks; });
+    replay.LaggedTicks = std::min(replay.LaggedTicks, ticks);
+    std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > ticks; });
+    std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > ticks; });
+    std::int32_t fragsAtEnd = 0;
+    const int status = VerifyAndSay(replay, file, std::cout, std::cerr, &fragsAtEnd);
+    if (status != kVerified) return status;
+    // the table's figures must be the run's own: an edited table is no more than a damaged run
+    const std::int64_t played = ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
+    if (fragsAtEnd != frags || played != gameTicks) {
+        std::cerr << "talverines: " << Printable(file) << ": the game ends with " << fragsAtEnd << " frags after "
+                  << played << " ticks, not " << frags << " after " << gameTicks << "\n";
+        return kDiverges;
+    }
+    return kVerified;
+}
+
+// An entry already in the table: its seal holds and its run replays to its figures.
+int CheckEntry(const std::filesystem::path& dataFolder, const HallEntry& entry) {
+    if (!SealHolds(dataFolder, entry)) {
+        std::cerr << "talverines: " << Printable(entry.RunFile) << ": the entry does not match its run\n";
+        return kBroken;
+    }
+    return CheckGame((dataFolder / kRunsFolderName / entry.RunFile).string(), 0, entry.EndTick, entry.Frags,
+                     entry.Ticks);
+}
+
+}  // namespace
+
+int VerifyEntryCommand(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "talverines: " << kVerifyEntryOption << " DATA-FOLDER ENTRY\n";
+        return kUnreadable;
+    }
+    std::vector<HallEntry> entries;
+    try {
+        entries = ParseHall(HallText({}) + argv[3] + "\n", "the entry");
+    } catch (const KeepError& e) {
+        std::cerr << "talverines: " << e.what() << "\n";
+    }
+    if (entries.size() != 1) return kBroken;
+    return CheckEntry(argv[2], entries[0]);
+}
 
 int VerifyRunCommand(int argc, char** argv) {
     std::uintmax_t bytes = 0;
@@ -36,11 +110,13 @@ int VerifyRunCommand(int argc, char** argv) {
     if (argc == 9) {
         const std::filesystem::path run(file);
         dataFolder = run.parent_path().parent_path();
-        entry = HallEntry{argv[8], frags, gameTicks, argv[7], VersionNumber(), ticks, run.filename().string()};
+        entry = HallEntry{argv[8], frags, gameTicks, argv[7], VersionNumber(), ticks, run.filename().string(), 0, ""};
         bool readsBack = false;
         try {
+            HallEntry unsealed = *entry;  // a line without its seal yet reads back with one of zeros
+            unsealed.Seal = std::string(16, '0');
             readsBack = run.parent_path().filename() == kRunsFolderName &&
-                        ParseHall(HallText({*entry}), "the entry") == std::vector<HallEntry>{*entry};
+                        ParseHall(HallText({*entry}), "the entry") == std::vector<HallEntry>{unsealed};
         } catch (const KeepError&) {}
         if (!readsBack) {
             std::cerr << "talverines: " << Printable(file) << ": no entry of a hall of fame can be made of this run\n";
@@ -51,47 +127,23 @@ int VerifyRunCommand(int argc, char** argv) {
     const int checking =
         entry ? ::open((dataFolder / kChecksLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644) : -1;
     if (checking >= 0) ::flock(checking, LOCK_SH);
-    Replay replay;
+    const int status = CheckGame(file, bytes, ticks, frags, gameTicks);
+    if (status != kVerified || !entry) return status;
+    // sealed over the run as it is now: the first bytes that hold the game, which later games only follow
     try {
-        if (bytes == 0) {
-            replay = Replay::Load(file);
-        } else {
-            std::ifstream in(file, std::ios::binary);
-            std::string text(bytes, '\0');
-            if (!in || !in.read(text.data(), static_cast<std::streamsize>(bytes)))
-                throw ReplayError(file + ": cannot be read up to byte " + std::to_string(bytes));
-            text += "end " + std::to_string(ticks) + "\n";
-            replay = Replay::Parse(text, file);
-        }
-    } catch (const ReplayError& e) {
-        std::cerr << "talverines: " << e.what() << "\n";
+        const std::optional<std::string> run = platform::ReadTextFile(file, kMaxReplayBytes);
+        if (!run || run->size() < bytes) throw platform::TextFileError("it shrank");
+        entry->RunBytes = bytes == 0 ? run->size() : bytes;
+        entry->Seal = EntrySeal(*entry, std::string_view(*run).substr(0, entry->RunBytes));
+    } catch (const platform::TextFileError& e) {
+        std::cerr << "talverines: " << Printable(file) << ": cannot be read again (" << e.what() << ")\n";
         return kUnreadable;
     }
-    // a whole file may go on past the game: it is replayed to the game's end and no further
-    if (bytes == 0 ? replay.Ticks < ticks : replay.Ticks != ticks) {
-        std::cerr << "talverines: " << file << ": holds " << replay.Ticks << " ticks, not " << ticks << "\n";
-        return kDiverges;
-    }
-    replay.Ticks = ticks;
-    // the lags are runs, one for each change of lag, not one a tick: those that start past the end go
-    std::erase_if(replay.Lags, [&](const Replay::LagRun& run) { return run.From > ticks; });
-    replay.LaggedTicks = std::min(replay.LaggedTicks, ticks);
-    std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > ticks; });
-    std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > ticks; });
-    std::int32_t fragsAtEnd = 0;
-    const int status = VerifyAndSay(replay, file, std::cout, std::cerr, &fragsAtEnd);
-    if (status != kVerified) return status;
-    // the table's figures must be the run's own: an edited table is no more than a damaged run
-    const std::int64_t played = ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
-    if (fragsAtEnd != frags || played != gameTicks) {
-        std::cerr << "talverines: " << file << ": the game ends with " << fragsAtEnd << " frags after " << played
-                  << " ticks, not " << frags << " after " << gameTicks << "\n";
-        return kDiverges;
-    }
-    if (!entry) return kVerified;
     std::vector<std::string> messages;
     try {
-        AdmitToHall(dataFolder, *entry, messages);
+        // the entries already there take places only as far as they still verify
+        AdmitToHall(dataFolder, *entry, messages,
+                    [&](const HallEntry& e) { return CheckEntry(dataFolder, e) == kVerified; });
     } catch (const KeepError& e) {
         std::cerr << "talverines: " << e.what() << "\n";
         return kNotKept;

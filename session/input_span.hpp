@@ -16,17 +16,39 @@ struct InputSpan {
     TDXInputStates States;
 };
 
-// The words of one line: runs of anything but blanks, where a carriage return counts as a blank so
-// that files written on Windows read the same.
+// The words of one line, one at a time: runs of anything but blanks, where a carriage return counts
+// as a blank so that files written on Windows read the same. Nothing is kept per word, so a line of
+// a million words takes no more room than its text.
+class LineWords {
+public:
+    explicit LineWords(std::string_view line) : m_rest(line) {}
+    bool Next(std::string_view& word) {
+        std::size_t i = 0;
+        while (i < m_rest.size() && IsBlank(m_rest[i])) ++i;
+        const std::size_t start = i;
+        while (i < m_rest.size() && !IsBlank(m_rest[i])) ++i;
+        word = m_rest.substr(start, i - start);
+        m_rest.remove_prefix(i);
+        return !word.empty();
+    }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+    std::string_view m_rest;
+};
+
+// The words of one line, at most maxWords + 1 of them into words (so a caller can tell there are
+// more than it reads).
+inline void SplitWords(std::string_view line, std::vector<std::string_view>& words,
+                       std::size_t maxWords = static_cast<std::size_t>(-2)) {
+    words.clear();
+    LineWords reader(line);
+    std::string_view word;
+    while (words.size() <= maxWords && reader.Next(word)) words.push_back(word);
+}
 inline std::vector<std::string_view> SplitWords(std::string_view line) {
     std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
+    SplitWords(line, words);
     return words;
 }
 

@@ -21,6 +21,10 @@
 namespace {
 
 constexpr std::string_view kMagic = "talverines-replay";
+// Every line but a lag line has a few words; these caps keep a line of a million words from
+// becoming a million words in memory (a lag line's are read one at a time).
+constexpr std::size_t kHeaderWords = 2;
+constexpr std::size_t kSpanWords = 2 + static_cast<std::size_t>(kInputStateCount);
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
 std::string Quoted(std::string_view word) {
@@ -39,7 +43,7 @@ public:
         const auto header = [&](std::string_view what) {
             do {
                 if (!NextLine(line)) FailAfterLast("ends in its header, before the " + std::string(what) + " line");
-                words = SplitWords(line);
+                SplitWords(line, words, kHeaderWords);
             } while (words.empty() || words[0].starts_with('#'));
         };
 
@@ -63,11 +67,12 @@ public:
         bool ended = false;
         m_headerRead = true;
         while (NextLine(line)) {
-            words = SplitWords(line);
-            if (words.empty() || words[0].starts_with('#')) continue;
+            std::string_view first;
+            if (!LineWords(line).Next(first) || first.starts_with('#')) continue;
             if (ended) Fail("text after the 'end' line");
+            SplitWords(line, words, first == "lag" ? 3 : kSpanWords);
             if (words[0] == "lag")
-                ReadLag(words, replay);
+                ReadLag(line, words, replay);
             else if (words[0] == "newgame")
                 ReadNewGame(words, replay);
             else if (words[0] == "digest")
@@ -117,30 +122,46 @@ private:
         Fail(std::string(what) + " " + Quoted(word) + " is not a tick from 1 to " + std::to_string(kMaxReplayTicks));
     }
 
-    void ReadLag(const std::vector<std::string_view>& words, Replay& replay) {
+    // words: the line's first four words at most; the lags are read from line one by one
+    void ReadLag(std::string_view line, const std::vector<std::string_view>& words, Replay& replay) {
         if (words.size() < 4) Fail("expected 'lag FROM TO MS [MS ...]'");
         const std::int64_t from = Tick(words[1], "FROM"), to = Tick(words[2], "TO");
         const std::int64_t expected = replay.LaggedTicks + 1;
         if (from != expected)
             Fail("lags must go on from tick " + std::to_string(expected) + ", not " + std::to_string(from));
         if (to < from) Fail("TO " + std::to_string(to) + " lies before FROM " + std::to_string(from));
-        const std::size_t values = words.size() - 3;
-        if (values != 1 && static_cast<std::int64_t>(values) != to - from + 1)
-            Fail("ticks " + std::to_string(from) + ".." + std::to_string(to) + " need one lag or " +
-                 std::to_string(to - from + 1) + ", not " + std::to_string(values));
-        for (std::size_t i = 3; i < words.size(); ++i) {
+        std::int64_t values = 0;
+        LineWords reader(line.substr(static_cast<std::size_t>(words[3].data() - line.data())));
+        const auto count = [&] {  // the lags past the one read so far, with none kept
+            std::string_view word;
+            while (reader.Next(word)) ++values;
+            return values;
+        };
+        std::string_view word;
+        while (reader.Next(word)) {
+            if (++values > to - from + 1)
+                Fail("ticks " + std::to_string(from) + ".." + std::to_string(to) + " need one lag or " +
+                     std::to_string(to - from + 1) + ", not " + std::to_string(count()));
             std::int32_t lag = 0;
-            if (!ParseWhole(words[i], lag) || lag < 1)
-                Fail("lag " + Quoted(words[i]) + " is not a whole number of milliseconds from 1");
+            if (!ParseWhole(word, lag) || lag < 1)
+                Fail("lag " + Quoted(word) + " is not a whole number of milliseconds from 1");
             if (replay.Lags.empty() || replay.Lags.back().Lag != lag)
                 replay.Lags.push_back({static_cast<std::int32_t>(replay.LaggedTicks + 1), lag});
-            replay.LaggedTicks += values == 1 ? to - from + 1 : 1;
+            ++replay.LaggedTicks;
+        }
+        if (values == 1) {
+            replay.LaggedTicks += to - from;  // one lag for the whole run
+        } else if (values != to - from + 1) {
+            Fail("ticks " + std::to_string(from) + ".." + std::to_string(to) + " need one lag or " +
+                 std::to_string(to - from + 1) + ", not " + std::to_string(values));
         }
     }
 
     void ReadInput(const std::vector<std::string_view>& words, Replay& replay) {
         if (words.size() < 3)
             Fail("unknown line " + Quoted(words[0]) + " (expected lag, FROM TO NAME..., newgame, digest or end)");
+        if (words.size() > kSpanWords)
+            Fail("more names than there are input states (" + std::to_string(kInputStateCount) + ")");
         InputSpan read;
         const InputSpanFault fault = ReadInputSpan(words, kMaxReplayTicks, read);
         const Replay::InputSpan span{

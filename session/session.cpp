@@ -154,8 +154,13 @@ void PlaySession::Tick(std::int32_t lagCount) {
             m_ticks, m_form.DXSpriteEngine1.Engine(), m_form.DXImageList1.Items, m_recording.Sounds->Calls);
     };
     if (m_recording.Writer) {
-        m_recording.Writer->Tick(lagCount, m_form.DXInput1.InputStates);
-        if (m_recording.Writer->DigestDue()) m_recording.Writer->Digest(digest());
+        // a recording that cannot be written (a full disk) costs the recording, never the game
+        try {
+            m_recording.Writer->Tick(lagCount, m_form.DXInput1.InputStates);
+            if (m_recording.Writer->DigestDue()) m_recording.Writer->Digest(digest());
+        } catch (const ReplayError& e) {
+            m_recordingFault = e.what();
+        }
     }
     if (m_cursor && !m_mismatch && m_cursor->DigestAfter()) {
         const std::uint64_t replayed = digest();
@@ -198,7 +203,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
         canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, (display.SurfaceHeight() + extent.Height) / 2, second);
     }
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
-    if (keysHint) DrawKeysHint(canvas);  // after the dimming, so it reads as clearly as in play
+    if (keysHint) DrawKeysHint(canvas, m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
     canvas.Release();
     display.Flip();
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/form.hpp"
@@ -95,6 +96,8 @@ public:
 
     // The keys and pad buttons that pause and start a new game, in place of the defaults.
     void SetCommands(const CommandKeys& keys, const PadBindings& pad);
+    // The key the keys' line names for pausing (the name of keys.Pause's first key); empty: none.
+    void SetPauseKeyName(std::string_view name) { m_form.KeysHint = KeysHintText(name); }
     // A key went down (not an auto-repeat): P or Pause pauses and resumes; Enter or keypad Enter
     // starts a new game once the ship is gone, unless paused or replaying.
     void KeyPressed(std::uint16_t virtualKey);
@@ -135,6 +138,9 @@ public:
         return m_mismatch ? std::optional(m_mismatch->Tick) : std::nullopt;
     }
     const std::optional<DigestMismatch>& Mismatch() const { return m_mismatch; }
+    // Why the recording stopped being written (the writer's message), once; the game goes on
+    // unrecorded meanwhile.
+    std::optional<std::string> TakeRecordingFault() { return std::exchange(m_recordingFault, std::nullopt); }
 
     static constexpr std::int32_t kLagBeforeFirstTick = 16;  // a 60 Hz frame, for a pause before any tick
     static constexpr std::int64_t kKeysHintTicks = 360;      // the window's keys' line: the first six seconds
@@ -155,6 +161,7 @@ private:
     Recording m_recording;
     Playback m_playback;
     std::optional<ReplayCursor> m_cursor;
+    std::optional<std::string> m_recordingFault;
     std::unique_ptr<TraceDigest> m_digest;
     CommandKeys m_keys;
     PadBindings m_pad = DefaultPadBindings();

@@ -16,6 +16,7 @@ enum ExitStatus : int {
     kUnreadable = 2,            // also: a bad command line
     kOtherVersionDiverges = 3,  // a recording of another version parts from this one: a changed rule
     kNotKept = 4,               // the run verified but the hall of fame could not be written
+    kBroken = 5,                // a hall-of-fame entry that does not match its run: edited, copied or unsealed
     kNotStarted = 127           // a check that could not be started
 };
 

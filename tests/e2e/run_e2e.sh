@@ -2,7 +2,8 @@
 # The whole program under a private Xvfb screen of 800 x 600: the HUD is drawn where it belongs,
 # Escape and Shift+Escape quit with exit code 0 within two seconds, and with no display at all
 # the program says so and exits with 1. Quitting waits for no check of the game it ends: that
-# game enters the hall of fame after the program has gone.
+# game (played past the ten seconds an idle start needs to be entered) enters the hall of fame after
+# the program has gone.
 # usage: run_e2e.sh GAME SCREEN_PROBE WORKDIR
 set -u
 GAME=$1
@@ -34,6 +35,16 @@ run_and_quit() {  # $1: the keys that quit, $2: a name for the files
     if "$PROBE" "$WORK/$2.ppm"; then drawn=1; break; fi
   done
   [ -n "$drawn" ] || fail "$2: the heads-up display is not on screen (see $WORK/$2.png)"
+  # a game with no frag is entered once it has lasted ten seconds (600 ticks): the run's lag lines
+  # say how far it has got
+  local run=
+  for _ in $(seq 900); do  # 90 s: a sanitizer build on a busy machine runs few ticks a second
+    run=$(ls -t "$WORK"/data/talverines/runs/*.rec 2>/dev/null | head -1)
+    [ -n "$run" ] && awk '$1 == "lag" && $3 >= 660 { found = 1 } END { exit !found }' "$run" && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "$2: the game ended early"
+    sleep 0.1
+  done
+  awk '$1 == "lag" && $3 >= 660 { found = 1 } END { exit !found }' "$run" 2>/dev/null || fail "$2: the game never reached 660 ticks"
   xdotool key "$1"
   local start=$(date +%s%N) rc=
   for _ in $(seq 40); do

@@ -2,9 +2,11 @@
 # What the game keeps, in the real program on a 1024 x 768 screen without a window manager:
 # started with no option it covers the screen; F11 makes it a window, and after Escape the next
 # start opens as a window again (settings.ini says so); a window resized to 640 x 480 opens at that
-# size after a restart. Then, with a hall of fame already holding the corpus game's two entries, a
-# game is left to the enemies until the ship is gone: its run re-verifies and enters the table in
-# third place, which the screen shows in the middle with the new entry in green. Enter starts a
+# size after a restart. Then, with a hall of fame already holding the corpus game's two entries
+# (admitted by the game's own check) and two lines no game made (one typed in with more frags than
+# any, one a real entry with its name changed), a game is left to the enemies until the ship is
+# gone: its run re-verifies and enters the table in third place, which the screen shows in the
+# middle with the new entry in green, the two false lines nowhere. Enter starts a
 # second game, also left until the ship is gone, which enters the table too. After Escape and a new
 # start the table holds the four entries in their order, all verified by --scores; the new run
 # changed by one byte is marked as not verified, in both games it holds.
@@ -66,12 +68,18 @@ wait_geometry 800x600
 quit
 echo "ok: a window resized to 640 x 480 opens at that size after a restart"
 
-# the corpus game's two entries, as the game that played it admitted them
+# the corpus game's two entries, admitted by the check a game runs; then a line typed in and a
+# real entry with its name changed, which must never take a place
 mkdir -p "$data/runs"
 cp "$RUN" "$data/runs/2026-12-17_10-25-01.rec"
-printf '%s\n' "talverines-scores 1" \
-  "8 2698 2026-12-17T10:29:48 1.0.0 2698 2026-12-17_10-25-01.rec corpus-first" \
-  "1 137 2026-12-17T10:30:19 1.0.0 2931 2026-12-17_10-25-01.rec corpus-second" >"$data/scores.txt"
+"$GAME" --verify-run "$data/runs/2026-12-17_10-25-01.rec" 0 2698 8 2698 2026-12-17T10:29:48Z corpus-first >/dev/null 2>&1 ||
+  fail "the corpus game's first entry was not admitted"
+"$GAME" --verify-run "$data/runs/2026-12-17_10-25-01.rec" 0 2931 1 137 2026-12-17T10:30:19Z corpus-second >/dev/null 2>&1 ||
+  fail "the corpus game's second entry was not admitted"
+[ "$(grep -c . "$data/scores.txt")" -eq 3 ] || fail "the corpus entries are not in the table: $(cat "$data/scores.txt")"
+echo "9999 99999 2026-12-17T10:00:00Z 1.0.0 99999 100 0123456789abcdef 2026-12-17_10-25-01.rec forged" >>"$data/scores.txt"
+sed -n 2p "$data/scores.txt" | sed 's/ corpus-first$/ renamed/' >>"$data/scores.txt"
+new_game() { grep '^0 2885 ' "$data/scores.txt"; }
 
 "$GAME" --seed 7 >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
@@ -80,11 +88,13 @@ wait_geometry 800x600
 # run has re-verified. Ten minutes: a sanitizer build on a busy machine runs a few ticks a second.
 for _ in $(seq 1200); do
   alive
-  [ "$(grep -c . "$data/scores.txt")" -ge 4 ] && break
+  new_game >/dev/null && break
   sleep 0.5
 done
-[ "$(grep -c . "$data/scores.txt")" -ge 4 ] || fail "no third entry: $(cat "$data/scores.txt")"
+new_game >/dev/null || fail "no entry for the game played: $(cat "$data/scores.txt")"
 sed -n 4p "$data/scores.txt" | grep -q '^0 2885 ' || fail "the third entry is not the game played: $(cat "$data/scores.txt")"
+grep -q ' forged$' "$data/scores.txt" && grep -q ' renamed$' "$data/scores.txt" ||
+  fail "the lines that do not count were dropped: $(cat "$data/scores.txt")"
 sleep 2
 import -window root "$WORK/table.png" 2>/dev/null || fail "no screenshot"
 # the window is 800 x 600 at (112, 84); the table's three rows start 270 px down it, 30 px each:
@@ -94,20 +104,21 @@ green=$(convert "$WORK/table.png" -crop 440x30+292+414 +repage -fx "g>0.4 && r<0
 echo "table: blue in the first two rows $blue, green in the third $green"
 awk -v g="$green" -v b="$blue" 'BEGIN { exit !(g > 0.01 && b > 0.01) }' ||
   fail "no table with a green new entry on screen (see $WORK/table.png)"
-echo "ok: the ship gone, the game entered the table in third place and the screen shows it"
+echo "ok: the ship gone, the game entered the table in third place and the screen shows it, the false lines nowhere"
 
 # a second game, started with Enter, left to the enemies as well
 first=$(sed -n 4p "$data/scores.txt")
 xdotool key Return
+counted() { grep -v -e ' forged$' -e ' renamed$' "$data/scores.txt"; }
 for _ in $(seq 1200); do
   alive
-  [ "$(grep -c . "$data/scores.txt")" -ge 5 ] && break
+  [ "$(counted | grep -c .)" -ge 5 ] && break
   sleep 0.5
 done
-[ "$(grep -c . "$data/scores.txt")" -ge 5 ] || fail "no entry for the second game: $(cat "$data/scores.txt")"
-second=$(grep -vxF "$first" "$data/scores.txt" | sed -n '4p')
-read -r frags ticks _ _ end run _ <<<"$second"
-[ "$frags" = 0 ] && [ "$run" = "$(echo "$first" | cut -d' ' -f6)" ] && [ "$end" -gt 2885 ] && [ "$ticks" -le $((end - 2885)) ] ||
+[ "$(counted | grep -c .)" -ge 5 ] || fail "no entry for the second game: $(cat "$data/scores.txt")"
+second=$(counted | grep -vxF "$first" | sed -n '4p')
+read -r frags ticks _ _ end _ _ run _ <<<"$second"
+[ "$frags" = 0 ] && [ "$run" = "$(echo "$first" | cut -d' ' -f8)" ] && [ "$end" -gt 2885 ] && [ "$ticks" -le $((end - 2885)) ] ||
   fail "the second entry is not the second game of the same run: $second"
 quit
 echo "ok: Enter started a second game, which entered the table when its ship was gone ($ticks ticks)"
@@ -121,21 +132,23 @@ grep -v ALSA "$WORK/game.err" | grep -q . && fail "the second start complained: 
 "$GAME" --scores >"$WORK/scores.out" 2>&1 || fail "--scores failed"
 cat "$WORK/scores.out"
 [ "$(grep -c ' verified$' "$WORK/scores.out")" -eq 4 ] || fail "not four verified entries after a restart"
+[ "$(grep -c 'NOT VERIFIED: the entry does not match its run' "$WORK/scores.out")" -eq 2 ] ||
+  fail "the typed-in and the renamed line are not marked as not matching their run"
 # best first: more frags, then more ticks; the two games of no frag by their ticks
-order=$(sed -n 's/^ *\([0-9]*\)\. \(.*\) \+\([0-9]*\) frags .*/\3/p' "$WORK/scores.out" | tr '\n' ' ')
+order=$(grep ' verified$' "$WORK/scores.out" | sed -n 's/^ *\([0-9]*\)\. \(.*\) \+\([0-9]*\) frags .*/\3/p' | tr '\n' ' ')
 [ "$order" = "8 1 0 0 " ] || fail "the frags are not in order: $order"
 expected=$(printf '%s\n' "$first" "$second" | sort -k2,2nr | cut -d' ' -f2 | tr '\n' ' ')
-[ "$(sed -n '4,5p' "$data/scores.txt" | cut -d' ' -f2 | tr '\n' ' ')" = "$expected" ] ||
+[ "$(counted | sed -n '4,5p' | cut -d' ' -f2 | tr '\n' ' ')" = "$expected" ] ||
   fail "the two games are not ranked by their ticks: $(cat "$data/scores.txt")"
-sed -n '4,5p' "$WORK/scores.out" | grep -c '  verified$' | grep -qx 2 || fail "the two games are not verified"
-run=$(sed -n 4p "$data/scores.txt" | cut -d' ' -f6)
+grep ' 0 frags ' "$WORK/scores.out" | grep -c '  verified$' | grep -qx 2 || fail "the two games are not verified"
+run=$(counted | sed -n 4p | cut -d' ' -f8)
 # the first digest's last hex digit changed: a tick both games played, whatever the digests came out as
 cp "$data/runs/$run" "$WORK/run-as-kept.rec"
 awk '!done && /^digest / { last = substr($0, length($0)); $0 = substr($0, 1, length($0) - 1) (last == "0" ? "1" : "0"); done = 1 } { print }' \
   "$WORK/run-as-kept.rec" >"$data/runs/$run"
 [ "$(cmp -l "$WORK/run-as-kept.rec" "$data/runs/$run" | wc -l)" -eq 1 ] || fail "not one byte was changed"
 "$GAME" --scores >"$WORK/scores.out" 2>&1 || fail "--scores failed"
-grep -q '^ 3\. .*NOT VERIFIED' "$WORK/scores.out" && grep -q '^ 4\. .*NOT VERIFIED' "$WORK/scores.out" ||
+[ "$(grep ' 0 frags ' "$WORK/scores.out" | grep -c 'NOT VERIFIED')" -eq 2 ] ||
   fail "a run changed by one byte still verifies: $(cat "$WORK/scores.out")"
 [ "$(grep -c ' verified$' "$WORK/scores.out")" -eq 2 ] || fail "the corpus entries no longer verify: $(cat "$WORK/scores.out")"
 echo "ok: after a restart the four entries in their order, verified; a run changed by one byte is refused"

@@ -3,8 +3,8 @@
 #  1. on bare 640 x 480 and portrait 600 x 800 screens, --window, and the window again after F11
 #     twice, lies wholly on the screen at 4:3 with the HUD's first line showing, and the keys' line
 #     for new players (green, under the HUD's first line) shows in the first seconds;
-#  2. under a window manager on an 800 x 600 screen the window and its frame fit, with the HUD's
-#     top and bottom lines showing; minimising the window pauses the game, which stays paused
+#  2. under a window manager on 640 x 480 and 800 x 600 screens the window and its frame fit, with
+#     the HUD's top and bottom lines showing; minimising the window pauses the game, which stays paused
 #     (ПАУЗА, the picture still) until P; the game, recorded, is then killed with SIGKILL;
 #  3. another recording's X server is killed under it;
 #  4. each file is verified up to its last digest by talverines-sim --replay ("verified N ticks of
@@ -85,28 +85,45 @@ for screen in 640x480 600x800; do
   stop_xvfb
 done
 
-# 2. a window manager on 800 x 600: the frame fits; minimised, the game pauses; then SIGKILL
+# framed_fit NAME SW SH: the window and the window manager's frame lie wholly on an SW x SH screen,
+# with the HUD's top line and the weapon line at the bottom showing
+framed_fit() {
+  local ok= hud= weapon=
+  for _ in $(seq 80); do
+    sleep 0.25
+    alive "$1"
+    read -r w h x y < <(box)
+    extents=$(xprop -id "$WID" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+    IFS=', ' read -r left right top bottom <<<"$extents"
+    [ -n "${bottom:-}" ] && [ "$top" -gt 0 ] || continue
+    [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + w + right)) -le "$2" ] && [ $((y + h + bottom)) -le "$3" ] || continue
+    try_shot "$1-window" || continue
+    hud=$(share "$1-window" "${w}x$((h * 4 / 100))+$x+$y" "$BLUE")
+    weapon=$(share "$1-window" "$((w / 3))x$((h * 5 / 100))+$x+$((y + h * 95 / 100))" "$BLUE")
+    above "$hud" 0.01 && above "$weapon" 0.01 && { ok=1; break; }
+  done
+  [ -n "$ok" ] || fail "$2x$3 under a window manager: window ${w}x${h}+${x}+${y}, frame $extents: not wholly on the screen with the HUD's lines (see $WORK/$1-window.png)"
+  echo "ok: $2x$3 under a window manager: window ${w}x${h} at $x,$y with its frame ($extents) on the screen, HUD top $hud, bottom $weapon"
+}
+
+# 2. a window manager on 640 x 480, then on 800 x 600: the frame fits; minimised, the game pauses;
+# then SIGKILL
+start_xvfb 640x480x24 "$WORK/xvfb-wm-640.log"
+start_wm
+SDL_AUDIODRIVER=dummy "$GAME" --window >"$WORK/wm-640.out" 2>"$WORK/wm-640.err" &
+GAME_PID=$!
+find_window wm-640
+framed_fit wm-640 640 480
+quit_game 0
+kill "$WM_PID"; wait "$WM_PID" 2>/dev/null; WM_PID=
+stop_xvfb
+
 start_xvfb 800x600x24 "$WORK/xvfb-wm.log"
 start_wm
 SDL_AUDIODRIVER=dummy "$GAME" --window --seed 4242 --record "$WORK/killed.rec" >"$WORK/killed.out" 2>"$WORK/killed.err" &
 GAME_PID=$!
 find_window killed
-ok=
-for _ in $(seq 80); do
-  sleep 0.25
-  alive killed
-  read -r w h x y < <(box)
-  extents=$(xprop -id "$WID" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
-  IFS=', ' read -r left right top bottom <<<"$extents"
-  [ -n "${bottom:-}" ] && [ "$top" -gt 0 ] || continue
-  [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + w + right)) -le 800 ] && [ $((y + h + bottom)) -le 600 ] || continue
-  try_shot wm-window || continue
-  hud=$(share wm-window "${w}x$((h * 4 / 100))+$x+$y" "$BLUE")
-  weapon=$(share wm-window "$((w / 3))x$((h * 5 / 100))+$x+$((y + h * 95 / 100))" "$BLUE")
-  above "$hud" 0.01 && above "$weapon" 0.01 && { ok=1; break; }
-done
-[ -n "$ok" ] || fail "800x600 under a window manager: window ${w}x${h}+${x}+${y}, frame $extents: not wholly on the screen with the HUD's lines (see $WORK/wm-window.png)"
-echo "ok: 800x600 under a window manager: window ${w}x${h} at $x,$y with its frame ($extents) on the screen, HUD top $hud, bottom $weapon"
+framed_fit killed 800 600
 
 xdotool keydown space; sleep 2; xdotool keyup space
 xdotool windowminimize "$WID"; sleep 2

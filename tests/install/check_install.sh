@@ -20,6 +20,7 @@ id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$source"/packaging/*.metainfo.xml)
 expected="bin/talverines
 share/applications/talverines.desktop
 share/doc/talverines/PT-Sans-License.txt
+share/doc/talverines/copyright
 share/icons/hicolor/128x128/apps/talverines.png
 share/icons/hicolor/256x256/apps/talverines.png
 share/icons/hicolor/64x64/apps/talverines.png
@@ -27,7 +28,27 @@ share/man/man6/talverines.6
 share/metainfo/$id.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's:^\./::' | LC_ALL=C sort)
 same_files() { [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] || { diff <(echo "$expected" | LC_ALL=C sort) <(echo "$actual"); return 1; }; }
-check "installed files are exactly the expected eight" same_files
+check "installed files are exactly the expected nine" same_files
+
+# Debian's copyright format: the Format line first; every Files paragraph with its Copyright and
+# License; every licence it names spelt out in a paragraph of its own
+dep5() {
+  awk -v RS= '
+    NR == 1 { if ($0 !~ /^Format: https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\//) bad = bad " no Format line;"; next }
+    /^Files:/ {
+      if ($0 !~ /\nCopyright:/) bad = bad " a Files paragraph without Copyright;"
+      if (!match($0, /\nLicense: [^\n]*/)) { bad = bad " a Files paragraph without License;"; next }
+      n = split(substr($0, RSTART + 10, RLENGTH - 10), names, / and | or /)
+      for (i = 1; i <= n; i++) used[names[i]] = 1
+      next
+    }
+    /^License: [^\n]*\n / { split($0, first, "\n"); texts[substr(first[1], 10)] = 1 }
+    END {
+      for (name in used) if (!(name in texts)) bad = bad " no text for " name ";"
+      if (bad != "") { print bad; exit 1 }
+    }' "$1"
+}
+check "share/doc/talverines/copyright is in Debian's copyright format" dep5 "$prefix/share/doc/talverines/copyright"
 
 check "bin/talverines is executable" test -x "$prefix/bin/talverines"
 no_run_path() { ! readelf -d "$prefix/bin/talverines" | grep -E 'R(UN)?PATH'; }

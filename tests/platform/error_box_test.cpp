@@ -31,4 +31,33 @@ TEST(WithFullStop, AddedOnlyAfterCharactersAboveTheFullStop) {
     }
 }
 
+TEST(BrokenIntoLines, NoLineOfTheBoxIsLongerThanTheLimit) {
+    struct Case {
+        const char* what;
+        std::string message;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"short: as it is", "Wave bad.", "Wave bad."},
+        {"broken at the last space that fits", "aaaa bbbb cccc", "aaaa bbbb\ncccc"},
+        {"a space exactly at the limit", "aaaaaaaaaa bb", "aaaaaaaaaa\nbb"},
+        {"a word longer than a line is cut", "aaaaaaaaaaaaaaa", "aaaaaaaaaa\naaaaa"},
+        {"its own line breaks start afresh", "aaaaaaa\nbbbbbbb cc", "aaaaaaa\nbbbbbbb cc"},
+        {"UTF-8 characters count once and stay whole", "ошибка ошибка", "ошибка\nошибка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::BrokenIntoLines(c.message, 10), c.expected);
+    }
+    // a real message: a path and errno text; every line within the default limit
+    const std::string path(150, 'x');
+    const std::string lines = platform::BrokenIntoLines("/home/" + path + "/runs/a.rec: cannot be written: No space left on device");
+    std::size_t start = 0;
+    for (std::size_t end = lines.find('\n'); ; end = lines.find('\n', start)) {
+        EXPECT_LE((end == std::string::npos ? lines.size() : end) - start, platform::kBoxLineCharacters);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
 }  // namespace

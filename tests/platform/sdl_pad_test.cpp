@@ -5,6 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "media/input.hpp"
@@ -41,6 +46,15 @@ protected:
     }
     SDL_Joystick* AttachPad() {
         return Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX);
+    }
+    // Unplugs a virtual joystick as a player pulls a cable: SDL lists it no more.
+    void Pull(SDL_Joystick*& j) {
+        const int index = IndexOf(j);
+        std::erase(m_opened, j);
+        SDL_JoystickClose(j);
+        ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+        SDL_PumpEvents();
+        j = nullptr;
     }
     static int IndexOf(SDL_Joystick* j) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
@@ -91,7 +105,7 @@ TEST_F(SdlPadTest, AGameControllerIsReadAsAPadNeverRaw) {
     }
 }
 
-TEST_F(SdlPadTest, PluggedInLaterWorksAtOncePulledOutGoesSilent) {
+TEST_F(SdlPadTest, PluggedInLaterWorksAtOncePulledOutHandsOverToOneStillIn) {
     auto devices = platform::OpenSdlInput(nullptr);
     TDXInput input(*devices);
     SDL_Joystick* pad = AttachPad();
@@ -112,10 +126,45 @@ TEST_F(SdlPadTest, PluggedInLaterWorksAtOncePulledOutGoesSilent) {
     EXPECT_EQ(Held(input.InputStates), std::vector<int>{InputButton3}) << "the second pad is not read";
 
     EXPECT_FALSE(devices->PadDetached(SDL_JoystickInstanceID(second))) << "not the one in use";
+    Pull(pad);
     EXPECT_TRUE(devices->PadDetached(id));
     input.Sample();
-    EXPECT_EQ(Held(input.InputStates), std::vector<int>{});
-    EXPECT_TRUE(devices->PadAttached(IndexOf(second))) << "the next pad plugged in is taken up";
+    EXPECT_EQ(Held(input.InputStates), std::vector<int>{InputButton5}) << "the pad still plugged in takes over";
+    EXPECT_TRUE(devices->IsPadInUse(SDL_JoystickInstanceID(second)));
+
+    const int secondId = SDL_JoystickInstanceID(second);
+    Pull(second);
+    EXPECT_TRUE(devices->PadDetached(secondId));
+    input.Sample();
+    EXPECT_EQ(Held(input.InputStates), std::vector<int>{}) << "no pad left: silent";
+    SDL_Joystick* third = AttachPad();
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(devices->PadAttached(IndexOf(third))) << "the next pad plugged in is taken up";
+}
+
+TEST_F(SdlPadTest, ARawJoystickPluggedInDuringPlayIsRead) {
+    auto devices = platform::OpenSdlInput(nullptr);
+    TDXInput input(*devices);
+    SDL_Joystick* stick = Attach(SDL_JOYSTICK_TYPE_ARCADE_STICK, 2, 8);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_TRUE(devices->JoystickAttached(IndexOf(stick)));
+    Set(stick, {{0, 32767}}, {4});
+    input.Sample();
+    EXPECT_EQ(Held(input.InputStates), (std::vector<int>{InputRight, InputButton5}));
+
+    SDL_Joystick* other = Attach(SDL_JOYSTICK_TYPE_ARCADE_STICK, 2, 8);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(devices->JoystickAttached(IndexOf(other))) << "one raw joystick at a time";
+    SDL_Joystick* pad = AttachPad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_FALSE(devices->JoystickAttached(IndexOf(pad))) << "a pad is never read raw";
+
+    const int id = SDL_JoystickInstanceID(stick);
+    Pull(stick);
+    EXPECT_TRUE(devices->JoystickDetached(id));
+    Set(other, {}, {0});
+    input.Sample();
+    EXPECT_EQ(Held(input.InputStates), std::vector<int>{InputButton1}) << "the other joystick takes over";
 }
 
 TEST_F(SdlPadTest, AJoystickWithoutAPadLayoutKeepsTheRawReading) {
@@ -129,6 +178,36 @@ TEST_F(SdlPadTest, AJoystickWithoutAPadLayoutKeepsTheRawReading) {
     EXPECT_EQ(Held(input.InputStates),
               (std::vector<int>{InputUp, InputLeft, InputButton1, InputButton5, InputButton6}));
     EXPECT_FALSE(devices->PadAttached(0)) << "the raw joystick is no pad";
+}
+
+TEST(VirtualKeyName, NamesTheKeyABindingNames) {
+    for (const char* name : {"P", "Pause", "Space", "Return", "Keypad 4", "F7", "Left"}) {
+        SCOPED_TRACE(name);
+        const std::optional<std::uint8_t> code = platform::VirtualKeyOfName(name);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(platform::VirtualKeyName(*code), name);
+    }
+    EXPECT_EQ(platform::VirtualKeyName(0), "");
+}
+
+TEST_F(SdlPadTest, PadLayoutsAreReadFromAPlainFileAndAFifoIsRefusedAtOnce) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sdl_pad_test." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string layouts = (dir / "gamecontrollerdb.txt").string(), fifo = (dir / "fifo.txt").string();
+    // a made-up pad's layout, as the community database writes them
+    std::ofstream(layouts) << "# one pad\n"
+                              "03000000aaaa0000bbbb000000000000,Test Pad,a:b0,b:b1,x:b2,y:b3,back:b4,start:b5,"
+                              "leftx:a0,lefty:a1,platform:Linux,\n";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(platform::AddPadMappings(layouts), std::nullopt);
+    SDL_JoystickGUID guid = SDL_JoystickGetGUIDFromString("03000000aaaa0000bbbb000000000000");
+    char* mapping = SDL_GameControllerMappingForGUID(guid);
+    EXPECT_NE(mapping, nullptr) << "the layout was added";
+    SDL_free(mapping);
+    EXPECT_EQ(platform::AddPadMappings((dir / "none.txt").string()), std::nullopt) << "no file is no error";
+    EXPECT_EQ(platform::AddPadMappings(fifo), "cannot be read (not a plain file)");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(VirtualKeyOfKey, LettersFollowTheLayoutOtherKeysTheirPlace) {

@@ -67,6 +67,8 @@ TEST(CommandLine, HelpAndVersionActWhereTheyStand) {
     EXPECT_TRUE(Parse({"--window", "--help", "--no-such"}).Help) << "what follows --help is not read";
     EXPECT_EQ(Complaint({"--no-such", "--help"}), "unknown option '--no-such'") << "what comes before is";
     EXPECT_NE(UsageText().find("--record FILE"), std::string::npos);
+    for (const char* pad : {"D-pad", "left stick", "south button", "right trigger", "Start pauses", "Back"})
+        EXPECT_NE(UsageText().find(pad), std::string::npos) << "the pad's controls: " << pad;
     EXPECT_EQ(VersionText().rfind("talverines ", 0), 0u);
 }
 

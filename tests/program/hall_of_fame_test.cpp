@@ -6,6 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+
 #include "program/kept_file.hpp"
 #include "tests/program/kept_folder.hpp"
 
@@ -16,7 +21,7 @@ using keptrig::WriteText;
 namespace {
 
 HallEntry Entry(const char* name, std::int32_t frags, std::int64_t ticks, const char* date = "2026-12-17T10:00:00") {
-    return {name, frags, ticks, date, "1.0.0", ticks + 100, std::string(name) + ".rec"};
+    return {name, frags, ticks, date, "1.0.0", ticks + 100, std::string(name) + ".rec", 0, ""};
 }
 
 std::string Names(const std::vector<HallEntry>& entries) {
@@ -63,7 +68,7 @@ TEST(HallOfFame, ATableThatIsNotOneIsMovedAside) {
     const Case cases[] = {
         {"another file's first line",
          "[display]\n",
-         "1: not a hall of fame (it should begin with 'talverines-scores 1')"},
+         "1: not a hall of fame (it should begin with 'talverines-scores 2')"},
         {"frags edited to a word",
          "talverines-scores 1\nmany 100 2026-12-17T10:00:00 1.0.0 200 a.rec Ann\n",
          "2: 'many' is not a number of frags"},
@@ -141,6 +146,113 @@ TEST(HallOfFame, TwoGamesStartedAtOnceNameTheirRunsApart) {
     EXPECT_NE(ours, std::string(buffer, static_cast<std::size_t>(got)));
 }
 
+// An entry is bound to its fields and its run: any field edited, or the run swapped, and the seal
+// no longer holds; a copied line repeats an earlier entry's game.
+TEST(HallOfFame, TheSealBindsTheEntryToItsRun) {
+    TempFolder folder;
+    const auto runs = folder.Path() / kRunsFolderName;
+    std::filesystem::create_directory(runs);
+    const std::string run = "talverines-replay 1\nprogram talverines 1.0.0\nseed 5\nlag 1 30 16\n";
+    WriteText(runs / "Ann.rec", run + "lag 31 60 16\n");  // the run went on after the game
+    HallEntry sealed = Entry("Ann", 7, 30);
+    sealed.EndTick = 30;
+    sealed.RunBytes = run.size();
+    sealed.Seal = EntrySeal(sealed, run);
+    EXPECT_TRUE(SealHolds(folder.Path(), sealed));
+    struct Case {
+        const char* what;
+        std::function<void(HallEntry&)> edit;
+    };
+    const Case cases[] = {
+        {"the name", [](HallEntry& e) { e.Name = "Eve"; }},
+        {"the frags", [](HallEntry& e) { e.Frags = 70; }},
+        {"the date", [](HallEntry& e) { e.Date = "2026-12-18T10:00:00Z"; }},
+        {"the version", [](HallEntry& e) { e.Version = "1.0.1"; }},
+        {"another run file", [](HallEntry& e) { e.RunFile = "Eve.rec"; }},
+        {"the run's length", [](HallEntry& e) { e.RunBytes -= 1; }},
+        {"no seal at all (a table of an older version)", [](HallEntry& e) { e.Seal.clear(); }},
+    };
+    WriteText(runs / "Eve.rec", run);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HallEntry edited = sealed;
+        c.edit(edited);
+        EXPECT_FALSE(SealHolds(folder.Path(), edited));
+    }
+    WriteText(runs / "Ann.rec", "talverines-replay 1\nprogram talverines 1.0.0\nseed 6\nlag 1 30 16\n");
+    EXPECT_FALSE(SealHolds(folder.Path(), sealed)) << "the run itself changed";
+
+    HallEntry copy = sealed;
+    copy.Name = "Eve";
+    EXPECT_TRUE(SameGame(sealed, copy));
+    EXPECT_FALSE(SameGame(sealed, Entry("Bob", 3, 100)));
+}
+
+// Entries that do not count (typed in, edited, copied) never take one of the ten places: ten of
+// them with more frags than any game keep no real game out, and stay below for --scores to show.
+TEST(HallOfFame, OnlyEntriesThatCountTakeTheTenPlaces) {
+    TempFolder folder;
+    std::string text = "talverines-scores 2\n";
+    for (int i = 0; i < 12; ++i)
+        text += "9999 100 2026-12-17T10:00:00Z 1.0.0 100 0 0123456789abcdef forged" + std::to_string(i) +
+                ".rec Mallory\n";
+    WriteText(folder.Path() / kHallFileName, text);
+    std::vector<std::string> messages;
+    const auto real = [](const HallEntry& e) { return e.Name != "Mallory"; };
+    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Ann", 5, 100), messages, real), 0);
+    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Ann", 5, 100), messages, real), -1) << "admitted already";
+    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Bob", 9, 100), messages, real), 0);
+    const std::vector<HallEntry> table = ReadHall(folder.Path(), messages);
+    EXPECT_EQ(table.size(), 14u) << "the others are kept, not dropped";
+    std::vector<HallEntry> counted;
+    for (const HallEntry& e : table)
+        if (real(e)) counted.push_back(e);
+    EXPECT_EQ(Names(counted), "Bob Ann");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST(HallOfFame, ShortIdleGamesAreNotEntered) {
+    EXPECT_FALSE(WorthEntering(0, 4 * 60)) << "four idle seconds";
+    EXPECT_FALSE(WorthEntering(0, kShortestEnteredTicks - 1));
+    EXPECT_TRUE(WorthEntering(0, kShortestEnteredTicks)) << "ten seconds survived";
+    EXPECT_TRUE(WorthEntering(1, 60)) << "a frag in the first second";
+}
+
+// Names and dates are in UTC, and runs are pruned by when they were written: a change of time
+// zone between two games cannot make the newest run look the oldest.
+TEST(HallOfFame, ATimeZoneChangeDeletesNoNewRun) {
+    TempFolder folder;
+    const auto runs = folder.Path() / kRunsFolderName;
+    std::filesystem::create_directory(runs);
+    const char* zone = std::getenv("TZ");
+    const std::string before = zone ? zone : "";
+    ::setenv("TZ", "Pacific/Kiritimati", 1);  // UTC+14
+    ::tzset();
+    const std::string east = NewRunFileName(runs), eastDate = HallDateNow();
+    ::setenv("TZ", "Pacific/Niue", 1);  // UTC-11
+    ::tzset();
+    const std::string west = NewRunFileName(runs), westDate = HallDateNow();
+    if (zone) ::setenv("TZ", before.c_str(), 1); else ::unsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(east.substr(0, 10), west.substr(0, 10)) << east << " and " << west << ": the same day in UTC";
+    EXPECT_EQ(eastDate.back(), 'Z');
+    EXPECT_LE(eastDate, westDate);
+
+    // the newest run has the oldest name: 50 runs named later, written earlier
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = "2099-01-01_00-00-" + std::to_string(10 + i) + "Z_1.rec";
+        WriteText(runs / name, "run");
+        std::filesystem::last_write_time(runs / name, now - std::chrono::hours(100 - i));
+    }
+    const std::string newest = "2000-01-01_00-00-00Z_1.rec";
+    WriteText(runs / newest, "run");
+    std::vector<std::string> messages;
+    PruneRuns(folder.Path(), {}, messages);
+    EXPECT_TRUE(std::filesystem::exists(runs / newest));
+    EXPECT_FALSE(std::filesystem::exists(runs / "2099-01-01_00-00-10Z_1.rec")) << "the one written first goes";
+}
+
 TEST(HallOfFame, PruningKeepsTheLastFiftyRunsAndEveryRunInTheTable) {
     TempFolder folder;
     const auto runs = folder.Path() / kRunsFolderName;
@@ -154,6 +266,9 @@ TEST(HallOfFame, PruningKeepsTheLastFiftyRunsAndEveryRunInTheTable) {
         WriteText(runs / n, "run");
     }
     std::sort(names.begin(), names.end());
+    for (std::size_t i = 0; i < names.size(); ++i)  // written in the order of their dates
+        std::filesystem::last_write_time(runs / names[i], std::filesystem::file_time_type::clock::now() -
+                                                               std::chrono::hours(100) + std::chrono::minutes(i));
     std::vector<std::string> messages;
     HallEntry old = Entry("Ann", 5, 100);
     old.RunFile = names[0];

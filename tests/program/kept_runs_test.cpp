@@ -30,7 +30,7 @@ using keptrig::WriteText;
 namespace {
 
 constexpr std::uint32_t kSeed = 4242;
-constexpr int kTicksPlayed = 400;
+constexpr int kTicksPlayed = 660;  // past the shortest game entered
 // Only against a hang: a check on a busy machine with sanitizers may take a while, never this long.
 constexpr auto kGiveUp = std::chrono::seconds(300);
 
@@ -170,7 +170,7 @@ KeptCorpusGame KeepCorpusGame(const std::filesystem::path& folder, const char* n
     std::int32_t frags = 0;
     EXPECT_EQ(VerifyAndSay(replay, TALV_CORPUS_RUN, out, err, &frags), kVerified) << err.str();
     const std::int64_t played = replay.Ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
-    return {data, {name, frags, played, date, TALV_VERSION, replay.Ticks, runFile}};
+    return {data, {name, frags, played, date, TALV_VERSION, replay.Ticks, runFile, 0, ""}};
 }
 
 // talverines --verify-run for the entry, admitting it; limit: the largest file it may write.
@@ -218,8 +218,12 @@ TEST(KeptRuns, ACheckKilledWhileWritingTheTableLeavesTheOldOneWhole) {
     ASSERT_EQ(ExitStatusOf(StartAdmittingCheck(game)), kVerified);
     const std::vector<HallEntry> table = Table(game.Data);
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table[0], game.Entry);
-    EXPECT_EQ(table[1].Name, "Ann");
+    HallEntry admitted = table[0];
+    EXPECT_TRUE(SealHolds(game.Data, admitted)) << "the check sealed the entry over its run";
+    EXPECT_EQ(admitted.RunBytes, std::filesystem::file_size(game.Data / kRunsFolderName / admitted.RunFile));
+    admitted.RunBytes = 0, admitted.Seal.clear();
+    EXPECT_EQ(admitted, game.Entry);
+    EXPECT_EQ(table[1].Name, "Ann") << "a line from before the seals stays, below, counting for nothing";
     EXPECT_EQ(keptrig::Listing(game.Data), "checks.lock\nruns\nscores.lock\nscores.txt\n")
         << "the killed check's temporary table is still there";
 }

@@ -42,10 +42,11 @@ TEST(RunKeeper, AFolderThatCannotTakeARunCostsOnlyThatRun) {
             if (keeper.OpenRun(1)) return 1;
             if (keeper.Saved()) return 2;
             if (keeper.Panel().Note != kHallNotSaved) return 3;
-            if (!c.underFile && keeper.Panel().Rows.size() != 1) return 4;  // the stored table is still shown
+            // the stored entry has no seal (a table of an older version): read, kept, never shown
+            if (!c.underFile && (!keeper.Panel().Rows.empty() || keeper.Checking())) return 4;
             return 0;
         });
-        EXPECT_EQ(status, 0) << "1: a run opened; 2: said to be saved; 3: the panel's note; 4: the table not shown";
+        EXPECT_EQ(status, 0) << "1: a run opened; 2: said to be saved; 3: the panel's note; 4: an unsealed entry shown";
         if (!c.underFile) {
             EXPECT_EQ(ReadText(data / kHallFileName), kTable);
             EXPECT_EQ(keptrig::Listing(data), std::string(kHallFileName) + "\n");
@@ -65,7 +66,7 @@ TEST(RunKeeper, AFullDiskLeavesTheOldTableWhole) {
         [&] {
             std::vector<std::string> messages;
             try {
-                AdmitToHall(data, {"Bob", 50, 900, "2026-12-17T11:00:00", "1.0.0", 900, "b.rec"}, messages);
+                AdmitToHall(data, {"Bob", 50, 900, "2026-12-17T11:00:00", "1.0.0", 900, "b.rec", 0, ""}, messages);
             } catch (const KeepError& e) {
                 return std::string(e.what()).find("cannot be written") != std::string::npos ? 0 : 2;
             }

@@ -1,8 +1,9 @@
 #!/bin/sh
-# talverines --scores on a table whose runs come from the corpus: a run as recorded verifies; the
-# same run changed by one byte, a missing run and frags edited in the table are each marked as not
-# verified; a check still running is mentioned; a table that is not one is moved aside. Exit 0
-# every time.
+# talverines --scores on a table whose runs come from the corpus, each entry admitted by the game's
+# own check: a run as recorded verifies; the same run changed by one byte, a missing run, frags
+# edited in the table, a copied line and a renamed one are each marked as not verified, and a
+# control byte in a name is shown escaped; a check still running is mentioned; a table that is not
+# one is moved aside. Exit 0 every time.
 # usage: scores_cli.sh GAME RUN.rec WORKDIR
 GAME=$1 RUN=$2 WORK=$3
 fail() { echo "FAIL: $*"; exit 1; }
@@ -16,25 +17,34 @@ set -- $(sed -n 's/.*the game ends with \([0-9]*\) frags after \([0-9]*\) ticks.
 frags=$1 played=$2
 [ -n "$frags" ] || fail "no figures from --verify-run: $(cat "$WORK/figures")"
 [ "$frags" -gt 0 ] || fail "the corpus game ends with frags, the verifier says $frags"
-for n in good bytechanged edited missing; do cp "$RUN" "$data/runs/$n.rec"; done
+second=0
+for n in Good:good Changed:bytechanged Edited:edited Missing:missing; do
+  cp "$RUN" "$data/runs/${n#*:}.rec"
+  "$GAME" --verify-run "$data/runs/${n#*:}.rec" 0 "$ticks" "$frags" "$played" "2026-12-17T10:00:0${second}Z" "${n%:*}" \
+    >/dev/null 2>"$WORK/admit" || fail "${n%:*} was not admitted: $(cat "$WORK/admit")"
+  second=$((second + 1))
+done
 rm "$data/runs/missing.rec"
 # one byte of an input line changed: a key held one tick longer or shorter, or the line unreadable
 line=$(grep -n '^[0-9]' "$data/runs/bytechanged.rec" | sed -n 5p | cut -d: -f1)
 sed -i "${line}s/^\([0-9]*\) \([0-9]*\)1 /\1 \20 /; ${line}s/^\([0-9]*\) \([0-9]*\)\([02-9]\) /\1 \21 /" "$data/runs/bytechanged.rec"
 cmp -s "$RUN" "$data/runs/bytechanged.rec" && fail "the byte was not changed"
-{
-  echo "talverines-scores 1"
-  echo "$frags $played 2026-12-17T10:00:00 1.0.0 $ticks good.rec Good"
-  echo "$frags $played 2026-12-17T10:00:01 1.0.0 $ticks bytechanged.rec Changed"
-  echo "$((frags + 50)) $played 2026-12-17T10:00:02 1.0.0 $ticks edited.rec Edited"
-  echo "$frags $played 2026-12-17T10:00:03 1.0.0 $ticks missing.rec Missing"
-} >"$data/scores.txt"
+sed -i "s/^$frags \(.* Edited\)\$/$((frags + 50)) \1/" "$data/scores.txt"
+grep -q "^$((frags + 50)) .* Edited\$" "$data/scores.txt" || fail "the frags were not edited: $(cat "$data/scores.txt")"
+grep ' Good$' "$data/scores.txt" >"$WORK/good"
+cat "$WORK/good" >>"$data/scores.txt"
+sed "s/ Good\$/ Mallory$(printf '\033')]0;owned$(printf '\007')/" "$WORK/good" >>"$data/scores.txt"
 "$GAME" --scores >"$WORK/out" 2>"$WORK/err"; rc=$?
 cat "$WORK/out"
 [ $rc -eq 0 ] || fail "--scores exit code $rc"
 grep -q ' Good .* verified$' "$WORK/out" || fail "the run as recorded does not verify"
 grep -q ' Changed .* NOT VERIFIED' "$WORK/out" || fail "a run changed by one byte is not refused"
 grep -q ' Edited .* NOT VERIFIED' "$WORK/out" || fail "frags edited in the table are not refused"
+[ "$(grep -c ' Good .* verified$' "$WORK/out")" -eq 1 ] || fail "a copied line verifies too"
+grep -q ' Good .* NOT VERIFIED: a copy of an entry above$' "$WORK/out" || fail "a copied line is not named as such"
+grep -q ' Mallory\\x1b\]0;owned\\x07 .* NOT VERIFIED: the entry does not match its run' "$WORK/out" ||
+  fail "a renamed line is not refused, or its name not escaped"
+grep -q "$(printf '\033')" "$WORK/out" && fail "a control byte from the table reached the terminal"
 grep -q ' Missing .* NOT VERIFIED: its run file is missing$' "$WORK/out" || fail "a missing run is not named"
 # a game just played still being checked (its check holds checks.lock shared) is said to be coming
 exec 9>"$data/checks.lock"

@@ -3,6 +3,7 @@
 #include "program/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -127,9 +128,9 @@ TEST(Settings, AFileThatIsNotIniIsMovedAsideAndWhatCouldBeReadIsUsed) {
          "3: not a [section], a key = value or a comment"},
         {"an unclosed section", "[sound]\nmusic = 40\n[display\n", "3: not a [section], a key = value or a comment"},
         {"a NUL byte", std::string("[sound]\nmusic = 40\nname = a\0b\n", 28), "3: the line holds a NUL byte"},
-        {"a line longer than the reader takes",
-         "[sound]\nmusic = 40\n; " + std::string(300, 'x') + "\n",
-         "3: the line is too long"},
+        {"larger than a settings file can be",
+         "[sound]\nmusic = 40\n;" + std::string(kMaxSettingsBytes, 'x') + "\n",
+         "1: the file is larger than 64 KiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,15 +142,97 @@ TEST(Settings, AFileThatIsNotIniIsMovedAsideAndWhatCouldBeReadIsUsed) {
         EXPECT_EQ(loaded.Messages[0],
                   path.string() + ":" + c.message + "; the file is moved aside to " + path.string() +
                       ".bad and what could be read is used");
-        EXPECT_EQ(loaded.Values.Music, 40);
         EXPECT_FALSE(std::filesystem::exists(path));
         EXPECT_EQ(ReadText(path.string() + ".bad"), c.text) << "moved aside as it was";
+        if (c.text.size() > kMaxSettingsBytes) continue;  // nothing of it is read
+        EXPECT_EQ(loaded.Values.Music, 40);
 
         // the next write makes a good file of what was read
         SaveSettings(loaded.Values, path);
         EXPECT_EQ(Load(path).Values.Music, 40);
         EXPECT_EQ(ReadText(path), "[sound]\nmusic = 40\n");
     }
+}
+
+// A line longer than the INI reader takes costs that line only; a FIFO or a folder in the file's
+// place is refused at once; what a message echoes from the file is escaped; a name must show as
+// it is written.
+TEST(Settings, LongLinesFifosAndControlBytesCostOnlyThemselves) {
+    TempFolder folder;
+    const auto path = folder.Path() / "settings.ini";
+    const std::string text = "[sound]\nmusic = 40\n; " + std::string(300, 'x') + "\n[player]\nname = " +
+                             std::string(250, 'n') + "\n[display]\nwidth = 1024\n";
+    WriteText(path, text);
+    Loaded loaded = Load(path);
+    EXPECT_EQ(Joined(loaded.Messages), path.string() + ":3: the line is longer than 198 bytes; it is ignored\n" +
+                                           path.string() + ":5: the line is longer than 198 bytes; it is ignored\n");
+    EXPECT_EQ(loaded.Values.Music, 40);
+    EXPECT_EQ(loaded.Values.Width, 1024) << "read past the long lines";
+    EXPECT_EQ(ReadText(path), text) << "not moved aside";
+
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // after "<file>:"
+    };
+    const Case cases[] = {
+        {"a terminal title change in a value",
+         "[sound]\nmusic = \x1b]0;owned\x07\n",
+         "2: [sound] music = '\\x1b]0;owned\\x07' is not a whole number from 0 to 100; 100 is used"},
+        {"a C1 control in a name",
+         "[player]\nname = Eve\xc2\x9b" "31m\n",
+         "2: [player] name = 'Eve\\xc2\\x9b31m' is not a name of 1 to 32 bytes; the login name is used"},
+        {"a name that is not UTF-8", "[player]\nname = \xff\n",
+         "2: [player] name = '\\xff' is not a name of 1 to 32 bytes; the login name is used"},
+        {"an escape in an unknown key", "[sound]\nvol\x1b[2J = 3\n", "2: unknown key 'vol\\x1b[2J' in [sound] is ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(path, c.text);
+        loaded = Load(path);
+        ASSERT_EQ(loaded.Messages.size(), 1u) << Joined(loaded.Messages);
+        EXPECT_EQ(loaded.Messages[0], path.string() + ":" + c.message);
+    }
+
+    const auto fifo = folder.Path() / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    loaded = Load(fifo);
+    EXPECT_EQ(Joined(loaded.Messages), fifo.string() + ": cannot be read (not a plain file); the default settings are used\n");
+    EXPECT_EQ(loaded.Values, Settings{});
+}
+
+// The game writes the window's mode and size at exit over the file as it is then, so what the
+// player changed in it meanwhile stays; a link to the file stays a link.
+TEST(Settings, EditsMadeWhileTheGameRunsAndLinksAreKept) {
+    TempFolder folder;
+    const auto path = folder.Path() / "settings.ini";
+    WriteText(path, "[sound]\nmusic = 40\n");
+    std::vector<std::string> messages;
+    const Settings atStart = LoadSettings(path, messages);
+    Settings played = atStart;
+    played.Width = 640, played.Height = 480;  // the player resized the window
+    WriteText(path, "[sound]\nmusic = 10\n; turned down while playing\n[player]\nname = Ann\n");
+    const std::optional<Settings> now = SettingsNow(path);
+    ASSERT_TRUE(now.has_value());
+    SaveSettings(WithWindowKept(*now, atStart, played), path);
+    EXPECT_EQ(ReadText(path),
+              "[sound]\nmusic = 10\n; turned down while playing\n[player]\nname = Ann\n\n[display]\nwidth = 640\n"
+              "height = 480\n");
+
+    WriteText(path, "[sound\n");
+    EXPECT_FALSE(SettingsNow(path).has_value()) << "half edited: not written over";
+    EXPECT_TRUE(std::filesystem::exists(path)) << "nor moved aside";
+
+    const auto real = folder.Path() / "dotfiles" / "talverines.ini";
+    std::filesystem::create_directory(folder.Path() / "dotfiles");
+    WriteText(real, "[sound]\nmusic = 40\n");
+    const auto link = folder.Path() / "linked.ini";
+    std::filesystem::create_symlink(real, link);
+    Settings values = LoadSettings(link, messages);
+    values.Effects = 20;
+    SaveSettings(values, link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays";
+    EXPECT_EQ(ReadText(real), "[sound]\nmusic = 40\neffects = 20\n");
 }
 
 TEST(Settings, WritingKeepsThePlayersLinesAndChangesOnlyTheValues) {

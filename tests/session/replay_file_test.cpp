@@ -158,6 +158,22 @@ TEST_F(ReplayFileTest, EveryCutIsReadUpToItsLastDigestOrRefusedInItsHeader) {
     }
 }
 
+// Lines of many short words (a comment, a lag for every tick) are read a word at a time: the
+// parts kept are the lags, never the words.
+TEST(ReplayFile, LinesOfManyWordsReadAsTheyWouldShort) {
+    std::string text = "talverines-replay 1\nprogram talverines 1.0.0\nseed 5\n#";
+    for (int i = 0; i < 100000; ++i) text += " a";
+    text += "\nlag 1 120";
+    for (int t = 1; t <= 120; ++t) text += t % 2 ? " 1" : " 2";
+    text += "\ndigest 60 00000000000000ff\ndigest 120 00000000000000fe\nend 120\n";
+    const Replay replay = Replay::Parse(text, "words.rec");
+    EXPECT_EQ(replay.Ticks, 120);
+    ASSERT_EQ(replay.Lags.size(), 120u);
+    EXPECT_EQ(replay.Lags[0].Lag, 1);
+    EXPECT_EQ(replay.Lags[119].From, 120);
+    EXPECT_EQ(replay.Lags[119].Lag, 2);
+}
+
 TEST(ReplayFile, MalformedFilesNameFileLineAndProblem) {
     const std::string head = "talverines-replay 1\nprogram talverines 1.0.0\nseed 5\n";
     const std::string digest60 = "digest 60 00000000000000ff\n";
@@ -183,6 +199,16 @@ TEST(ReplayFile, MalformedFilesNameFileLineAndProblem) {
         {"lag of zero", head + "lag 1 3 0\n", "game.rec:4: lag '0' is not a whole number of milliseconds from 1"},
         {"a lag missing", head + "lag 1 3\n", "game.rec:4: expected 'lag FROM TO MS [MS ...]'"},
         {"a lag list of the wrong length", head + "lag 1 3 16 17\n", "game.rec:4: ticks 1..3 need one lag or 3, not 2"},
+        {"a lag list too long", head + "lag 1 3 1 2 1 2 1\n", "game.rec:4: ticks 1..3 need one lag or 3, not 5"},
+        {"a lag list too long, a bad lag past the end of it", head + "lag 1 2 1 2 x\n",
+         "game.rec:4: ticks 1..2 need one lag or 2, not 3"},
+        {"more names than there are input states",
+         head + "1 2" + [] {
+             std::string names;
+             for (int i = 0; i < 37; ++i) names += " InputUp";
+             return names;
+         }() + "\n",
+         "game.rec:4: more names than there are input states (36)"},
         {"lag span backwards", head + "lag 3 1 16\n", "game.rec:4: lags must go on from tick 1, not 3"},
         {"tick beyond a day", head + "lag 1 5184001 16\n", "game.rec:4: TO '5184001' is not a tick from 1 to 5184000"},
         {"unknown input state", head + "1 2 InputFire\n", "game.rec:4: unknown input state 'InputFire'"},

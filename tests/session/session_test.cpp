@@ -2,6 +2,11 @@
 // "ПАУЗА", the tick after it gets a normal frame's lag, a new game only once the ship is gone, and
 // a recorded game replayed in the session follows the recording to the last digest.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -264,6 +269,69 @@ TEST(Session, TheKeysLineShowsForTheFirstSecondsOnly) {
     EXPECT_TRUE(rig.Wrote(kKeysHint));
     session.Idle(16);
     EXPECT_FALSE(rig.Wrote(kKeysHint));
+}
+
+// A recording the disk cannot take (here a file-size limit, as a full disk fails a write) stops
+// being written; the game plays on and the fault is told once.
+TEST(Session, ARecordingTheDiskCannotTakeCostsTheRecordingNotTheGame) {
+    TempFile file("session_test_full.rec");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        const rlimit small{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(90);
+        int faults = 0;
+        try {
+            Rig rig(11);
+            ReplayWriter writer(file.Path, 11);
+            PlaySession session(*rig.Form, {&writer, rig.Sounds});
+            for (int idle = 0; session.Ticks() < 1200; ++idle) {
+                rig.Input->SetKey(vk::kSpace, idle % 7 < 3);  // a lag and input line every few ticks
+                session.Idle(16 + idle % 3);
+                if (const std::optional<std::string> fault = session.TakeRecordingFault()) {
+                    ++faults;
+                    if (fault->find("cannot be written") == std::string::npos) ::_exit(91);
+                }
+            }
+        } catch (...) {
+            ::_exit(92);
+        }
+        ::_exit(faults == 1 ? 0 : 93);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: no limit; 91: another message; 92: the game stopped; 93: not told once";
+}
+
+TEST(Session, TheKeysLineNamesThePlayersPauseKey) {
+    struct Case {
+        const char* what;
+        CommandKeys keys;
+        const char* keyName;  // as the program names the first pause key
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the default: P", CommandKeys{}, nullptr, kKeysHint},
+        {"pause on Space", CommandKeys{{vk::kSpace, 0, 0}, {vk::kReturn, 0, 0}}, "Space",
+         "Alt+Enter или F11 — окно,  Space — пауза,  Esc — выход"},
+        {"pause on the Pause key, then Q", CommandKeys{{vk::kPause, 'Q', 0}, {vk::kReturn, 0, 0}}, "Pause",
+         "Alt+Enter или F11 — окно,  Pause — пауза,  Esc — выход"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(5);
+        PlaySession session(*rig.Form);
+        session.SetCommands(c.keys, DefaultPadBindings());
+        if (c.keyName) session.SetPauseKeyName(c.keyName);
+        session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
+        session.Idle(16);
+        EXPECT_TRUE(rig.Wrote(c.line));
+        session.KeyPressed(c.keys.Pause[0]);
+        ASSERT_TRUE(session.Paused());
+        session.Idle(16);
+        EXPECT_TRUE(rig.Wrote(c.line)) << "paused too";
+    }
 }
 
 // A replay whose game goes its own way stops there and says so in the window, and a replay of a
