@@ -9,6 +9,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)  # the embedding writes ar
 # exceptions are off by default under Emscripten; the game reports its errors with them
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+target_compile_options(project_options INTERFACE -include ${PROJECT_SOURCE_DIR}/platform/web_libc.hpp)
 
 function(talv_web_library name)  # name, archives..., INCLUDES dirs..., LINKS targets...
   cmake_parse_arguments(PARSE_ARGV 1 _w "" "" "ARCHIVES;INCLUDES;LINKS")
