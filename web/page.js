@@ -175,9 +175,24 @@ var Module = {
     renderHall();
     verifyKeptRuns();
     setInterval(persist, 2000);  // the recording is flushed twice a second
-    runGame(['talverines', '--window', '--record', RUNS + '/' + currentRun]).then(gameEnded);
+    startGame();
   },
 };
+// ?replay=FILE plays a recording back (the page's own address is where FILE is fetched from);
+// otherwise a new run, recorded into this browser's kept runs
+const replayUrl = new URLSearchParams(location.search).get('replay');
+if (replayUrl) currentRun = null;
+async function startGame() {
+  if (!replayUrl) return runGame(['talverines', '--window', '--record', RUNS + '/' + currentRun]).then(gameEnded);
+  const answer = await fetch(replayUrl);
+  if (!answer.ok) {
+    statusLine.textContent = `the recording ${replayUrl} could not be fetched (${answer.status})`;
+    return;
+  }
+  FS.writeFile('/replay.rec', new Uint8Array(await answer.arrayBuffer()));
+  statusLine.textContent = 'playing back ' + replayUrl + ': Escape ends it';
+  return runGame(['talverines', '--window', '--replay', '/replay.rec']).then(gameEnded);
+}
 // main(argc, argv); resolves with its exit status once the game has quit
 function runGame(args) {
   const argv = Module._malloc(4 * (args.length + 1));
@@ -191,7 +206,7 @@ async function gameEnded(status) {
   const ended = currentRun;
   currentRun = null;
   await persist();
-  verdicts.delete(ended);
+  if (ended) verdicts.delete(ended);
   renderHall();
   verifyKeptRuns();
 }
