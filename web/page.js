@@ -52,14 +52,13 @@ function minutes(ticks) {
 
 // What the verifier said, in a line a player reads.
 function describe(v) {
-  switch (v.status) {
-    case 0:
-      return v.cut
-        ? `verified, cut short at tick ${v.ticks}: ${v.frags} frags in ${minutes(v.ticks)} (the recording has no end line; checked to its last digest)`
-        : `verified: ${v.frags} frags, ${v.ticks} ticks (${minutes(v.ticks)})`;
-    case 1: return v.tick !== null ? `diverged at tick ${v.tick}: the game went its own way there` : 'diverged: ' + v.text;
-    case 3: return `another version: recorded by ${v.program}, the games part at tick ${v.tick}`;
-    case 2: return 'not a run this verifier can read: ' + v.text;
+  switch (v.outcome) {
+    case 'verified': return `verified: ${v.frags} frags, ${v.tick} ticks (${minutes(v.tick)})`;
+    case 'cut-short':
+      return `verified, cut short at tick ${v.tick}: ${v.frags} frags in ${minutes(v.tick)} (the recording has no end line; checked to its last digest)`;
+    case 'diverged': return `diverged at tick ${v.tick}: the game went its own way there`;
+    case 'other-version': return `another version: recorded by ${v.program}, the games part at tick ${v.tick}`;
+    case 'unreadable': return 'not a run this verifier can read: ' + v.text;
     default: return v.text;
   }
 }
@@ -71,6 +70,7 @@ async function verifyFile(file) {
   verdict.textContent = `verifying ${file.name}…`;
   verdict.className = '';
   progress.hidden = false;
+  progress.max = 1;  // the worker's first progress report gives the run's length
   progress.value = 0;
   const v = await verifyRun(file.name, bytes, (tick, ticks) => { progress.max = ticks; progress.value = tick; });
   progress.value = progress.max;
@@ -108,7 +108,7 @@ function download(name) {
 function renderHall() {
   const rows = keptRuns().map((name) => ({ name, v: verdicts.get(name) }));
   const rank = (r) => (r.v && r.v.status === 0 ? 0 : 1);
-  rows.sort((a, b) => rank(a) - rank(b) || (b.v?.frags ?? 0) - (a.v?.frags ?? 0) || (b.v?.ticks ?? 0) - (a.v?.ticks ?? 0));
+  rows.sort((a, b) => rank(a) - rank(b) || (b.v?.frags ?? 0) - (a.v?.frags ?? 0) || (b.v?.tick ?? 0) - (a.v?.tick ?? 0));
   const body = $('hall-table').tBodies[0];
   body.textContent = '';
   let place = 0;
@@ -120,7 +120,7 @@ function renderHall() {
     tr.insertCell().textContent = verified ? String(++place) : '';
     tr.insertCell().textContent = name;
     tr.insertCell().textContent = verified ? v.frags : '';
-    tr.insertCell().textContent = verified ? minutes(v.ticks) : '';
+    tr.insertCell().textContent = verified ? minutes(v.tick) : '';
     tr.insertCell().textContent = name === currentRun ? 'being played' : v ? describe(v) : 'to verify';
     const b = document.createElement('button');
     b.textContent = 'download';

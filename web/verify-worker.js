@@ -26,14 +26,10 @@ self.onmessage = async (e) => {
   } catch (err) {
     lines.push(String(err));
   }
-  const v = { type: 'verdict', status: -1, ticks: 0, frags: 0, cut: false, program: '', tick: null, lines };
-  const m = last && /^verdict (-?\d+) (\d+) (-?\d+) ([01]) (.*)$/.exec(last);
-  if (m) {
-    Object.assign(v, { status: Number(m[1]), ticks: Number(m[2]), frags: Number(m[3]), cut: m[4] === '1', program: m[5] });
-  }
-  const said = lines.join('\n');
-  const tick = /tick (\d+)/.exec(said);
-  v.tick = tick ? Number(tick[1]) : null;
-  v.text = said.replace(/^talverines-(sim|verify): /gm, '') || 'the verifier said nothing';
+  // "verdict STATUS OUTCOME TICK FRAGS RECORDED-BY", the verifier's last line
+  const v = { type: 'verdict', status: -1, outcome: 'failed', tick: 0, frags: 0, program: '', lines };
+  const m = last && /^verdict (-?\d+) (\S+) (\d+) (-?\d+) (.*)$/.exec(last);
+  if (m) Object.assign(v, { status: Number(m[1]), outcome: m[2], tick: Number(m[3]), frags: Number(m[4]), program: m[5] });
+  v.text = lines.join('\n').replace(/^talverines-(sim|verify): /gm, '') || 'the verifier said nothing';
   self.postMessage(v);
 };
