@@ -128,16 +128,21 @@ function renderHall() {
     tr.insertCell().append(b);
   }
 }
-let checking = false;
-async function verifyKeptRuns() {
-  if (checking) return;
-  checking = true;
-  for (const name of keptRuns()) {
-    if (name === currentRun || verdicts.has(name)) continue;
-    verdicts.set(name, await verifyRun(name, FS.readFile(RUNS + '/' + name)));
-    renderHall();
+// Each kept run not verified yet, in turn; a run that ends meanwhile is taken in the same pass.
+let checking = null;
+function verifyKeptRuns() {
+  if (!checking) {
+    checking = (async () => {
+      for (;;) {
+        const todo = keptRuns().filter((n) => n !== currentRun && !verdicts.has(n));
+        if (!todo.length) break;
+        verdicts.set(todo[0], await verifyRun(todo[0], FS.readFile(RUNS + '/' + todo[0])));
+        renderHall();
+      }
+      checking = null;
+    })();
   }
-  checking = false;
+  return checking;
 }
 function persist() {
   return new Promise((resolve) => FS.syncfs(false, (err) => {
