@@ -7,6 +7,15 @@
 function(talv_embed target symbol file)
   get_filename_component(_abs "${file}" ABSOLUTE)
   set(_out "${CMAKE_BINARY_DIR}/embedded/${symbol}.cpp")
+  if(EMSCRIPTEN)
+    # WebAssembly's assembler takes neither .section .rodata nor .previous: the bytes become an array
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/embedded")
+    add_custom_command(OUTPUT "${_out}"
+      COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/cmake/embed_array.py" "${symbol}" "${_abs}" "${_out}"
+      DEPENDS "${_abs}" "${PROJECT_SOURCE_DIR}/cmake/embed_array.py" VERBATIM)
+    target_sources(${target} PRIVATE "${_out}")
+    return()
+  endif()
   file(WRITE "${_out}.in" "// generated: the bytes of ${_abs}
 #include <cstdint>
 #include <span>

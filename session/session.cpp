@@ -55,10 +55,13 @@ void PlaySession::AfterEachTick(TickHook hook) {
     m_afterTick = std::move(hook);
 }
 
-void PlaySession::PlayOut(std::int32_t lagCount) {
+void PlaySession::PlayOut(std::int32_t lagCount, const std::function<void(std::int64_t tick)>& afterTick) {
     // not through Idle: a headless display is always ready, and a tick it is not ready for still
     // counts here, as every tick of a recording does
-    while (!PlaybackDone() && !m_mismatch) Tick(lagCount);
+    while (!PlaybackDone() && !m_mismatch) {
+        Tick(lagCount);
+        if (afterTick) afterTick(m_ticks);
+    }
 }
 
 void PlaySession::SetCommands(const CommandKeys& keys, const PadBindings& pad) {

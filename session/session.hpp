@@ -116,8 +116,9 @@ public:
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
     // Headless: every tick of the replay or script, each with lagCount unless the recording gives
-    // its own, up to its end or the first digest that differs.
-    void PlayOut(std::int32_t lagCount);
+    // its own, up to its end or the first digest that differs. afterTick, when given, hears each
+    // tick's number as it is played (a progress bar's).
+    void PlayOut(std::int32_t lagCount, const std::function<void(std::int64_t tick)>& afterTick = {});
 
     // Called after every tick with its number and its sound calls (the call log is needed), while
     // the state is as the trace describes it: nothing happens between the cues and Flip.

@@ -37,10 +37,11 @@ Verdict VerdictOf(const PlaySession& session, const Replay& replay) {
     return verdict;
 }
 
-Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd) {
+Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd,
+                        const std::function<void(std::int64_t tick)>& afterTick) {
     HeadlessGame game(replay.Seed);
     PlaySession session(game.Form(), game.Recording(), game.Playing(replay));
-    session.PlayOut(PlaySession::kLagBeforeFirstTick);  // every tick's lag comes from the recording
+    session.PlayOut(PlaySession::kLagBeforeFirstTick, afterTick);  // every tick's lag comes from the recording
     if (fragsAtEnd) *fragsAtEnd = Game.Frags;           // before the headless game gives the state its starting values
     return VerdictOf(session, replay);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -35,7 +36,9 @@ struct Verdict {
 };
 
 // Replays the recording headless from its seed. Throws std::exception when the game cannot start.
-Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd = nullptr);  // frags after the last tick
+// fragsAtEnd: the frags after the last tick; afterTick hears each tick's number as it is played.
+Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd = nullptr,
+                        const std::function<void(std::int64_t tick)>& afterTick = {});
 // What a session that played the recording in the window came to; a replay quit early is verified
 // as far as it went.
 Verdict VerdictOf(const PlaySession& session, const Replay& replay);

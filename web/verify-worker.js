@@ -1,0 +1,35 @@
+// Replays one run with the game's verifier (talverines-verify, the simulator's replay check built
+// for the browser) and posts its progress and verdict to the page.
+'use strict';
+importScripts('talverines-verify.js');
+
+self.onmessage = async (e) => {
+  const { name, bytes } = e.data;
+  const lines = [];
+  let last = null;
+  const text = (t) => {
+    const m = /^progress (\d+) (\d+)$/.exec(t);
+    if (m) {
+      self.postMessage({ type: 'progress', tick: Number(m[1]), ticks: Number(m[2]) });
+      return;
+    }
+    if (t.startsWith('verdict ')) last = t;
+    else lines.push(t);
+  };
+  const module = await TalvVerify({ noInitialRun: true, print: text, printErr: text });
+  // the file keeps its own name, so the verifier's messages name it as the player does
+  const safe = name.replace(/[^A-Za-z0-9._-]/g, '_') || 'run.rec';
+  module.FS.mkdir('/runs');
+  module.FS.writeFile('/runs/' + safe, bytes);
+  try {
+    module.callMain(['/runs/' + safe]);
+  } catch (err) {
+    lines.push(String(err));
+  }
+  // "verdict STATUS OUTCOME TICK FRAGS RECORDED-BY", the verifier's last line
+  const v = { type: 'verdict', status: -1, outcome: 'failed', tick: 0, frags: 0, program: '', lines };
+  const m = last && /^verdict (-?\d+) (\S+) (\d+) (-?\d+) (.*)$/.exec(last);
+  if (m) Object.assign(v, { status: Number(m[1]), outcome: m[2], tick: Number(m[3]), frags: Number(m[4]), program: m[5] });
+  v.text = lines.join('\n').replace(/^talverines-(sim|verify): /gm, '') || 'the verifier said nothing';
+  self.postMessage(v);
+};
