@@ -1,5 +1,6 @@
 // Start-up and shutdown of the window: its components in their order, FormCreate's first three
-// sprites, Escape, and the display released before anything else goes.
+// sprites, Escape, and the display released before anything else goes; a new game once the ship
+// is gone, and the sound held while the player pauses.
 #include "game/form.hpp"
 
 #include <stdexcept>
@@ -7,6 +8,7 @@
 #include "actors/player_ship.hpp"
 #include "actors/sky.hpp"
 #include "actors/world.hpp"
+#include "game/sound_cues.hpp"
 #include "platform/virtual_keys.hpp"
 #include "rules/state.hpp"
 
@@ -85,3 +87,14 @@ void TForm1::FormKeyDown(std::uint16_t key, std::uint32_t /*shift*/) {
     if (key != vk::kEscape) return;  // the controls are read as input states, not here
     if (m_platform.Terminate) m_platform.Terminate();
 }
+
+bool TForm1::ShipGone() const { return Game.ShipGone(); }
+
+void TForm1::NewGame() {
+    StopEverySoundCue([this](int wave) { DXWaveList1.Items.at(static_cast<std::size_t>(wave)).Stop(); });
+    DXSpriteEngine1.Engine().ClearChildren();
+    Game = {};
+    CreateStartSprites();
+}
+
+void TForm1::PauseSound(bool paused) { DXSound1.SetPaused(paused); }

@@ -46,6 +46,9 @@ public:
     void FormCreate();
     void FormKeyDown(std::uint16_t key, std::uint32_t shift);  // Escape (27) asks to quit
     void DXTimer1Timer(std::int32_t lagCount);                 // the frame tick
+    // The frame tick once the display is ready (IsReady, which restores lost surfaces, has said
+    // so): the session asks first, because a tick the display is not ready for is not counted.
+    void ReadyTick(std::int32_t lagCount);
 
     // Once the ship is gone, the player may start again: every sprite is freed, the game state
     // takes its starting values and FormCreate's sprites are made anew. The music plays on and

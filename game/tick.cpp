@@ -11,7 +11,10 @@
 #include "rules/state.hpp"
 
 void TForm1::DXTimer1Timer(std::int32_t lagCount) {
-    if (!DXDraw1.IsReady()) return;  // frozen: no input, no movement, counters stand still
+    if (DXDraw1.IsReady()) ReadyTick(lagCount);  // else frozen: no input, no movement, counters stand still
+}
+
+void TForm1::ReadyTick(std::int32_t lagCount) {
     MovePass(lagCount);
     Paint();
     AdvanceCounters();

@@ -43,11 +43,10 @@ struct SdlApplication::Impl {
         void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
     };
     std::unique_ptr<SDL_Window, WindowDeleter> Window;
-    SdlDisplay* Display = nullptr;  // the form's, borrowed while Run runs; null otherwise
-    Audio* Sound = nullptr;         // likewise
+    SdlDisplay* Display = nullptr;     // the form's, borrowed while Run runs (for the error box); null otherwise
     SdlInputDevices* Input = nullptr;  // the form's, from OpenInput; read only while Run runs; null when replaying
     DXTimer Timer;
-    bool FitPending = false;  // in a window not yet framed by a window manager
+    bool FitPending = false;                                           // in a window not yet framed by a window manager
     int WindowWidth = kWindowWidthPx, WindowHeight = kWindowHeightPx;  // the window's when not full screen
 
     void ClearWindow();  // to black
@@ -181,26 +180,21 @@ void SdlApplication::SwitchScreenMode() {
 void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& handlers) {
     auto* shown = dynamic_cast<SdlDisplay*>(&display);
     if (!shown) throw std::invalid_argument("SdlApplication::Run: the display was not made by MakeDisplay");
-    struct Lent {  // the borrowed devices are let go however the loop ends
+    struct Lent {  // the borrowed display is let go however the loop ends
         Impl& impl;
-        ~Lent() {
-            impl.Display = nullptr;
-            impl.Sound = nullptr;
-        }
+        ~Lent() { impl.Display = nullptr; }
     } lent{*m_impl};
     m_impl->Display = shown;
-    m_impl->Sound = &sound;
     SDL_ShowWindow(m_impl->Window.get());
     std::optional<std::string> setUpError;
-    if (m_impl->Display) {
-        try {
-            m_impl->Display->Initialize();
-        } catch (const std::exception& e) {
-            setUpError = e.what();
-        }
+    try {
+        shown->Initialize();
+    } catch (const std::exception& e) {
+        setUpError = e.what();
     }
     // after the set-up: making an OpenGL renderer makes the X window anew, where SDL first put it
-    if (CurrentScreenMode() == ScreenMode::FullScreen) CoverDisplayWithoutWindowManager(m_impl->Window.get());
+    if (CurrentScreenMode() == ScreenMode::FullScreen)
+        CoverDisplayWithoutWindowManager(m_impl->Window.get());
     else {
         FitWindowToScreen(m_impl->Window.get(), m_impl->WindowWidth, m_impl->WindowHeight);
         m_impl->FitPending = true;
@@ -211,7 +205,7 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
     for (;;) {
         // the wait for the frame comes first: the messages and the tick's Sample then see every key
         // pressed until the last moment that still lets the frame make its deadline
-        if (m_impl->Display) m_impl->Display->WaitForFrameWork();
+        shown->WaitForFrameWork();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return;
@@ -231,10 +225,8 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                     }
                     case SDL_WINDOWEVENT:
                         // the sounds are muted while another application has the focus
-                        if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                            m_impl->Sound->SetFocus(true);
-                        if (m_impl->Sound && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                            m_impl->Sound->SetFocus(false);
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sound.SetFocus(true);
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sound.SetFocus(false);
                         if (handlers.FocusLost && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                                    e.window.event == SDL_WINDOWEVENT_MINIMIZED))
                             handlers.FocusLost();
@@ -257,12 +249,8 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                         if (m_impl->Input && m_impl->Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed)
                             handlers.PadPressed(e.cbutton.button);
                         break;
-                    case SDL_RENDER_TARGETS_RESET:
-                        if (m_impl->Display) m_impl->Display->SurfacesLostByDevice(false);
-                        break;
-                    case SDL_RENDER_DEVICE_RESET:
-                        if (m_impl->Display) m_impl->Display->SurfacesLostByDevice(true);
-                        break;
+                    case SDL_RENDER_TARGETS_RESET: shown->SurfacesLostByDevice(false); break;
+                    case SDL_RENDER_DEVICE_RESET: shown->SurfacesLostByDevice(true); break;
                     default: break;
                 }
             } catch (const std::exception& ex) {
@@ -275,14 +263,14 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
             m_impl->FitPending = !FitWindowOnceFramed(m_impl->Window.get(), m_impl->WindowWidth, m_impl->WindowHeight);
 
         // idle processing: the frame timer runs the tick
-        const std::uint64_t framesBefore = m_impl->Display ? m_impl->Display->Frames() : 0;
+        const std::uint64_t framesBefore = shown->Frames();
         try {
             const std::int32_t lag = m_impl->Timer.Next();
             if (handlers.Timer) handlers.Timer(lag);
         } catch (const std::exception& ex) {
             ShowError(ex.what());
         }
-        if (!m_impl->Display || m_impl->Display->Frames() == framesBefore) SDL_Delay(kNotReadyIdleMs);
+        if (shown->Frames() == framesBefore) SDL_Delay(kNotReadyIdleMs);
     }
 }
 

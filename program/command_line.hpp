@@ -35,4 +35,3 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 std::string UsageText();    // for --help, ends with a newline
 std::string VersionText();  // for --version, ends with a newline
-inline constexpr int kUsageExitCode = 2;

@@ -42,7 +42,7 @@ int PrintAndExit(const std::string& text) {
     const int error = errno;
     if (std::fclose(stdout) == 0 && written) return 0;
     std::fprintf(stderr, "talverines: standard output: %s\n", std::strerror(written ? errno : error));
-    return 1;
+    return kDiverges;
 }
 
 // The defaults, moved by the settings file's [keys] and [pad] sections; a line that names what is
@@ -109,10 +109,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, Plan& plan) {
         if (!plan.Line.ReplayFile.empty()) plan.Played = Replay::Load(plan.Line.ReplayFile);
     } catch (const CommandLineError& e) {
         std::fprintf(stderr, "talverines: %s\nTry 'talverines --help' for more information.\n", e.what());
-        return kUsageExitCode;
+        return kUnreadable;
     } catch (const ReplayError& e) {
         std::fprintf(stderr, "talverines: %s\n", e.what());
-        return kUsageExitCode;
+        return kUnreadable;
     }
     return std::nullopt;
 }
@@ -135,7 +135,7 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
                 plan.Line.Force ? ReplayWriter::Existing::Replace : ReplayWriter::Existing::Keep);
         } catch (const ReplayError& e) {
             std::fprintf(stderr, "talverines: %s\n", e.what());
-            return kUsageExitCode;
+            return kUnreadable;
         }
     }
     plan.Folders = FindXdgFolders();
@@ -188,7 +188,7 @@ Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
         if (!problem.empty()) std::fprintf(stderr, "talverines: %s: %s\n", Printable(padMappings).c_str(), problem.c_str());
     }
     // the player's volumes, through the mixer: the music's channel and every effect's
-    if (devices.Form.Audio && (plan.Kept.Music != kMaxVolume || plan.Kept.Effects != kMaxVolume))
+    if (plan.Kept.Music != kMaxVolume || plan.Kept.Effects != kMaxVolume)
         for (int wave = 0; wave < kWaveCount; ++wave)
             devices.Form.Audio->SetVolume(wave, wave == kWaveMusic ? plan.Kept.Music : plan.Kept.Effects);
     devices.Form.Terminate = [&app] { app.Terminate(); };

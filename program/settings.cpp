@@ -50,6 +50,12 @@ bool ShowsAsItIs(std::string_view text) {
     return Printable(plain, plain.size() + 1) == plain;
 }
 
+bool SameValue(const SettingRow& row, const Settings& a, const Settings& b) {
+    if (row.Flag) return a.*row.Flag == b.*row.Flag;
+    if (row.Number) return a.*row.Number == b.*row.Number;
+    return a.*row.Text == b.*row.Text;
+}
+
 // What the reader hands inih: the file's text a line at a time, counting lines, so the handler
 // knows which line it is given (Debian's inih is built without line numbers for handlers).
 struct LineReader {
@@ -313,6 +319,11 @@ Settings WithWindowKept(const Settings& now, const Settings& atStart, const Sett
     return kept;
 }
 
+bool operator==(const Settings& a, const Settings& b) {
+    return std::all_of(
+        std::begin(kSettingRows), std::end(kSettingRows), [&](const SettingRow& row) { return SameValue(row, a, b); });
+}
+
 std::string SettingsText(const Settings& settings) {
     const SettingsFile& file = settings.File;
     struct Owned {
@@ -324,16 +335,10 @@ std::string SettingsText(const Settings& settings) {
     const Settings defaults;
     std::vector<Owned> owned;
     for (const SettingRow& row : kSettingRows) {
-        if (row.Flag)
-            owned.push_back(
-                {row.Section, row.Key, BoolText(settings.*row.Flag), settings.*row.Flag == defaults.*row.Flag});
-        if (row.Number)
-            owned.push_back({row.Section,
-                             row.Key,
-                             std::to_string(settings.*row.Number),
-                             settings.*row.Number == defaults.*row.Number});
-        if (row.Text)
-            owned.push_back({row.Section, row.Key, settings.*row.Text, settings.*row.Text == defaults.*row.Text});
+        const std::string value = row.Flag     ? BoolText(settings.*row.Flag)
+                                  : row.Number ? std::to_string(settings.*row.Number)
+                                               : settings.*row.Text;
+        owned.push_back({row.Section, row.Key, value, SameValue(row, settings, defaults)});
     }
 
     if (file.Lines.empty()) {

@@ -53,11 +53,8 @@ struct Settings {
     bool PauseOnFocusLoss = true;
     SettingsFile File;  // everything as read
 
-    // the values only: whether there is anything to write
-    friend bool operator==(const Settings& a, const Settings& b) {
-        return a.FullScreen == b.FullScreen && a.Width == b.Width && a.Height == b.Height && a.Name == b.Name &&
-               a.Music == b.Music && a.Effects == b.Effects && a.PauseOnFocusLoss == b.PauseOnFocusLoss;
-    }
+    // the values of the settings' table only, not the file: whether there is anything to write
+    friend bool operator==(const Settings& a, const Settings& b);
 };
 
 // Reads the settings; a missing file gives the defaults and no message. Every problem found adds

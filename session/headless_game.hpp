@@ -33,7 +33,7 @@ public:
     // The play session's view of this game: the call log, and the held devices for a playback.
     PlaySession::Recording Recording(ReplayWriter* writer = nullptr) { return {writer, m_sounds}; }
     PlaySession::Playback Playing(const Replay& replay) { return {&replay, m_held}; }
-    PlaySession::Playback Playing(const sim::InputScript& script, std::int64_t ticks) {
+    PlaySession::Playback Playing(const InputScript& script, std::int64_t ticks) {
         return {nullptr, m_held, &script, ticks};
     }
 

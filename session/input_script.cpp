@@ -9,7 +9,6 @@
 #include "session/input_span.hpp"
 #include "session/printable.hpp"
 
-namespace sim {
 namespace {
 
 std::string FaultMessage(const InputSpanFault& fault, const std::vector<std::string_view>& words) {
@@ -81,5 +80,3 @@ TDXInputStates InputScript::StatesAt(std::int64_t tick) const {
         if (tick >= span.From && tick <= span.To) states |= span.States;
     return states;
 }
-
-}  // namespace sim

@@ -13,8 +13,6 @@
 #include "media/input.hpp"
 #include "session/input_span.hpp"
 
-namespace sim {
-
 class InputScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -33,7 +31,5 @@ public:
     TDXInputStates StatesAt(std::int64_t tick) const;
 
 private:
-    std::vector<::InputSpan> m_spans;
+    std::vector<InputSpan> m_spans;
 };
-
-}  // namespace sim

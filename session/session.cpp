@@ -14,7 +14,7 @@ constexpr const char* kPausedText = "ПАУЗА";
 constexpr const char* kPadGoneText = "Геймпад отключён";
 constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
 constexpr const char* kDivergedText = "РАСХОЖДЕНИЕ";  // a replay that went its own way, with the tick
-constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
+constexpr int kNoteSizePt = 15;                       // the HUD's: the line under the held text
 
 template <class Code, std::size_t N>
 bool Holds(const std::array<Code, N>& slots, Code code) {
@@ -59,7 +59,7 @@ void PlaySession::PlayOut(std::int32_t lagCount, const std::function<void(std::i
     // not through Idle: a headless display is always ready, and a tick it is not ready for still
     // counts here, as every tick of a recording does
     while (!PlaybackDone() && !m_mismatch) {
-        Tick(lagCount);
+        Tick(lagCount, false);
         if (afterTick) afterTick(m_ticks);
     }
 }
@@ -124,12 +124,12 @@ void PlaySession::Idle(std::int32_t lagCount) {
     } else if (PlaybackDone()) {
         ShowHeldFrame(kReplayOverText);
     } else if (m_form.DXDraw1.IsReady()) {  // a tick the display is not ready for does nothing: not one of the game's
-        Tick(m_resumed ? m_lastLag : lagCount);
+        Tick(m_resumed ? m_lastLag : lagCount, true);
         m_resumed = false;
     }
 }
 
-void PlaySession::Tick(std::int32_t lagCount) {
+void PlaySession::Tick(std::int32_t lagCount, bool readyAsked) {
     if (m_cursor) {
         m_cursor->Advance();
         if (m_cursor->NewGameBefore()) {
@@ -144,7 +144,7 @@ void PlaySession::Tick(std::int32_t lagCount) {
         m_playback.Input->Hold(m_playback.Script->StatesAt(m_ticks + 1));
     }
     m_form.ShowKeysHint = m_ticks < m_keysHintTicks;
-    m_form.DXTimer1Timer(lagCount);
+    if (readyAsked || m_form.DXDraw1.IsReady()) m_form.ReadyTick(lagCount);
     ++m_ticks;
     m_lastLag = lagCount;
 
@@ -198,12 +198,14 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     if (m_heldFrame.size() == bytes) std::memcpy(surface->Bits(), m_heldFrame.data(), bytes);
     platform::TextCanvas& canvas = display.Canvas();
     const std::string message(text);
-    DrawHudMessage(canvas, display.SurfaceWidth(), display.SurfaceHeight(), -1, message.c_str());  // over the frame, dimmed
+    DrawHudMessage(
+        canvas, display.SurfaceWidth(), display.SurfaceHeight(), -1, message.c_str());  // over the frame, dimmed
     if (!second.empty()) {
         const platform::TextExtent extent = canvas.TextSize(text);  // in the message's size, still set
         canvas.SetSizePt(kNoteSizePt);
         const platform::TextExtent under = canvas.TextSize(second);
-        canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, (display.SurfaceHeight() + extent.Height) / 2, second);
+        canvas.TextOut(
+            (display.SurfaceWidth() - under.Width) / 2, (display.SurfaceHeight() + extent.Height) / 2, second);
     }
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
     if (keysHint) DrawKeysHint(canvas, m_form.KeysHint);  // after the dimming, so it reads as clearly as in play

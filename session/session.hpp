@@ -40,7 +40,7 @@ public:
     }
     void PlayPhrase() override { m_device->PlayPhrase(); }
     void StopPhrase() override { m_device->StopPhrase(); }
-    std::vector<sim::SoundCall> Calls;  // since the last clear; the capacity stays, so no tick allocates
+    std::vector<SoundCall> Calls;  // since the last clear; the capacity stays, so no tick allocates
 
 private:
     std::unique_ptr<platform::Audio> m_device;
@@ -76,10 +76,10 @@ struct SessionRecording {
     SoundCallLog* Sounds = nullptr;  // the form's sound device, needed while recording or replaying
 };
 struct SessionPlayback {
-    const Replay* Game = nullptr;              // a recorded game: its lags, states and new games, its digests checked
-    ReplayInput* Input = nullptr;              // the form's input devices while a game or a script plays
-    const sim::InputScript* Script = nullptr;  // or an input script's states for ScriptTicks ticks (headless)
-    std::int64_t ScriptTicks = 0;              // neither: the player plays
+    const Replay* Game = nullptr;         // a recorded game: its lags, states and new games, its digests checked
+    ReplayInput* Input = nullptr;         // the form's input devices while a game or a script plays
+    const InputScript* Script = nullptr;  // or an input script's states for ScriptTicks ticks (headless)
+    std::int64_t ScriptTicks = 0;         // neither: the player plays
 };
 
 // The first tick whose digest is not the recorded game's, with both values.
@@ -122,7 +122,7 @@ public:
 
     // Called after every tick with its number and its sound calls (the call log is needed), while
     // the state is as the trace describes it: nothing happens between the cues and Flip.
-    using TickHook = std::function<void(std::int64_t tick, const std::vector<sim::SoundCall>& calls)>;
+    using TickHook = std::function<void(std::int64_t tick, const std::vector<SoundCall>& calls)>;
     void AfterEachTick(TickHook hook);
 
     bool Paused() const { return m_paused; }
@@ -153,7 +153,8 @@ private:
     // The frame as it was held, with text over it in the middle: a smaller second line under the
     // first when given, the keys' line when asked.
     void ShowHeldFrame(std::string_view text, std::string_view second = {}, bool keysHint = false);
-    void Tick(std::int32_t lagCount);
+    // readyAsked: Idle has asked the display already; else the tick asks, and counts however it answers
+    void Tick(std::int32_t lagCount, bool readyAsked);
     void TogglePause();
     void StartNewGame();
     void NoteShipGone();

@@ -12,7 +12,6 @@
 #include "rules/random.hpp"
 #include "rules/state.hpp"
 
-namespace sim {
 namespace {
 
 int ImageIndex(const SpriteImage* image, const TPictureCollection& images) {
@@ -101,5 +100,3 @@ void WriteTrace(std::FILE* out, std::int64_t tick, const TSpriteEngine& engine, 
     for (const SoundCall& call : calls) std::fprintf(out, "%c %d\n", call.IsPlay ? 'P' : 'X', call.Wave);
     for (const auto& child : engine.Children()) WriteSprite(out, *child, images);
 }
-
-}  // namespace sim

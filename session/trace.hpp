@@ -10,8 +10,6 @@
 #include "media/image_list.hpp"
 #include "sprites/sprite.hpp"
 
-namespace sim {
-
 struct SoundCall {
     bool IsPlay;  // Play, else Stop
     int Wave;
@@ -19,5 +17,3 @@ struct SoundCall {
 
 void WriteTrace(std::FILE* out, std::int64_t tick, const TSpriteEngine& engine, const TPictureCollection& images,
                 const std::vector<SoundCall>& calls);
-
-}  // namespace sim

@@ -19,9 +19,9 @@ TraceDigest::TraceDigest() {
 TraceDigest::~TraceDigest() { std::fclose(m_stream); }
 
 std::uint64_t TraceDigest::Of(std::int64_t tick, const TSpriteEngine& engine, const TPictureCollection& images,
-                              const std::vector<sim::SoundCall>& calls) {
+                              const std::vector<SoundCall>& calls) {
     m_hash.Reset();
-    sim::WriteTrace(m_stream, tick, engine, images, calls);
+    WriteTrace(m_stream, tick, engine, images, calls);
     std::fflush(m_stream);  // every byte reaches the hash before it is read
     return m_hash.Value();
 }

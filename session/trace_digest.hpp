@@ -17,7 +17,7 @@ public:
     TraceDigest& operator=(const TraceDigest&) = delete;
 
     std::uint64_t Of(std::int64_t tick, const TSpriteEngine& engine, const TPictureCollection& images,
-                     const std::vector<sim::SoundCall>& calls);
+                     const std::vector<SoundCall>& calls);
 
 private:
     Fnv1a64 m_hash;

@@ -13,7 +13,7 @@ class PlaySession;
 // How the game and the simulator exit; a check of a kept run speaks through this status alone.
 enum ExitStatus : int {
     kVerified = 0,
-    kDiverges = 1,              // also: the game could not start, or a recording could not be written whole
+    kDiverges = 1,              // also: the game could not start, or a recording or --help could not be written whole
     kUnreadable = 2,            // also: a bad command line
     kOtherVersionDiverges = 3,  // a recording of another version parts from this one: a changed rule
     kNotKept = 4,               // the run verified but the hall of fame could not be written

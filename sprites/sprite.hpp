@@ -113,7 +113,8 @@ private:
 
 // Creates a sprite of class T as a child of parent and returns it; the parent owns it.
 // T's constructor takes the parent, as every sprite class's does.
-// Sprite constructors must not throw once TSprite's has run (the parent owns the object by then).
+// A constructor that throws after TSprite's leaves nothing behind: TSprite's destructor takes the
+// sprite out of its parent's children without deleting it twice.
 template <class T, class... Args>
 T* NewSprite(TSprite* parent, Args&&... args) {
     if (parent == nullptr) throw ESpriteError("NewSprite: a sprite made here needs a parent to own it");

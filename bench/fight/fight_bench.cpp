@@ -48,8 +48,7 @@ public:
     // 20 enemies, 40 player shots, 8 enemy shots and 30 explosions and sparks, some shots already
     // inside enemies.
     void Build() {
-        Engine().FreeDying();  // first: the dying list must not outlive its sprites
-        Engine().ClearChildren();
+        Engine().ClearChildren();  // each sprite leaves the dying list as it goes
         Game = {};
         Form().FormCreate();  // the ship and the two skies
         m_game.Sounds().Calls.clear();
@@ -179,7 +178,7 @@ BENCHMARK(BM_BusyTickRecorded)->Unit(benchmark::kMicrosecond);
 // One digest of the busy scene's state (after a tick, as the recording takes it every 60 ticks).
 void BM_BusyStateDigest(benchmark::State& state) {
     TraceDigest digest;
-    const std::vector<sim::SoundCall> noCalls;
+    const std::vector<SoundCall> noCalls;
     RunOnBusyScene(
         state,
         [&](TForm1& form) {

@@ -9,14 +9,9 @@
 #include "actors/player_shot.hpp"
 #include "actors/power_up.hpp"
 #include "tests/actors/actor_world.hpp"
+#include "tests/common/held_states.hpp"
 
 namespace {
-
-TDXInputStates Held(std::initializer_list<TDXInputState> states) {
-    TDXInputStates set;
-    for (TDXInputState s : states) set.Include(s);
-    return set;
-}
 
 // A seed after which the next `draws` draws below 100 are (or, for fireFirst false, avoid) the
 // enemy's fire roll 2.

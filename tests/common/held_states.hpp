@@ -1,6 +1,8 @@
-// The input states held, as their numbers: a readable value for EXPECT_EQ.
+// Input states in tests: the states held, as their numbers (a readable value for EXPECT_EQ), and
+// a set of states to hold.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "media/input.hpp"
@@ -10,4 +12,10 @@ inline std::vector<int> Held(const TDXInputStates& states) {
     for (int s = 0; s < kInputStateCount; ++s)
         if (states.Contains(static_cast<TDXInputState>(s))) held.push_back(s);
     return held;
+}
+
+inline TDXInputStates Held(std::initializer_list<TDXInputState> states) {
+    TDXInputStates set;
+    for (TDXInputState s : states) set.Include(s);
+    return set;
 }

@@ -16,15 +16,10 @@
 #include "rules/random.hpp"
 #include "rules/state.hpp"
 #include "session/headless_game.hpp"
+#include "tests/common/held_states.hpp"
 #include "tests/common/tick_stages.hpp"
 
 namespace {
-
-TDXInputStates Held(std::initializer_list<TDXInputState> states) {
-    TDXInputStates set;
-    for (TDXInputState s : states) set.Include(s);
-    return set;
-}
 
 class Fight : public ::testing::Test {
 protected:

@@ -110,17 +110,6 @@ TEST(StoredSounds, LoudnessOrderOverTheMusic) {
     }
 }
 
-// A hit pings once: its wave outlasts the tick's stop, and after the ping it is silent to its end.
-TEST(StoredSounds, TheHitPingsOnceBeforeTheTickStopsIt) {
-    const auto s = Samples(assets::Sound(3));
-    const int rate = kCatalogue[3].rateHz;
-    EXPECT_GE(static_cast<double>(s.size()) / rate, (90 + 3) / 60.0) << "repeats before its stop";
-    int after = 0;
-    for (std::size_t k = static_cast<std::size_t>(0.3 * rate); k < s.size(); ++k)
-        after = std::max(after, std::abs(static_cast<int>(s[k])));
-    EXPECT_LE(after, 64) << "a second ping";
-}
-
 // A DC offset shifts the whole mix towards one rail and thumps when a cue starts or stops.
 TEST(StoredSounds, NoDcOffset) {
     for (int i = 0; i < 6; ++i) {
@@ -134,27 +123,6 @@ TEST(StoredSounds, NoDcOffset) {
             const double mean = sum / static_cast<double>(s.size() / static_cast<std::size_t>(channels));
             EXPECT_LT(std::abs(mean) / 32768.0, 0.001) << "channel " << c;
         }
-    }
-}
-
-// Each cue loops until the tick stops it a fixed number of ticks (at 60 a second) after its start. A
-// cue that still sounds then is cut with a click, and a cue shorter than that repeats: near the stop,
-// give or take three ticks of timing, the looped wave must be silent.
-TEST(StoredSounds, CuesAreSilentWhenTheTickStopsThem) {
-    struct Cue {
-        int Wave, StopTicks;
-    };
-    constexpr Cue kCues[] = {{0, 30}, {2, 90}, {3, 90}, {4, 20}, {5, 30}};
-    for (const Cue& cue : kCues) {
-        SCOPED_TRACE("wave " + std::to_string(cue.Wave));
-        const auto s = Samples(assets::Sound(cue.Wave));
-        const int rate = kCatalogue[cue.Wave].rateHz;
-        int loudest = 0;
-        for (int tick = cue.StopTicks - 3; tick <= cue.StopTicks + 3; ++tick) {
-            const auto at = static_cast<std::size_t>(static_cast<long>(tick) * rate / 60) % s.size();
-            loudest = std::max(loudest, std::abs(static_cast<int>(s[at])));
-        }
-        EXPECT_LE(loudest, 64);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "media/input.hpp"
 #include "platform/sdl_input.hpp"
+#include "tests/common/held_states.hpp"
 
 namespace {
 
@@ -33,12 +34,6 @@ protected:
         for (int b = 0; b < kVirtualButtons; ++b) SDL_JoystickSetVirtualButton(stick, b, SDL_RELEASED);
         for (int b : buttonsDown) SDL_JoystickSetVirtualButton(stick, b - 1, SDL_PRESSED);
         SDL_PumpEvents();  // what the message loop does between ticks
-    }
-    static std::vector<int> Held(const TDXInputStates& states) {
-        std::vector<int> held;
-        for (int s = 0; s < kInputStateCount; ++s)
-            if (states.Contains(static_cast<TDXInputState>(s))) held.push_back(s);
-        return held;
     }
 };
 

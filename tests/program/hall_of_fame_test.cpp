@@ -14,9 +14,7 @@
 #include "program/kept_file.hpp"
 #include "tests/program/kept_folder.hpp"
 
-using keptrig::ReadText;
 using keptrig::TempFolder;
-using keptrig::WriteText;
 
 namespace {
 

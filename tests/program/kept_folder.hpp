@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/common/text_file.hpp"
+
 namespace keptrig {
 
 class TempFolder {
@@ -41,17 +43,6 @@ public:
 private:
     std::filesystem::path m_path;
 };
-
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Names in the folder, sorted, one per line: shows a temporary file left behind.
 inline std::string Listing(const std::filesystem::path& folder) {

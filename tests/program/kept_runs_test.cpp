@@ -23,9 +23,7 @@
 #include "tests/program/kept_folder.hpp"
 #include "tests/session/session_rig.hpp"
 
-using keptrig::ReadText;
 using keptrig::TempFolder;
-using keptrig::WriteText;
 
 namespace {
 

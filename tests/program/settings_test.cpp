@@ -11,9 +11,7 @@
 #include "program/xdg_paths.hpp"
 #include "tests/program/kept_folder.hpp"
 
-using keptrig::ReadText;
 using keptrig::TempFolder;
-using keptrig::WriteText;
 
 namespace {
 

@@ -6,9 +6,6 @@
 
 namespace {
 
-using sim::InputScript;
-using sim::InputScriptError;
-
 TEST(InputScript, StatesHoldInTheirTicksAndOverlappingLinesAdd) {
     const InputScript script = InputScript::Parse(
         "# comment\n"

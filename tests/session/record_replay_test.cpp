@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/virtual_keys.hpp"
+#include "tests/common/text_file.hpp"
 #include "tests/session/session_rig.hpp"
 #include "tools/sim/replay_run.hpp"
 
@@ -20,13 +21,6 @@ using testrig::TempFile;
 constexpr std::uint32_t kSeed = 192;
 constexpr int kTicksAfterNewGame = 150;
 constexpr int kMostTicksToLoseTheShip = 20000;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Verdict {
     int Code;
@@ -77,7 +71,7 @@ protected:
     static void SetUpTestSuite() {
         s_file = new TempFile("record_replay_test.rec");
         s_ticks = RecordGame(s_file->Path);
-        s_text = ReadFile(s_file->Path);
+        s_text = ReadText(s_file->Path);
     }
     static void TearDownTestSuite() { delete s_file; }
     static TempFile* s_file;

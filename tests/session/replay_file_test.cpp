@@ -14,15 +14,9 @@
 #include <vector>
 
 #include "session/replay_file.hpp"
+#include "tests/common/text_file.hpp"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Refusal(const std::string& text) {
     try {
@@ -113,7 +107,7 @@ TEST_F(ReplayFileTest, TheFileIsReadableWhileTheGameGoesOn) {
         writer.Tick(16, t > 40 ? States({InputButton5}) : TDXInputStates{});
         if (t % 60 == 0) writer.Digest(1);
     }
-    const std::string onDisk = ReadFile(m_path);
+    const std::string onDisk = ReadText(m_path);
     EXPECT_NE(onDisk.find("lag 61 90 16\n"), std::string::npos) << onDisk;
     EXPECT_NE(onDisk.find("61 90 InputButton5\n"), std::string::npos) << onDisk;
     const Replay unfinished = Replay::Load(m_path.string());
@@ -130,7 +124,7 @@ TEST_F(ReplayFileTest, TheFileIsReadableWhileTheGameGoesOn) {
 // the whole file reads.
 TEST_F(ReplayFileTest, EveryCutIsReadUpToItsLastDigestOrRefusedInItsHeader) {
     Write(MixedTicks(), 9);
-    const std::string whole = ReadFile(m_path);
+    const std::string whole = ReadText(m_path);
     ASSERT_EQ(Refusal(whole), "(accepted)");
     const Replay full = Replay::Parse(whole, "game.rec");
     const std::size_t headerEnd = whole.find("seed 9\n") + 7;
@@ -275,7 +269,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    std::string Old() const { return ReadFile(m_dir / "old.rec"); }
+    std::string Old() const { return ReadText(m_dir / "old.rec"); }
     std::size_t Files() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_dir), {}));
     }

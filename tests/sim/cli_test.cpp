@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/text_file.hpp"
+
 extern char** environ;
 
 namespace {
@@ -31,15 +33,6 @@ struct RunResult {
     int Status = -1;    // the exit status when it exited
     std::string Out, Err;
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 long ResidentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -92,8 +85,8 @@ RunResult RunSim(const std::vector<std::string>& args, Stdout out, const fs::pat
     } else {
         result.Ended = "killed by signal " + std::to_string(WTERMSIG(status));
     }
-    result.Out = ReadFile(outPath);
-    result.Err = ReadFile(errPath);
+    result.Out = ReadText(outPath);
+    result.Err = ReadText(errPath);
     return result;
 }
 
@@ -103,20 +96,20 @@ constexpr const char* kScript = "1 5 InputButton1\n";
 constexpr const char* kOldTrace = "an earlier run's trace\n";
 
 void MakeFixtures(const fs::path& dir) {
-    WriteFile(dir / "script.txt", kScript);
-    WriteFile(dir / "trace.txt", kOldTrace);
+    WriteText(dir / "script.txt", kScript);
+    WriteText(dir / "trace.txt", kOldTrace);
     fs::create_symlink("script.txt", dir / "link.txt");
     fs::create_directory(dir / "folder");
     mkfifo((dir / "fifo.rec").c_str(), 0600);  // a replay must not wait for a writer that never comes
-    WriteFile(dir / "bom.txt",
+    WriteText(dir / "bom.txt",
               "\xEF\xBB\xBF"
               "1 2 InputUp\n");
-    WriteFile(dir / "nul.txt", std::string("1 2 Input\0Up\n", 13));
-    WriteFile(dir / "escape.txt", "1 2 \x1b[2J\x1b[31mInputUp\n");
-    WriteFile(dir / "long.txt", "1 2 InputUp" + std::string(5000, ' ') + "\n");
+    WriteText(dir / "nul.txt", std::string("1 2 Input\0Up\n", 13));
+    WriteText(dir / "escape.txt", "1 2 \x1b[2J\x1b[31mInputUp\n");
+    WriteText(dir / "long.txt", "1 2 InputUp" + std::string(5000, ' ') + "\n");
     const std::string header = "talverines-replay 1\nprogram talverines 1.0.0\nseed 5\n";
-    WriteFile(dir / "empty.rec", header + "end 0\n");
-    WriteFile(dir / "cut.rec", header + "lag 1 30 16\nlag 31 4");  // killed in its first second
+    WriteText(dir / "empty.rec", header + "end 0\n");
+    WriteText(dir / "cut.rec", header + "lag 1 30 16\nlag 31 4");  // killed in its first second
 }
 
 std::string Expand(std::string text, const fs::path& dir) {
@@ -359,11 +352,11 @@ TEST_F(SimCli, BadInputFailsLoudlyAndLosesNothing) {
         EXPECT_TRUE(result.Out.starts_with(c.outStart)) << FirstLine(result.Out);
         if (c.status == 2) {  // nothing ran: no trace on standard output, no file touched
             EXPECT_EQ(result.Out, "");
-            EXPECT_EQ(ReadFile(dir / "trace.txt"), kOldTrace);
+            EXPECT_EQ(ReadText(dir / "trace.txt"), kOldTrace);
             EXPECT_FALSE(fs::exists(dir / "frames"));
             EXPECT_FALSE(fs::exists(dir / "trace.txt" / "frames"));
         }
-        EXPECT_EQ(ReadFile(dir / "script.txt"), kScript);
+        EXPECT_EQ(ReadText(dir / "script.txt"), kScript);
         if (*c.makes) {
             EXPECT_TRUE(fs::exists(Expand(c.makes, dir))) << c.makes;
         }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -96,6 +97,18 @@ TEST(SpriteTree, CreationJoinsTheParentAndTheEngine) {
     loose.Kill();
     EXPECT_FALSE(loose.Dying) << "Kill without an engine does nothing";
     EXPECT_THROW(NewSprite<TSprite>(nullptr), ESpriteError);
+}
+
+TEST(SpriteTree, AConstructorThatThrowsLeavesNoSpriteBehind) {
+    struct Refusing : TSprite {
+        explicit Refusing(TSprite* parent) : TSprite(parent) { throw std::runtime_error("refused"); }
+    };
+    Tree t;
+    LogSprite* a = t.Add("a");
+    EXPECT_THROW(NewSprite<Refusing>(a), std::runtime_error);
+    EXPECT_EQ(a->ChildCount(), 0);
+    EXPECT_EQ(t.engine.SpriteCount, 1);
+    t.engine.MoveTree(1);  // a freed sprite left in the tree would be stepped here
 }
 
 TEST(SpriteTree, WorldPositionAddsUpTheParents) {

@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
             return sim::ReplayCommand(argc, argv, std::cout, std::cerr);
     }
     Options options;
-    sim::InputScript script;
+    InputScript script;
     std::unique_ptr<TraceOutput> trace;
     try {
         options = ParseOptions(argc, argv);
@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
             std::cerr << "talverines-sim: standard output: " << std::strerror(errno) << "\n";
             return kRunFailedExit;
         }
-        if (!options.InputFile.empty()) script = sim::InputScript::Load(options.InputFile);
+        if (!options.InputFile.empty()) script = InputScript::Load(options.InputFile);
         CheckTraceIsNotInput(options);
         // Before the trace is opened, so a folder that cannot be made leaves an existing trace whole.
         if (!options.FramesDir.empty()) MakeFramesDir(options.FramesDir);
@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
     } catch (const SetupError& error) {
         std::cerr << "talverines-sim: " << error.what() << "\n";
         return kUsageExit;
-    } catch (const sim::InputScriptError& error) {
+    } catch (const InputScriptError& error) {
         std::cerr << "talverines-sim: " << error.what() << "\n";
         return kUsageExit;
     }
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
         if (!options.FramesDir.empty()) devices.Canvas = &platform::MakeTtfCanvas;  // the HUD drawn in the pictures
         HeadlessGame game(options.Seed, std::move(devices));
         PlaySession session(game.Form(), game.Recording(), game.Playing(script, options.Ticks));
-        session.AfterEachTick([&](std::int64_t tick, const std::vector<sim::SoundCall>& calls) {
+        session.AfterEachTick([&](std::int64_t tick, const std::vector<SoundCall>& calls) {
             if (trace) {
                 WriteTrace(
                     trace->File(), tick, game.Form().DXSpriteEngine1.Engine(), game.Form().DXImageList1.Items, calls);
