@@ -160,7 +160,7 @@ TEST(Session, TheEndStingPlaysWhenTheShipIsGoneOutsideTheTicksSounds) {
     Rig rig(11);
     PlaySession session(*rig.Form, {nullptr, rig.Sounds});
     std::size_t waveCalls = 0;
-    session.AfterEachTick([&](std::int64_t, const std::vector<sim::SoundCall>& calls) { waveCalls += calls.size(); });
+    session.AfterEachTick([&](std::int64_t, const std::vector<SoundCall>& calls) { waveCalls += calls.size(); });
     for (int i = 0; i < 5; ++i) session.Idle(16);
     EXPECT_TRUE(rig.Audio->Phrase.empty()) << "no sting while the ship flies";
 
