@@ -24,9 +24,11 @@ public:
     void Stop(int wave) override;
     void SetFocus(bool focused) override;
     void SetPaused(bool paused) override;
+    void SetVolume(int wave, int percent) override;
 
     bool Playing(int wave) const;  // started and not stopped since
     std::vector<AudioCall> Calls;
+    std::array<int, kWaveSlots> Volumes{100, 100, 100, 100, 100, 100};  // as last set
 
 private:
     std::array<bool, kWaveSlots> m_playing{};

@@ -173,3 +173,18 @@ std::optional<std::uint8_t> VirtualKeyOfName(std::string_view name) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::string KeyNameOfVirtualKey(std::uint8_t code) {
+    if (code == 0) return "";
+    // the key whose place gives the code; a letter's place is its name, as VirtualKeyOfName reads it
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        if (VirtualKeyOfScancode(scancode) != code) continue;
+        const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+        if (name && *name) return name;
+    }
+    return "";
+}
+
+}  // namespace platform

@@ -40,6 +40,9 @@ std::string PadInputName(PadInput input);
 // The virtual-key code of SDL's name of a key ("Left", "Space", "P", "Keypad 4"); case does not
 // matter. nullopt for a name SDL does not know or a key without a code.
 std::optional<std::uint8_t> VirtualKeyOfName(std::string_view name);
+// SDL's name of the key a virtual-key code stands for ("Space", "Left", "P"), which
+// VirtualKeyOfName reads back; empty for a code no key gives.
+std::string KeyNameOfVirtualKey(std::uint8_t code);
 
 // Adds the pad layouts of a gamecontrollerdb.txt to SDL's own database. A missing file is no
 // error; one that cannot be read gives a line naming it, on standard error.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/form.hpp"
+#include "game/pause_menu.hpp"
 #include "media/controls.hpp"
 #include "media/input_names.hpp"
 #include "media/key_bindings.hpp"
@@ -103,6 +104,13 @@ public:
     void PadLost();
     void PadFound();
     bool PadGone() const { return m_padGone; }
+    // The menu under "ПАУЗА", driven by the menu keys while paused (arrows, Enter, Backspace, the
+    // pause keys; the D-pad and the stick, the south and east buttons, the pause buttons). The
+    // session carries out going on, quitting, the volumes, the focus pause and the controls
+    // itself, then tells onChange of every change (to keep it, or for the screen). Null: no menu.
+    void SetMenu(PauseMenu* menu, std::function<void(MenuEvent)> onChange = {});
+    // The pad's left stick pushed one way (as that D-pad button), for the menu.
+    void PadStickPushed(int dpadButton);
     // An idle pass of the message loop: one tick of the game, or the held frame while paused
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
@@ -143,6 +151,9 @@ private:
     void TogglePause();
     void StartNewGame();
     void NoteShipGone();
+    bool MenuKeyPressed(std::uint16_t virtualKey);  // whether the menu took the key
+    bool MenuPadPressed(int button);
+    void CarryOut(MenuEvent event);
 
     TForm1& m_form;
     Recording m_recording;
@@ -165,4 +176,6 @@ private:
     bool m_shipGone = false;
     std::function<void(const GameEnd&)> m_onShipGone;
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
+    PauseMenu* m_menu = nullptr;
+    std::function<void(MenuEvent)> m_onMenuChange;
 };
