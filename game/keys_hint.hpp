@@ -6,5 +6,8 @@
 
 inline constexpr const char* kKeysHint = "Alt+Enter или F11 — окно,  P — пауза,  Esc — выход";
 
+// While paused with the menu under "ПАУЗА": the keys that work it.
+inline constexpr const char* kMenuKeysHint = "Стрелки — выбор и значения,  Enter — выбрать,  Backspace — назад,  Esc — выход";
+
 // Writes the line; the canvas is left for the HUD to go on with and release.
-void DrawKeysHint(platform::TextCanvas& canvas);
+void DrawKeysHint(platform::TextCanvas& canvas, const char* text = kKeysHint);

@@ -294,8 +294,8 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
         }
         case Screen::Binding:
             lines.push_back({"Нажмите клавишу или кнопку геймпада", false});
-            lines.push_back({"Backspace — не менять.  Esc — выход из игры;", false});
-            lines.push_back({"Esc, F11 и клавиши для тестов не назначаются", false});
+            lines.push_back({"Backspace — оставить как было", false});
+            lines.push_back({"Esc (выход), F11 (экран) и клавиши для тестов не назначаются", false});
             break;
     }
     return lines;

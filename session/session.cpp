@@ -285,7 +285,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     }
     if (menuBelow) DrawPauseMenu(canvas, *m_menu, display.SurfaceWidth(), below + kMenuGapPx);
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
-    if (keysHint) DrawKeysHint(canvas);  // after the dimming, so it reads as clearly as in play
+    if (keysHint) DrawKeysHint(canvas, menuBelow ? kMenuKeysHint : kKeysHint);  // after the dimming, so it reads as clearly as in play
     canvas.Release();
     display.Flip();
 }

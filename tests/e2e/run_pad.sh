@@ -56,7 +56,7 @@ paused_with_blue_middle() {  # $1: a name; two screenshots a second apart, ident
   above "$middle" 0.02 || fail "$1: no blue ПАУЗА in the middle (share $middle; see $WORK/$1-1.png)"
 }
 # the line under ПАУЗА saying the pad is gone
-pad_gone_line() { share "$1" 400x25+200+318 "$BLUE"; }
+pad_gone_line() { share "$1" 400x14+200+318 "$BLUE"; }  # its upper part: the menu begins under it
 running() {  # $1: a name
   shot "$1-1"; sleep 0.5; shot "$1-2"
   ! same_picture "$1-1" "$1-2" || fail "$1: the picture stands still (see $WORK/$1-1.png)"
