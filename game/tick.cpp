@@ -52,6 +52,7 @@ void TForm1::StopSoundCues() {
 }
 
 void TForm1::Present() {
+    if (!ShowFrames) return;
     if (OverFrame) OverFrame();
     DXDraw1.Flip();
 }

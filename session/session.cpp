@@ -1,5 +1,6 @@
 #include "session/session.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,9 @@ constexpr const char* kDivergedText = "РАСХОЖДЕНИЕ";  // a replay tha
 constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
 constexpr int kWordUpYPx = 60;       // the pause word over the menu's longer screens
 constexpr int kMenuGapPx = 14;       // between the pause word (or its second line) and the menu
+constexpr int kMostSpeed = 8;
+constexpr int kWatchXPx = 20, kWatchYPx = 500, kWatchLinePx = 22;  // over the weapon line
+constexpr const char* kWatchKeys = "P — пауза,  пробел — шаг,  влево и вправо — скорость,  Esc — выход";
 
 template <class Code, std::size_t N>
 bool Holds(const std::array<Code, N>& slots, Code code) {
@@ -146,8 +150,42 @@ void PlaySession::CarryOut(MenuEvent event) {
     if (m_onMenuChange) m_onMenuChange(event);
 }
 
+void PlaySession::ShowWatchLine() {
+    if (!m_playback.Game) return;
+    std::function<void()> before = std::move(m_form.OverFrame);
+    m_form.OverFrame = [this, before] {
+        if (before) before();
+        TDXDraw& display = m_form.DXDraw1;
+        if (!display.Surface()) return;
+        const std::int64_t total = std::max<std::int64_t>(m_playback.Game->Ticks, 1);
+        const std::int64_t tick = m_ticks + 1;  // drawn inside the tick, before it is counted
+        const std::string line = "ЗАПИСЬ  ×" + std::to_string(m_speed) + "   тик " + std::to_string(tick) + " из " +
+                                 std::to_string(m_playback.Game->Ticks) + " (" + std::to_string(tick * 100 / total) +
+                                 " %)   фраги " + std::to_string(Game.Frags);
+        platform::TextCanvas& canvas = display.Canvas();
+        canvas.SetColor(kHudBlue);
+        canvas.SetSizePt(kHudSizePt);
+        canvas.SetHalo(kHudHalo, kHudHaloPx);
+        canvas.TextOut(kWatchXPx, kWatchYPx, line);
+        canvas.SetColor(kHudGreen);
+        canvas.TextOut(kWatchXPx, kWatchYPx + kWatchLinePx, kWatchKeys);
+        canvas.SetHalo(kHudHalo, 0);
+        canvas.Release();
+    };
+}
+
 void PlaySession::KeyPressed(std::uint16_t virtualKey) {
     if (virtualKey == 0) return;  // an empty slot names no key
+    if (m_playback.Game && !PlaybackDone() && !m_mismatch) {
+        if (virtualKey == vk::kRight || virtualKey == vk::kLeft) {
+            m_speed = virtualKey == vk::kRight ? std::min(m_speed * 2, kMostSpeed) : std::max(m_speed / 2, 1);
+            return;
+        }
+        if (virtualKey == vk::kSpace && m_paused) {
+            m_stepPending = true;
+            return;
+        }
+    }
     if (MenuKeyPressed(virtualKey)) return;
     if (Holds(m_keys.Pause, virtualKey))
         TogglePause();
@@ -196,6 +234,22 @@ void PlaySession::StartNewGame() {
 }
 
 void PlaySession::Idle(std::int32_t lagCount) {
+    if (m_paused && m_stepPending && m_playback.Game && !PlaybackDone() && !m_mismatch && m_form.DXDraw1.IsReady()) {
+        m_stepPending = false;
+        Tick(m_lastLag);
+        m_heldFrame.clear();  // the pause holds the frame of the tick just stepped
+        return;
+    }
+    m_stepPending = false;
+    if (!m_paused && m_playback.Game && m_speed > 1 && !PlaybackDone() && !m_mismatch && m_form.DXDraw1.IsReady()) {
+        // fast: the ticks of this frame run unseen but the last, every digest checked as it comes
+        for (int i = 1; i < m_speed && !PlaybackDone() && !m_mismatch; ++i) {
+            m_form.ShowFrames = false;
+            Tick(lagCount);
+            m_form.ShowFrames = true;
+        }
+        if (PlaybackDone() || m_mismatch) return;
+    }
     if (m_paused) {
         ShowHeldFrame(kPausedText, m_padGone ? kPadGoneText : std::string_view{}, m_keysHintTicks > 0);
     } else if (m_mismatch) {

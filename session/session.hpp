@@ -111,6 +111,11 @@ public:
     void SetMenu(PauseMenu* menu, std::function<void(MenuEvent)> onChange = {});
     // The pad's left stick pushed one way (as that D-pad button), for the menu.
     void PadStickPushed(int dpadButton);
+    // Watching a recorded game in the window: a line with the speed, the tick, how far through it
+    // is and the frags; Left and Right change the speed (x1, x2, x4, x8: that many ticks a frame,
+    // each digest still checked), and while paused Space steps one tick.
+    void ShowWatchLine();
+    int Speed() const { return m_speed; }
     // An idle pass of the message loop: one tick of the game, or the held frame while paused
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
@@ -176,6 +181,8 @@ private:
     bool m_shipGone = false;
     std::function<void(const GameEnd&)> m_onShipGone;
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
+    int m_speed = 1;           // ticks per idle pass while a recorded game is watched
+    bool m_stepPending = false;  // one tick asked for while paused
     PauseMenu* m_menu = nullptr;
     std::function<void(MenuEvent)> m_onMenuChange;
 };
