@@ -5,7 +5,8 @@
 # fired after it silent); fire is bound to F (G refused, said on screen) and F fires; full screen
 # and back through the screen item; the game, recorded meanwhile, verifies with talverines-sim. Then
 # on a 1700 x 1300 screen the sharp scaling shows the picture at twice its size, every pixel a 2 x 2
-# square inside black borders, and the kept scaling fills the height again. Every screen of the
+# square inside black borders, and the kept scaling fills the height again. A corpus game is watched
+# at x4 to its end, every digest checked. Every screen of the
 # menu is kept as a screenshot in WORKDIR.
 # usage: run_menu.sh GAME SIM WORKDIR
 set -u
@@ -122,6 +123,33 @@ verdict=$("$SIM" --replay "$WORK/menu.rec" 2>&1); rc=$?
 echo "$verdict"
 [ "$rc" -eq 0 ] && echo "$verdict" | grep -q "^replay verified: [0-9]* ticks$" || fail "the recording made with the menu does not verify"
 echo "ok: F fired, and the game recorded while the menu was used verifies"
+
+# watching a recorded game at x4 to its end, every digest checked as it plays
+corpus="$(dirname "$0")/../corpus/switches.rec"
+ticks=$(awk '$1 == "end" {print $2}' "$corpus")
+SDL_AUDIODRIVER=dummy "$GAME" --window --replay "$corpus" >"$WORK/watch.out" 2>"$WORK/watch.err" &
+GAME_PID=$!
+find_window watch
+started=$(date +%s)
+key Right Right
+sleep 1
+shot watch-x4
+above "$(in_window watch-x4 500x24+0+498 "$BLUE")" 0.01 || fail "no line of the watched game (see $WORK/watch-x4.png)"
+done_=
+for _ in $(seq 240); do
+  alive watch
+  shot watch-end
+  above "$(in_window watch-end 300x60+250+270 "$BLUE")" 0.02 && { done_=1; break; }
+  sleep 0.25
+done
+took=$(( $(date +%s) - started ))
+[ -n "$done_" ] || fail "the watched game never came to its end (see $WORK/watch-end.png)"
+echo "watched $ticks ticks in ${took} s (four ticks a frame: headless tests count them; the time is this machine's)"
+xdotool key Escape
+wait "$GAME_PID"; rc=$?
+GAME_PID=
+[ "$rc" -eq 0 ] || fail "the game watched at x4 did not verify (exit $rc): $(tail -3 "$WORK/watch.err")"
+echo "ok: a recorded game watched at x4 to its end in ${took} s, every digest checked"
 stop_xvfb
 
 # sharp scaling: on 1700 x 1300 the picture is 1600 x 1200 (twice 800 x 600), 50 px of black around
