@@ -52,6 +52,7 @@ PlaySession::PlaySession(TForm1& form, Recording recording, Playback playback)
 }
 
 bool PlaySession::PlaybackDone() const {
+    if (m_cursor && m_playback.Until > 0 && m_ticks >= m_playback.Until) return true;
     return m_cursor ? m_cursor->Done() : m_playback.Script && m_ticks >= m_playback.ScriptTicks;
 }
 
@@ -157,10 +158,12 @@ void PlaySession::ShowWatchLine() {
         if (before) before();
         TDXDraw& display = m_form.DXDraw1;
         if (!display.Surface()) return;
-        const std::int64_t total = std::max<std::int64_t>(m_playback.Game->Ticks, 1);
+        const std::int64_t last = m_playback.Until > 0 ? std::min(m_playback.Until, m_playback.Game->Ticks)
+                                                       : m_playback.Game->Ticks;
+        const std::int64_t total = std::max<std::int64_t>(last, 1);
         const std::int64_t tick = m_ticks + 1;  // drawn inside the tick, before it is counted
         const std::string line = "ЗАПИСЬ  ×" + std::to_string(m_speed) + "   тик " + std::to_string(tick) + " из " +
-                                 std::to_string(m_playback.Game->Ticks) + " (" + std::to_string(tick * 100 / total) +
+                                 std::to_string(last) + " (" + std::to_string(tick * 100 / total) +
                                  " %)   фраги " + std::to_string(Game.Frags);
         platform::TextCanvas& canvas = display.Canvas();
         canvas.SetColor(kHudBlue);

@@ -74,6 +74,7 @@ struct SessionPlayback {
     ReplayInput* Input = nullptr;              // the form's input devices while a game or a script plays
     const sim::InputScript* Script = nullptr;  // or an input script's states for ScriptTicks ticks (headless)
     std::int64_t ScriptTicks = 0;              // neither: the player plays
+    std::int64_t Until = 0;                    // a recorded game watched only up to this tick (one game of a run); 0: all
 };
 
 // The first tick whose digest is not the recorded game's, with both values.

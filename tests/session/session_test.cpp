@@ -259,6 +259,17 @@ TEST(Session, WatchingARecordedGameFastOrStepByStepChecksEveryDigest) {
     while (!session.PlaybackDone() && !session.Divergence()) session.Idle(16);
     EXPECT_EQ(session.Ticks(), 400) << "x4 does not run past the end";
     EXPECT_FALSE(session.Divergence().has_value()) << "diverged at tick " << session.Divergence().value_or(0);
+
+    Rig oneGame(replay.Seed, true);  // one game of a run: watched up to its end tick
+    PlaySession watched(*oneGame.Form, {nullptr, oneGame.Sounds}, {&replay, oneGame.Replaying, nullptr, 0, 250});
+    watched.ShowWatchLine();
+    watched.KeyPressed(vk::kRight);
+    watched.KeyPressed(vk::kRight);
+    watched.KeyPressed(vk::kRight);
+    while (!watched.PlaybackDone()) watched.Idle(16);
+    EXPECT_EQ(watched.Ticks(), 250) << "x8 stops at the game's end";
+    watched.Idle(16);
+    EXPECT_TRUE(oneGame.Wrote("ЗАПИСЬ ОКОНЧЕНА"));
 }
 
 TEST(Session, TheKeysLineShowsForTheFirstSecondsOnly) {
