@@ -148,7 +148,7 @@ MenuEvent PauseMenu::Choose() {
                                : m_selected == kDisplay ? Screen::Display
                                                         : Screen::Hall;
                     m_selected = 0;
-                    return MenuEvent::None;
+                    return m_screen == Screen::Hall ? MenuEvent::HallOpened : MenuEvent::None;
                 case kFocusPause: return Change(+1);
                 case kQuit: return MenuEvent::Quit;
                 default: return MenuEvent::None;  // a volume: Left and Right
@@ -282,14 +282,14 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
                 const std::string time = std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") +
                                          std::to_string(seconds % 60);
                 add(std::to_string(place++) + ". " + row.Row.Name + "  " + std::to_string(row.Row.Frags) + "  " +
-                    time + "  " + (row.Verified ? "проверена" : "не проверена"));
+                    time + "  " +
+                    (row.Verified == MenuHallRow::Check::Running    ? "проверяется…"
+                     : row.Verified == MenuHallRow::Check::Verified ? "проверена"
+                                                                    : "не проверена"));
             }
-            if (m_hall.empty()) {
-                lines.push_back({kHallEmpty, false});
-                lines.push_back({"Назад", true});
-                return lines;
-            }
-            add("Назад");
+            if (m_hall.empty()) lines.push_back({kHallEmpty, false});
+            if (!m_hallNote.empty()) lines.push_back({m_hallNote, false});
+            lines.push_back({"Назад", m_selected == static_cast<int>(m_hall.size())});
             break;
         }
         case Screen::Binding:

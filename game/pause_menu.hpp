@@ -28,7 +28,8 @@ enum class MenuEvent {
     FullScreen,
     WindowSize,
     Scaling,
-    Watch,  // a row of the hall of fame chosen: Watched()
+    HallOpened,  // the hall of fame's screen opened: its rows are due (SetHall)
+    Watch,       // a row of the hall of fame chosen: Watched()
 };
 
 struct MenuValues {
@@ -43,10 +44,12 @@ struct MenuValues {
     PadBindings Pad = DefaultPadBindings();
 };
 
-// A row of the hall of fame as the menu lists it: the panel's row and whether its run verified.
+// A row of the hall of fame as the menu lists it: the panel's row and whether its run verified
+// again now, as --scores checks it.
 struct MenuHallRow {
+    enum class Check { Running, Verified, Failed };
     HallPanelRow Row;
-    bool Verified = false;
+    Check Verified = Check::Running;
     bool Watchable = false;  // its run is kept
 };
 

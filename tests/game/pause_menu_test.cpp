@@ -153,10 +153,14 @@ TEST(PauseMenu, BindingByPressingWithRefusalsSaidOnScreen) {
 TEST(PauseMenu, TheHallOfFameListsRowsAndWatchesOnlyAKeptRun) {
     PauseMenu menu = Menu();
     menu.Open();
-    menu.SetHall({{{"ann", 40, 3600, false}, true, true}, {{"bob", 12, 600, false}, false, false}}, "");
+    using Check = MenuHallRow::Check;
     Go(menu, MenuKey::Down, 6);
-    menu.Press(MenuKey::Choose);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::HallOpened);
     ASSERT_EQ(menu.Current(), PauseMenu::Screen::Hall);
+    EXPECT_EQ(menu.Lines()[0].Text, kHallEmpty);
+    menu.SetHall({{{"ann", 40, 3600, false}, Check::Running, true}, {{"bob", 12, 600, false}, Check::Failed, false}}, "");
+    EXPECT_EQ(menu.Lines()[0].Text, "1. ann  40  1:00  проверяется…");
+    menu.SetHall({{{"ann", 40, 3600, false}, Check::Verified, true}, {{"bob", 12, 600, false}, Check::Failed, false}}, "");
     const auto lines = menu.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].Text, "1. ann  40  1:00  проверена");
@@ -182,7 +186,8 @@ TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
         SCOPED_TRACE(c.what);
         PauseMenu menu = Menu();
         menu.Open();
-        std::vector<MenuHallRow> rows(10, MenuHallRow{{"a name of thirty-two letters....", 999, 99999, false}, true, true});
+        std::vector<MenuHallRow> rows(
+            10, MenuHallRow{{"a name of thirty-two letters....", 999, 99999, false}, MenuHallRow::Check::Running, true});
         menu.SetHall(rows, "");
         if (c.downs >= 0) {
             Go(menu, MenuKey::Down, c.downs);
