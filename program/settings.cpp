@@ -34,6 +34,7 @@ const SettingRow kSettingRows[] = {
     {"sound", "music", nullptr, &Settings::Music, 0, kMaxVolume},
     {"sound", "effects", nullptr, &Settings::Effects, 0, kMaxVolume},
     {"play", "pause_on_focus_loss", &Settings::PauseOnFocusLoss},
+    {"display", "sharp_scaling", &Settings::SharpScaling},
 };
 constexpr const char* kActionSections[] = {"keys", "pad"};
 
@@ -274,6 +275,13 @@ std::string SettingsText(const Settings& settings) {
                              settings.*row.Number == defaults.*row.Number});
         if (row.Text)
             owned.push_back({row.Section, row.Key, settings.*row.Text, settings.*row.Text == defaults.*row.Text});
+    }
+    // the menu's bindings: every action's line once one was chosen, the defaults' names included
+    for (int a = 0; a < kControlActionCount; ++a) {
+        const char* action = ControlActionName(static_cast<ControlAction>(a));
+        const std::size_t i = static_cast<std::size_t>(a);
+        if (!settings.KeyNames[i].empty()) owned.push_back({"keys", action, settings.KeyNames[i], false});
+        if (!settings.PadNames[i].empty()) owned.push_back({"pad", action, settings.PadNames[i], false});
     }
 
     if (file.Lines.empty()) {

@@ -1,5 +1,6 @@
 // The player's settings, $XDG_CONFIG_HOME/talverines/settings.ini:
 //   [display] fullscreen = true|false, width = N, height = N   the window as last left
+//             sharp_scaling = true|false                       whole multiples only, the rest black
 //   [player]  name = TEXT                                      for the hall of fame
 //   [sound]   music = 0..100, effects = 0..100                 volumes
 //   [play]    pause_on_focus_loss = true|false
@@ -9,12 +10,15 @@
 // moved aside as settings.ini.bad and the game goes on with what could be read.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "media/controls.hpp"
 
 // One value as the file gives it, with its line for messages about it.
 struct SettingsEntry {
@@ -51,12 +55,17 @@ struct Settings {
     std::string Name;                                                // empty: the login name
     int Music = kMaxVolume, Effects = kMaxVolume;
     bool PauseOnFocusLoss = true;
+    bool SharpScaling = false;
+    // Bindings chosen in the game's menu, as SDL names them, per action in ControlAction's order;
+    // empty: the line is left as the file has it ([keys] and [pad] are read by the controls).
+    std::array<std::string, kControlActionCount> KeyNames, PadNames;
     SettingsFile File;  // everything as read
 
     // the values only: whether there is anything to write
     friend bool operator==(const Settings& a, const Settings& b) {
         return a.FullScreen == b.FullScreen && a.Width == b.Width && a.Height == b.Height && a.Name == b.Name &&
-               a.Music == b.Music && a.Effects == b.Effects && a.PauseOnFocusLoss == b.PauseOnFocusLoss;
+               a.Music == b.Music && a.Effects == b.Effects && a.PauseOnFocusLoss == b.PauseOnFocusLoss &&
+               a.SharpScaling == b.SharpScaling && a.KeyNames == b.KeyNames && a.PadNames == b.PadNames;
     }
 };
 

@@ -7,7 +7,7 @@
 # on a 1700 x 1300 screen the sharp scaling shows the picture at twice its size, every pixel a 2 x 2
 # square inside black borders, and the kept scaling fills the height again. A corpus game is watched
 # at x4 to its end, every digest checked. Every screen of the
-# menu is kept as a screenshot in WORKDIR.
+# menu is kept as a screenshot in WORKDIR. Each run is started again and finds every choice kept.
 # usage: run_menu.sh GAME SIM WORKDIR
 set -u
 GAME=$1
@@ -124,6 +124,77 @@ echo "$verdict"
 [ "$rc" -eq 0 ] && echo "$verdict" | grep -q "^replay verified: [0-9]* ticks$" || fail "the recording made with the menu does not verify"
 echo "ok: F fired, and the game recorded while the menu was used verifies"
 
+# restarted: every choice kept in settings.ini and in force at once
+settings="$XDG_CONFIG_HOME/talverines/settings.ini"
+for line in "music = 50" "effects = 0" "fire = F"; do
+  grep -qx "$line" "$settings" || fail "settings.ini lacks '$line': $(cat "$settings")"
+done
+rm -f "$WORK/mix.raw"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/mix.raw" "$GAME" --window --seed 4243 --record "$WORK/again.rec" \
+  >"$WORK/again.out" 2>"$WORK/again.err" &
+GAME_PID=$!
+find_window again
+wait_hud again-start
+
+again_start=$(bytes)
+xdotool keydown f; sleep 2; xdotool keyup f
+sleep 0.5
+again_peak=$(peak_db "$again_start" "$(bytes)")
+xdotool key Escape
+wait "$GAME_PID"; rc=$?
+GAME_PID=
+[ "$rc" -eq 0 ] || fail "restarted: exit code $rc"
+grep -Eq "InputButton5( |\$)" "$WORK/again.rec" || fail "restarted: F fires nothing"
+above "$again_peak" -40 && above -21 "$again_peak" || fail "restarted: the mix peaks at $again_peak dBFS, not the music at 50 alone"
+echo "ok: restarted: F for fire, the music at 50 and the effects at 0 kept (peak $again_peak dBFS)"
+
+# a kept run in the hall of fame, checked again and watched from the menu in a window of its own
+# while the game waits paused: one game played and closed with Escape, admitted a moment later
+SDL_AUDIODRIVER=dummy "$GAME" --window --seed 4244 >"$WORK/kept.out" 2>"$WORK/kept.err" &
+GAME_PID=$!
+find_window kept
+wait_hud kept-start
+xdotool keydown space; sleep 3; xdotool keyup space
+xdotool key Escape
+wait "$GAME_PID"; GAME_PID=
+scores="$XDG_DATA_HOME/talverines/scores.txt"
+for _ in $(seq 240); do [ -f "$scores" ] && [ "$(wc -l <"$scores")" -ge 2 ] && break; sleep 0.25; done
+[ -f "$scores" ] && [ "$(wc -l <"$scores")" -ge 2 ] || fail "the game played was never admitted to the hall of fame"
+SDL_AUDIODRIVER=dummy "$GAME" --window --seed 4245 --no-save >"$WORK/hall.out" 2>"$WORK/hall.err" &
+GAME_PID=$!
+find_window hall
+wait_hud hall-start
+key p Down Down Down Down Down Down Return
+sleep 3  # its run checked again meanwhile
+shot menu-hall
+above "$(menu_blue menu-hall 500x30+150+160)" 0.01 || fail "no row in the hall of fame (see $WORK/menu-hall.png)"
+key Return
+windows=0
+for _ in $(seq 120); do
+  windows=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | wc -l)
+  [ "$windows" -ge 2 ] && break
+  sleep 0.25
+done
+[ "$windows" -ge 2 ] || fail "choosing the row opened no window to watch it in"
+ended=
+for _ in $(seq 160); do
+  alive hall
+  shot watch-kept
+  above "$(in_window watch-kept 300x60+250+270 "$BLUE")" 0.02 && { ended=1; break; }
+  sleep 0.25
+done
+[ -n "$ended" ] || fail "the kept run watched never came to the end of its game (see $WORK/watch-kept.png)"
+xdotool key Escape  # the watching window has the keyboard
+for _ in $(seq 80); do [ "$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | wc -l)" -le 1 ] && break; sleep 0.25; done
+alive hall
+shot hall-after
+above "$(in_window hall-after 200x60+300+40 "$BLUE")" 0.02 || fail "the game did not wait paused while the run was watched (see $WORK/hall-after.png)"
+echo "ok: the hall of fame's row checked, its run watched to the end of its game in a window of its own, the game still paused"
+xdotool windowfocus --sync "$WID" 2>/dev/null; xdotool key --window "$WID" Escape
+wait "$GAME_PID"; rc=$?
+GAME_PID=
+[ "$rc" -eq 0 ] || fail "the game that waited: exit code $rc"
+
 # watching a recorded game at x4 to its end, every digest checked as it plays
 corpus="$(dirname "$0")/../corpus/switches.rec"
 ticks=$(awk '$1 == "end" {print $2}' "$corpus")
@@ -175,8 +246,21 @@ convert "$WORK/kept-aspect.png" -crop 600x400+450+450 +repage "$WORK/kept-crop.p
 convert "$WORK/kept-crop.png" -sample 50% -sample 200% "$WORK/kept-doubled.png"
 same_picture kept-crop kept-doubled && fail "the kept aspect's pixels are 2 x 2 squares too: nothing was switched"
 echo "ok: sharp scaling shows whole 2 x 2 pixels in black borders; the kept aspect fills the height"
+key Right BackSpace BackSpace  # sharp again, and back to the game: kept as the pause ends
+sleep 0.5
+grep -qx "sharp_scaling = true" "$XDG_CONFIG_HOME/talverines/settings.ini" || fail "the sharp scaling is not kept"
 xdotool key Escape
 wait "$GAME_PID"; rc=$?
 GAME_PID=
 [ "$rc" -eq 0 ] || fail "exit code $rc after Escape on the large screen"
+SDL_AUDIODRIVER=dummy "$GAME" --fullscreen --no-save >"$WORK/sharp.out" 2>"$WORK/sharp.err" &
+GAME_PID=$!
+find_window sharp
+sleep 2
+key p
+shot sharp-again
+above 0.0001 "$(share sharp-again 1700x20+0+20 "r+g+b>0")" || fail "restarted: the sharp scaling is not in force (see $WORK/sharp-again.png)"
+echo "ok: restarted: the sharp scaling is in force at once"
+xdotool key Escape
+wait "$GAME_PID"; GAME_PID=
 echo "all checks passed"
