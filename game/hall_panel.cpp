@@ -12,7 +12,8 @@ constexpr int kRowPx = 22;
 constexpr int kPaddingPx = 12;
 constexpr int kTicksPerSecond = 60;
 
-// Quarter brightness for every 16-bit pixel of the box: the text stays readable over any sky.
+}  // namespace
+
 void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int height) {
     if (surface.BitCount() != 16) return;
     const int right = std::min(left + width, surface.Width()), bottom = std::min(top + height, surface.Height());
@@ -27,6 +28,8 @@ void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int he
         }
     }
 }
+
+namespace {
 
 // The box's edge as the HUD's texts are drawn: a pale line outside a blue one, so the box stands
 // apart from a frame that is already dimmed around it.

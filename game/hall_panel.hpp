@@ -25,5 +25,9 @@ inline constexpr const char* kHallEmpty = "пока пусто";
 inline constexpr const char* kHallChecking = "запись проверяется…";
 inline constexpr const char* kHallNotSaved = "не сохранено";
 
+// Quarter brightness for every 16-bit pixel of the box (clipped to the surface): text stays
+// readable over any sky without a halo of its own.
+void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int height);
+
 // Draws into the back buffer (the box) and through the canvas (the text), then releases the canvas.
 void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/hall_panel.hpp"
 #include "game/hud.hpp"
 #include "game/keys_hint.hpp"
 #include "platform/virtual_keys.hpp"
@@ -19,7 +20,7 @@ constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
 constexpr int kWordUpYPx = 60;       // the pause word over the menu's longer screens
 constexpr int kMenuGapPx = 14;       // between the pause word (or its second line) and the menu
 constexpr int kMostSpeed = 8;
-constexpr int kWatchXPx = 20, kWatchYPx = 500, kWatchLinePx = 22;  // over the weapon line
+constexpr int kWatchXPx = 20, kWatchYPx = 500, kWatchLinePx = 22, kWatchPadPx = 6;  // over the weapon line
 constexpr const char* kWatchKeys = "P — пауза,  пробел — шаг,  влево и вправо — скорость,  Esc — выход";
 
 template <class Code, std::size_t N>
@@ -165,14 +166,17 @@ void PlaySession::ShowWatchLine() {
         const std::string line = "ЗАПИСЬ  ×" + std::to_string(m_speed) + "   тик " + std::to_string(tick) + " из " +
                                  std::to_string(last) + " (" + std::to_string(tick * 100 / total) +
                                  " %)   фраги " + std::to_string(Game.Frags);
+        // pale on a darkened strip, without a halo: the line changes every tick, and a halo's
+        // rendering each frame would cost the replay its pace on a slow machine
         platform::TextCanvas& canvas = display.Canvas();
-        canvas.SetColor(kHudBlue);
         canvas.SetSizePt(kHudSizePt);
-        canvas.SetHalo(kHudHalo, kHudHaloPx);
-        canvas.TextOut(kWatchXPx, kWatchYPx, line);
-        canvas.SetColor(kHudGreen);
-        canvas.TextOut(kWatchXPx, kWatchYPx + kWatchLinePx, kWatchKeys);
         canvas.SetHalo(kHudHalo, 0);
+        const int width = std::max(canvas.TextSize(line).Width, canvas.TextSize(kWatchKeys).Width) + 2 * kWatchPadPx;
+        DarkenBox(*display.Surface(), kWatchXPx - kWatchPadPx, kWatchYPx - kWatchPadPx / 2, width,
+                  2 * kWatchLinePx + kWatchPadPx);
+        canvas.SetColor(kHudHalo);
+        canvas.TextOut(kWatchXPx, kWatchYPx, line);
+        canvas.TextOut(kWatchXPx, kWatchYPx + kWatchLinePx, kWatchKeys);
         canvas.Release();
     };
 }

@@ -196,7 +196,7 @@ GAME_PID=
 [ "$rc" -eq 0 ] || fail "the game that waited: exit code $rc"
 
 # watching a recorded game at x4 to its end, every digest checked as it plays
-corpus="$(dirname "$0")/../corpus/switches.rec"
+corpus="$(dirname "$0")/../corpus/focus.rec"
 ticks=$(awk '$1 == "end" {print $2}' "$corpus")
 SDL_AUDIODRIVER=dummy "$GAME" --window --replay "$corpus" >"$WORK/watch.out" 2>"$WORK/watch.err" &
 GAME_PID=$!
@@ -205,7 +205,7 @@ started=$(date +%s)
 key Right Right
 sleep 1
 shot watch-x4
-above "$(in_window watch-x4 500x24+0+498 "$BLUE")" 0.01 || fail "no line of the watched game (see $WORK/watch-x4.png)"
+above "$(in_window watch-x4 500x44+14+496 "r>0.85 && g>0.9 && b>0.95")" 0.02 || fail "no line of the watched game (see $WORK/watch-x4.png)"
 done_=
 for _ in $(seq 240); do
   alive watch

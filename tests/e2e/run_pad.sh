@@ -13,7 +13,7 @@ GAME=$1
 SIM=$2
 WORK=$3
 mkdir -p "$WORK"
-rm -f "$WORK"/*.png "$WORK/pad.rec" "$WORK/pad.script"
+rm -f "$WORK"/*.png "$WORK/pad.rec" "$WORK/pad-menu.rec" "$WORK/pad.script"
 source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb 800x600x24
 
