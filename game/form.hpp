@@ -62,6 +62,10 @@ public:
     bool ShowKeysHint = false;
     std::string KeysHint = kKeysHint;  // with the player's pause key
 
+    // While false, a tick draws its frame but does not show it: a replay played fast shows the
+    // last of the ticks of each frame. Not part of the game's state.
+    bool ShowFrames = true;
+
     // Drawn over the finished frame just before it is shown (the hall of fame once the ship is
     // gone); empty in the simulator and the tests, so their frames are the game's alone.
     std::function<void()> OverFrame;

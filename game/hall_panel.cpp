@@ -12,6 +12,8 @@ constexpr int kRowPx = 30;  // the 20-px text with room above and below, so the 
 constexpr int kPaddingPx = 12;
 constexpr int kTicksPerSecond = 60;
 
+}  // namespace
+
 // The box is filled, not just dimmed: every other pixel (a checkerboard) is the sky's darkest tone
 // and the rest keep a quarter of their brightness, so an enemy flying behind the rows shows as a
 // faint shape and never competes with the text.
@@ -31,6 +33,8 @@ void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int he
         }
     }
 }
+
+namespace {
 
 // The box's edge as the HUD's texts are drawn: a pale line outside a blue one, so the box stands
 // apart from a frame that is already dimmed around it.

@@ -27,5 +27,9 @@ inline constexpr const char* kHallNotSaved = "не сохранено";
 // What half the box's pixels become: the sky's own darkest blue, so the panel reads as filled.
 inline constexpr platform::TextColor kHallFill{8, 8, 24};
 
+// Fills the box (clipped to the surface) so text stays readable over any sky without a halo of its
+// own: half its 16-bit pixels kHallFill, the rest at a quarter of their brightness.
+void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int height);
+
 // Draws into the back buffer (the box) and through the canvas (the text), then releases the canvas.
 void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel);

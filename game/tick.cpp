@@ -55,6 +55,7 @@ void TForm1::StopSoundCues() {
 }
 
 void TForm1::Present() {
+    if (!ShowFrames) return;
     if (OverFrame) OverFrame();
     DXDraw1.Flip();
 }

@@ -92,3 +92,90 @@ TDXInputStates PadStates(const platform::PadReading& reading, const PadBindings&
     }
     return states;
 }
+
+KeyRefusal RefusedKey(std::uint16_t virtualKey) {
+    switch (virtualKey) {
+        case vk::kHiddenFirst:
+        case vk::kHiddenSecond:
+        case vk::kHiddenThird:
+        case vk::kHiddenFourth:
+        case vk::kHiddenFunction: return KeyRefusal::Hidden;
+        case vk::kEscape: return KeyRefusal::Quits;
+        case vk::kF11: return KeyRefusal::SwitchesScreen;
+        default: return virtualKey == 0 || virtualKey > 0xFF ? KeyRefusal::Hidden : KeyRefusal::None;
+    }
+}
+
+namespace {
+// the action's keys, where they are kept: a row of the key bindings or a command's slots
+struct KeySlots {
+    std::uint32_t* Row = nullptr;
+    std::uint16_t* Command = nullptr;
+    std::uint16_t Get(std::size_t i) const { return Row ? static_cast<std::uint16_t>(Row[i]) : Command[i]; }
+    void Set(std::size_t i, std::uint16_t key) const {
+        if (Row)
+            Row[i] = key;
+        else
+            Command[i] = key;
+    }
+};
+
+KeySlots SlotsOf(KeyAssigns& keys, CommandKeys& commands, ControlAction action) {
+    if (action == ControlAction::Pause) return {nullptr, commands.Pause.data()};
+    if (action == ControlAction::NewGame) return {nullptr, commands.NewGame.data()};
+    return {keys[static_cast<std::size_t>(*StateOfAction(action))].data(), nullptr};
+}
+}  // namespace
+
+ActionKeys KeysOfAction(const KeyAssigns& keys, const CommandKeys& commands, ControlAction action) {
+    if (action == ControlAction::Pause) return commands.Pause;
+    if (action == ControlAction::NewGame) return commands.NewGame;
+    ActionKeys out{};
+    const auto& row = keys[static_cast<std::size_t>(*StateOfAction(action))];
+    for (std::size_t i = 0; i < kActionSlots; ++i) out[i] = static_cast<std::uint16_t>(row[i]);
+    return out;
+}
+
+bool BindKeyByPress(KeyAssigns& keys, CommandKeys& commands, ControlAction action, std::uint16_t virtualKey) {
+    if (RefusedKey(virtualKey) != KeyRefusal::None) return false;
+    const KeySlots mine = SlotsOf(keys, commands, action);
+    const std::uint16_t former = mine.Get(0);
+    for (int a = 0; a < kControlActionCount; ++a) {
+        if (static_cast<ControlAction>(a) == action) continue;
+        const KeySlots other = SlotsOf(keys, commands, static_cast<ControlAction>(a));
+        bool taken = false;
+        for (std::size_t i = 0; i < kActionSlots; ++i) {
+            if (other.Get(i) != virtualKey) continue;
+            other.Set(i, taken ? 0 : former);  // the swap; a second slot of the same key just empties
+            taken = true;
+        }
+    }
+    for (std::size_t i = 0; i < kActionSlots; ++i) mine.Set(i, i == 0 ? virtualKey : 0);
+    return true;
+}
+
+void BindPadButtonByPress(PadBindings& pad, ControlAction action, int button) {
+    const PadInput pressed = Button(button);
+    auto& mine = pad[static_cast<std::size_t>(action)];
+    PadInput former{};
+    for (const PadInput& input : mine)
+        if (input.Is == PadInput::Kind::Button) {
+            former = input;
+            break;
+        }
+    for (int a = 0; a < kControlActionCount; ++a) {
+        if (static_cast<ControlAction>(a) == action) continue;
+        bool taken = false;
+        for (PadInput& input : pad[static_cast<std::size_t>(a)]) {
+            if (input != pressed) continue;
+            input = taken ? PadInput{} : former;
+            taken = true;
+        }
+    }
+    std::array<PadInput, kPadSlots> kept{};
+    std::size_t n = 0;
+    kept[n++] = pressed;
+    for (const PadInput& input : mine)
+        if (input.Is != PadInput::Kind::Button && input.Is != PadInput::Kind::None && n < kPadSlots) kept[n++] = input;
+    mine = kept;
+}

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "media/input_states.hpp"
+#include "media/key_bindings.hpp"
 #include "platform/input_devices.hpp"
 #include "platform/virtual_keys.hpp"
 
@@ -48,3 +49,21 @@ bool PadInputHeld(const platform::PadReading& reading, platform::PadInput input)
 
 // The input states a pad's reading sets through its move and fire bindings.
 TDXInputStates PadStates(const platform::PadReading& reading, const PadBindings& bindings);
+
+// Rebinding by pressing. The hidden keys open the ship's secret modes, Escape quits and F11
+// switches the screen: none of them can be bound to an action.
+enum class KeyRefusal { None, Hidden, Quits, SwitchesScreen };
+KeyRefusal RefusedKey(std::uint16_t virtualKey);
+
+// An action's keys as the player sees them (0 for an empty slot): the moves and fire through
+// their rows of the key bindings, pause and new game through the command keys.
+using ActionKeys = std::array<std::uint16_t, kActionSlots>;
+ActionKeys KeysOfAction(const KeyAssigns& keys, const CommandKeys& commands, ControlAction action);
+// The key becomes the action's only key. Another action that held it takes the action's former
+// first key in its place, so the two swap and neither is left without a key. A refused key
+// changes nothing and returns false.
+bool BindKeyByPress(KeyAssigns& keys, CommandKeys& commands, ControlAction action, std::uint16_t virtualKey);
+// The button becomes the action's only button (its stick and trigger halves stay); another action
+// that held it takes the action's former first button in its place. Pause and new game take only
+// buttons, as a press is what they wait for.
+void BindPadButtonByPress(PadBindings& pad, ControlAction action, int button);

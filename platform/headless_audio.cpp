@@ -35,6 +35,8 @@ void RecordingAudio::SetFocus(bool focused) { Calls.push_back({AudioCallKind::Fo
 
 void RecordingAudio::SetPaused(bool paused) { Calls.push_back({AudioCallKind::Pause, paused ? 1 : 0}); }
 
+void RecordingAudio::SetVolume(int wave, int percent) { Volumes[Slot(wave)] = percent; }
+
 bool RecordingAudio::Playing(int wave) const { return m_playing[Slot(wave)]; }
 
 }  // namespace platform

@@ -24,12 +24,14 @@ public:
     void Stop(int wave) override;
     void SetFocus(bool focused) override;
     void SetPaused(bool paused) override;
+    void SetVolume(int wave, int percent) override;
     void PlayPhrase() override { Phrase.push_back(true); }
     void StopPhrase() override { Phrase.push_back(false); }
 
     bool Playing(int wave) const;  // started and not stopped since
     std::vector<AudioCall> Calls;
     std::vector<bool> Phrase;  // the phrase's plays (true) and stops (false), apart from the waves' calls
+    std::array<int, kWaveSlots> Volumes{100, 100, 100, 100, 100, 100};  // as last set
 
 private:
     std::array<bool, kWaveSlots> m_playing{};

@@ -46,7 +46,9 @@ struct SdlApplication::Impl {
     SdlDisplay* Display = nullptr;     // the form's, borrowed while Run runs (for the error box); null otherwise
     SdlInputDevices* Input = nullptr;  // the form's, from OpenInput; read only while Run runs; null when replaying
     DXTimer Timer;
-    bool FitPending = false;                                           // in a window not yet framed by a window manager
+    bool FitPending = false;     // in a window not yet framed by a window manager
+    bool Sharp = false;          // the display's scaling, kept for the display the loop borrows
+    int StickX = 0, StickY = 0;  // the pad's left stick as last pushed: -1, 0 or 1 per axis
     int WindowWidth = kWindowWidthPx, WindowHeight = kWindowHeightPx;  // the window's when not full screen
 
     void ClearWindow();  // to black
@@ -159,6 +161,29 @@ void SdlApplication::WindowSize(int& width, int& height) const {
     }
 }
 
+void SdlApplication::SetScreenMode(ScreenMode mode) {
+    if (CurrentScreenMode() != mode) SwitchScreenMode();
+}
+
+void SdlApplication::SetWindowSize(int width, int height) {
+    m_impl->WindowWidth = width;
+    m_impl->WindowHeight = height;
+    if (CurrentScreenMode() != ScreenMode::Window) return;
+    FitWindowToScreen(m_impl->Window.get(), width, height);
+    m_impl->FitPending = true;
+}
+
+std::vector<std::pair<int, int>> SdlApplication::WindowSizes() const {
+    std::vector<std::pair<int, int>> sizes;
+    for (const platform::WindowSize& size : WindowSizePresets(m_impl->Window.get())) sizes.emplace_back(size.Width, size.Height);
+    return sizes;
+}
+
+void SdlApplication::SetSharpScaling(bool on) {
+    m_impl->Sharp = on;
+    if (m_impl->Display) m_impl->Display->SetSharpScaling(on);
+}
+
 void SdlApplication::SwitchScreenMode() {
     SDL_Window* window = m_impl->Window.get();
     if (CurrentScreenMode() == ScreenMode::FullScreen) {
@@ -185,6 +210,7 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
         ~Lent() { impl.Display = nullptr; }
     } lent{*m_impl};
     m_impl->Display = shown;
+    shown->SetSharpScaling(m_impl->Sharp);
     SDL_ShowWindow(m_impl->Window.get());
     std::optional<std::string> setUpError;
     try {
@@ -249,6 +275,21 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                         if (m_impl->Input && m_impl->Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed)
                             handlers.PadPressed(e.cbutton.button);
                         break;
+                    case SDL_CONTROLLERAXISMOTION: {
+                        const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+                        if (!m_impl->Input || !m_impl->Input->IsPadInUse(e.caxis.which) ||
+                            (!x && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY))
+                            break;
+                        // past half the travel counts, back under a quarter lets go: no chatter at the edge
+                        int& was = x ? m_impl->StickX : m_impl->StickY;
+                        const int value = e.caxis.value;
+                        const int now = value > 16384 ? 1 : value < -16384 ? -1 : (value > -8192 && value < 8192) ? 0 : was;
+                        if (now != was && now != 0 && handlers.PadStickPushed)
+                            handlers.PadStickPushed(x ? (now < 0 ? kPadDpadLeft : kPadDpadRight)
+                                                      : (now < 0 ? kPadDpadUp : kPadDpadDown));
+                        was = now;
+                        break;
+                    }
                     case SDL_RENDER_TARGETS_RESET: shown->SurfacesLostByDevice(false); break;
                     case SDL_RENDER_DEVICE_RESET: shown->SurfacesLostByDevice(true); break;
                     default: break;

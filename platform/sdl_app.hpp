@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
@@ -29,6 +31,9 @@ struct LoopHandlers {
     std::function<void()> PadLost = {};          // the pad in use was pulled out
     std::function<void()> PadFound = {};         // a pad became the one in use, none being so
     std::function<void()> FocusLost = {};  // the window lost the keyboard focus or was minimised
+    // The pad in use's left stick pushed past half its travel: the D-pad button of that way, once
+    // per push (for moving through menus; the ship reads the stick as a level, not here).
+    std::function<void(int dpadButton)> PadStickPushed = {};
 };
 
 // Shift-state bits as the key handler receives them.
@@ -62,6 +67,12 @@ public:
     void Terminate();         // queues the quit request
     void SwitchScreenMode();  // full screen to window or back; the display keeps its surfaces
     ScreenMode CurrentScreenMode() const;
+    void SetScreenMode(ScreenMode mode);  // switches only when it is not so already
+    // The window's size from now on: at once in a window (fitted to the screen), on leaving full screen otherwise.
+    void SetWindowSize(int width, int height);
+    // 800 x 600, its half and the whole multiples that fit the screen the window is on.
+    std::vector<std::pair<int, int>> WindowSizes() const;
+    void SetSharpScaling(bool on);  // whole multiples only, the rest black; see SdlDisplay
     void WindowSize(int& width, int& height) const;  // the window's, or the one it will have on leaving full screen
 
     // Shows the window, which sets up the display (a failure is reported in the error box and

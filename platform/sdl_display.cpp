@@ -79,6 +79,7 @@ void SdlDisplay::DoInitialize() {
         throw EDirectDrawError("Surface cannot be made");
     }
     m_device = std::move(device);
+    m_integerScale = -1;
     m_lost = false;
     m_deviceReset = false;
 }
@@ -120,6 +121,7 @@ bool SdlDisplay::RestoreSurfaces() {
                                                   m_surface->Width(),
                                                   m_surface->Height()));
         if (!m_device->Texture) return false;
+        m_integerScale = -1;
     }
     m_lost = false;
     m_deviceReset = false;
@@ -149,6 +151,15 @@ bool SdlDisplay::WindowVisible() const {
     return (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
+void SdlDisplay::ApplyScaling() {
+    SDL_Renderer* renderer = m_device->Renderer.get();
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+    const int wanted = m_sharp && width >= m_surface->Width() && height >= m_surface->Height() ? 1 : 0;
+    if (wanted == m_integerScale) return;
+    if (SDL_RenderSetIntegerScale(renderer, wanted ? SDL_TRUE : SDL_FALSE) == 0) m_integerScale = wanted;
+}
+
 void SdlDisplay::Present() {
     if (!m_device) return;
     // a present the loop's wait did not come before (a second one in a pass) waits for itself
@@ -157,6 +168,7 @@ void SdlDisplay::Present() {
     SDL_Texture* texture = m_device->Texture.get();
     // Hidden or minimised, nobody sees the frame: the ticks go on at 60 Hz without its cost.
     const bool visible = WindowVisible();
+    if (visible) ApplyScaling();
     if (visible && (SDL_UpdateTexture(texture, nullptr, m_surface->Bits(), m_surface->Pitch()) != 0 ||
                     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer) != 0 ||
                     SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0)) {

@@ -26,6 +26,12 @@ public:
 
     void ClearWindow();  // a black frame at once, as after the error box
 
+    // Sharp scaling: the picture at the largest whole multiple that fits, the rest black, so every
+    // pixel of the back buffer is a square of equal screen pixels; off, it fills the most it can
+    // at 4:3. A window smaller than the picture shows it at 4:3 either way.
+    void SetSharpScaling(bool on) { m_sharp = on; }
+    bool SharpScaling() const { return m_sharp; }
+
     std::uint64_t Presents() const { return m_presents; }  // frames shown on the screen
     std::uint64_t Frames() const { return m_frames; }      // frames paced, shown or not (hidden window)
     std::function<void()> AfterFirstPresent;               // start-up measurement; empty in the game
@@ -46,12 +52,15 @@ protected:
 
 private:
     bool WindowVisible() const;  // neither hidden (unmapped) nor minimised
+    void ApplyScaling();         // the renderer's whole-multiple switch, as the window's size allows
 
     struct Device;
     SDL_Window* m_window;
     std::unique_ptr<Device> m_device;
     std::unique_ptr<TextCanvas> m_canvas;  // made at its first use and kept while set up
     bool m_lost = false;
+    bool m_sharp = false;
+    int m_integerScale = -1;  // as the renderer has it: -1 unknown (a new renderer), 0 off, 1 on
     bool m_deviceReset = false;
     std::uint64_t m_presents = 0;
     std::uint64_t m_frames = 0;

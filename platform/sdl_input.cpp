@@ -186,8 +186,12 @@ std::string PadInputName(PadInput input) {
 
 std::string VirtualKeyName(std::uint8_t code) {
     if (code == 0) return "";
-    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
-        if (VirtualKeyOfScancode(scancode) == code) return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    // the key whose place gives the code; a letter's place is its name, as VirtualKeyOfName reads it
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        if (VirtualKeyOfScancode(scancode) != code) continue;
+        const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+        if (name && *name) return name;
+    }
     return "";
 }
 

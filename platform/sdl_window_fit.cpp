@@ -25,6 +25,26 @@ ScreenBox FitWindow(const ScreenBox& usable, const FrameEdges& frame, int width,
     return box;
 }
 
+std::vector<WindowSize> WindowSizePresets(const ScreenBox& usable, const FrameEdges& frame) {
+    constexpr int kWidth = 800, kHeight = 600;
+    const int roomWidth = usable.Width - frame.Left - frame.Right;
+    const int roomHeight = usable.Height - frame.Top - frame.Bottom;
+    std::vector<WindowSize> sizes{{kWidth / 2, kHeight / 2}, {kWidth, kHeight}};
+    for (int times = 2; kWidth * times <= roomWidth && kHeight * times <= roomHeight; ++times)
+        sizes.push_back({kWidth * times, kHeight * times});
+    return sizes;
+}
+
+std::vector<WindowSize> WindowSizePresets(SDL_Window* window) {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0)
+        return WindowSizePresets(ScreenBox{0, 0, 800, 600}, FrameEdges{});
+    FrameEdges frame;
+    if (SDL_GetWindowBordersSize(window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0) frame = {};
+    return WindowSizePresets(ScreenBox{area.x, area.y, area.w, area.h}, frame);
+}
+
 ScreenBox FitWindowToScreen(SDL_Window* window, int width, int height) {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
     SDL_Rect area{};

@@ -14,7 +14,7 @@
 namespace {
 
 // Above every byte, so getopt's optopt tells a long option (its id) from a short one (its letter).
-enum OptionId : int { kWindow = 0x100, kFullScreen, kSeed, kRecord, kForce, kReplay, kNoSave, kScores, kHelp, kVersion };
+enum OptionId : int { kWindow = 0x100, kFullScreen, kSeed, kRecord, kForce, kReplay, kUntil, kNoSave, kScores, kHelp, kVersion };
 
 // clang-format off
 constexpr option kLongOptions[] = {  // one option to a line
@@ -24,6 +24,7 @@ constexpr option kLongOptions[] = {  // one option to a line
     {"record", required_argument, nullptr, kRecord},
     {"force", no_argument, nullptr, kForce},
     {"replay", required_argument, nullptr, kReplay},
+    {"until", required_argument, nullptr, kUntil},
     {"no-save", no_argument, nullptr, kNoSave},
     {"scores", no_argument, nullptr, kScores},
     {"help", no_argument, nullptr, kHelp},
@@ -55,6 +56,13 @@ std::uint32_t ParseSeed(std::string_view text) {
         throw CommandLineError("--seed: '" + Printable(text) + "' is larger than 4294967295");
     if (error != std::errc())
         throw CommandLineError("--seed: '" + Printable(text) + "' is not a whole number from 0 to 4294967295");
+    return value;
+}
+
+std::int64_t ParseUntil(std::string_view text) {
+    std::uint32_t value = 0;
+    if (ReadWhole(text, value) != std::errc() || value == 0)
+        throw CommandLineError("--until: '" + Printable(text) + "' is not a tick from 1 to 4294967295");
     return value;
 }
 
@@ -98,6 +106,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             case kRecord: once(id); line.RecordFile = optarg; break;
             case kForce: once(id); line.Force = true; break;
             case kReplay: once(id); line.ReplayFile = optarg; break;
+            case kUntil: once(id); line.Until = ParseUntil(optarg); break;
             // clang-format on
             case ':': throw CommandLineError("option '" + Printable(current) + "' needs a value");
             default: {
@@ -122,6 +131,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (given(kWindow) && given(kFullScreen)) throw CommandLineError("--window and --fullscreen exclude each other");
     if (given(kRecord) && given(kReplay)) throw CommandLineError("--record and --replay exclude each other");
     if (given(kForce) && !given(kRecord)) throw CommandLineError("--force goes with --record");
+    if (given(kUntil) && !given(kReplay)) throw CommandLineError("--until goes with --replay");
     if (given(kSeed) && given(kReplay))
         throw CommandLineError("--seed and --replay exclude each other (a recording carries its seed)");
     if (given(kScores) && seen.size() > 1) throw CommandLineError("--scores takes no other option");
@@ -129,8 +139,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string UsageText() {
-    return "Usage: talverines [--window | --fullscreen] [--seed N] [--record FILE [--force] | --replay FILE]\n"
-           "                  [--no-save]\n"
+    return "Usage: talverines [--window | --fullscreen] [--seed N] [--record FILE [--force] | --replay FILE\n"
+           "                  [--until TICK]] [--no-save]\n"
            "       talverines --scores | --help | --version\n"
            "A full-screen arcade shoot-'em-up.\n"
            "\n"
@@ -141,8 +151,9 @@ std::string UsageText() {
            "                   and the game refused, unless --force: then FILE is replaced once\n"
            "                   the game has run\n"
            "  --force          with --record: replace an existing FILE\n"
-           "  --replay FILE    play a recorded game back; only Escape, P, Pause, Alt+Enter and F11\n"
-           "                   are read\n"
+           "  --replay FILE    play a recorded game back; the keys only pause (Space then steps a\n"
+           "                   tick), play it at x1 to x8 (Left, Right), switch the screen and quit\n"
+           "  --until TICK     with --replay: play it only up to TICK (one game of a kept run)\n"
            "  --no-save        keep no record of this run and offer its games to no hall of fame\n"
            "  --scores         print the hall of fame, re-verifying every run in it, and exit\n"
            "  --help           print this help and exit\n"

@@ -3,6 +3,11 @@
 // command line or recording (before any window), 1 when the game cannot start, a recording
 // could not be written whole or a replay played out differently, 3 when a recording of another
 // version parts from this one.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +22,7 @@
 
 #include "game/form.hpp"
 #include "game/hall_panel.hpp"
+#include "game/pause_menu.hpp"
 #include "platform/sdl_app.hpp"
 #include "platform/sdl_input.hpp"
 #include "program/command_line.hpp"
@@ -62,27 +68,29 @@ Controls PlayerControls(const SettingsFile& file) {
     return controls;
 }
 
-// What the player switched to or resized to is kept; what the command line said is not.
-void KeepWhatThePlayerChanged(platform::SdlApplication& sdl, const CommandLine& line, const Settings& settings,
-                              const std::filesystem::path& settingsPath) {
+// What the player switched to, resized to or chose in the menu is kept; what the command line said
+// is not. saved is the game's side as last written (the settings as read, at first): a second
+// keeping writes only what the game changed since, over what the player edited meanwhile.
+void KeepWhatThePlayerChanged(platform::SdlApplication& sdl, const CommandLine& line, Settings& saved,
+                              const Settings& chosen, const std::filesystem::path& settingsPath) {
     const bool fullScreen = sdl.CurrentScreenMode() == platform::ScreenMode::FullScreen;
-    Settings played = settings;
+    Settings played = chosen;
     if (fullScreen != (line.Mode == platform::ScreenMode::FullScreen)) played.FullScreen = fullScreen;
     sdl.WindowSize(played.Width, played.Height);
     played.Width = std::clamp(played.Width, kMinWindowSide, kMaxWindowSide);
     played.Height = std::clamp(played.Height, kMinWindowSide, kMaxWindowSide);
-    if (played == settings || settingsPath.empty()) return;
+    if (played == saved || settingsPath.empty()) return;
     // read again: the player may have edited the file while the game ran, and those edits stay
     const std::optional<Settings> now = SettingsNow(settingsPath);
     if (!now) {
-        std::fprintf(stderr, "talverines: %s: no longer an INI file; the window's size and mode are not saved\n",
+        std::fprintf(stderr, "talverines: %s: no longer an INI file; what was changed in the game is not saved\n",
                      Printable(settingsPath.string()).c_str());
         return;
     }
-    const Settings kept = WithWindowKept(*now, settings, played);
-    if (kept == *now) return;
+    const Settings kept = WithChangesKept(*now, saved, played);
     try {
-        SaveSettings(kept, settingsPath);
+        if (!(kept == *now)) SaveSettings(kept, settingsPath);
+        saved = played;
     } catch (const KeepError& e) {
         std::fprintf(stderr, "talverines: %s; the settings are not saved\n", e.what());
     }
@@ -95,7 +103,9 @@ struct Plan {
     std::unique_ptr<ReplayWriter> Recorder;  // --record's, or the run kept for the player
     XdgFolders Folders;
     std::filesystem::path SettingsPath;  // empty: there is nowhere to keep settings
-    Settings Kept;
+    Settings Kept;                    // as read at the start
+    Settings Saved;                   // the game's side as last written: Kept, at first
+    Settings Chosen;                  // Kept with what the player chose in the menu since
     std::optional<RunKeeper> Keeper;  // the player's own runs and hall of fame
 };
 
@@ -145,6 +155,7 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
         plan.Kept = LoadSettings(plan.SettingsPath, messages);
         for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
     }
+    plan.Chosen = plan.Saved = plan.Kept;
     if (!plan.Line.ModeGiven)
         plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
     // a run of its own is kept unless the player plays a recording, records elsewhere or says not to
@@ -215,10 +226,181 @@ void SetUpSession(Plan& plan, const Controls& controls, TForm1& window, PlaySess
     }
 }
 
-platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::optional<RunKeeper>& keeper) {
+// A kept run watched from the hall of fame, in a window of its own: this program started again with
+// --replay up to the end of that game. The game in this window stays paused meanwhile.
+class RunWatch {
+public:
+    RunWatch() = default;
+    RunWatch(const RunWatch&) = delete;
+    RunWatch& operator=(const RunWatch&) = delete;
+    ~RunWatch() {
+        if (Running()) ::kill(m_pid, SIGTERM), ::waitpid(m_pid, nullptr, 0);
+    }
+    bool Running() {
+        if (m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
+        return m_pid > 0;
+    }
+    void Start(const std::string& file, std::int64_t untilTick, bool fullScreen) {
+        if (Running()) return;
+        const std::string until = std::to_string(untilTick);
+        std::vector<char*> argv{const_cast<char*>("talverines"),  // posix_spawn's API only
+                                const_cast<char*>(fullScreen ? "--fullscreen" : "--window"),
+                                const_cast<char*>("--replay"),
+                                const_cast<char*>(file.c_str()),
+                                const_cast<char*>("--until"),
+                                const_cast<char*>(until.c_str()),
+                                nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // nothing of this game's: its window, its recording
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);  // what SDL ignored here is not ignored there
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        if (::posix_spawn(&m_pid, kThisProgram, &actions, &attributes, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The pause menu's side that is the program's: the screen, what is kept, the hall of fame with its
+// runs checked again as --scores checks them, and watching one.
+class MenuHost {
+public:
+    MenuHost(Plan& plan, platform::SdlApplication& app, const Controls& controls)
+        : Menu(ValuesOf(plan, app, controls), KeyName, platform::PadInputName), m_plan(plan), m_app(app) {
+        app.SetSharpScaling(plan.Kept.SharpScaling);
+    }
+    ~MenuHost() {
+        for (RunCheck& check : m_checks) check.Detach();  // quitting waits for none
+    }
+
+    void Changed(MenuEvent event) {
+        const MenuValues& values = Menu.Values();
+        Settings& chosen = m_plan.Chosen;
+        switch (event) {
+            case MenuEvent::Music: chosen.Music = values.Music; break;
+            case MenuEvent::Effects: chosen.Effects = values.Effects; break;
+            case MenuEvent::PauseOnFocusLoss: chosen.PauseOnFocusLoss = values.PauseOnFocusLoss; break;
+            case MenuEvent::Scaling:
+                chosen.SharpScaling = values.SharpScaling;
+                m_app.SetSharpScaling(values.SharpScaling);
+                break;
+            case MenuEvent::FullScreen:
+                m_app.SetScreenMode(values.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window);
+                break;
+            case MenuEvent::WindowSize: m_app.SetWindowSize(values.WindowSize.first, values.WindowSize.second); break;
+            case MenuEvent::Controls:
+                for (int a = 0; a < kControlActionCount; ++a) {
+                    const auto action = static_cast<ControlAction>(a);
+                    std::string keys, pad;
+                    for (const std::uint16_t key : KeysOfAction(values.Keys, values.Commands, action))
+                        if (key != 0) keys += (keys.empty() ? "" : ", ") + KeyName(key);
+                    for (const platform::PadInput& input : values.Pad[static_cast<std::size_t>(a)])
+                        if (input.Is != platform::PadInput::Kind::None)
+                            pad += (pad.empty() ? "" : ", ") + platform::PadInputName(input);
+                    chosen.KeyNames[static_cast<std::size_t>(a)] = keys;
+                    chosen.PadNames[static_cast<std::size_t>(a)] = pad;
+                }
+                break;
+            case MenuEvent::Continue:  // kept as the pause ends, not only at the end of the run
+                KeepWhatThePlayerChanged(m_app, m_plan.Line, m_plan.Saved, m_plan.Chosen, m_plan.SettingsPath);
+                break;
+            case MenuEvent::HallOpened: OpenHall(); break;
+            case MenuEvent::Watch: {
+                const HallEntry& entry = m_hall.at(static_cast<std::size_t>(Menu.Watched()));
+                m_watch.Start((m_plan.Folders.Data / kRunsFolderName / entry.RunFile).string(),
+                              entry.EndTick,
+                              m_app.CurrentScreenMode() == platform::ScreenMode::FullScreen);
+                break;
+            }
+            default: break;
+        }
+    }
+
+    // Every idle pass: F11 and a dragged window change what the menu shows, and checks end.
+    void Poll(bool paused) {
+        if (!paused) return;
+        MenuValues& values = Menu.Values();
+        values.FullScreen = m_app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
+        if (!values.FullScreen) m_app.WindowSize(values.WindowSize.first, values.WindowSize.second);
+        bool changed = false;
+        for (std::size_t i = 0; i < m_checks.size(); ++i) {
+            if (m_rows[i].Verified != MenuHallRow::Check::Running) continue;
+            if (const std::optional<int> status = m_checks[i].Poll()) {
+                m_rows[i].Verified = *status == kVerified ? MenuHallRow::Check::Verified : MenuHallRow::Check::Failed;
+                changed = true;
+            }
+        }
+        if (changed) Menu.SetHall(m_rows, m_note);
+    }
+
+    PauseMenu Menu;
+
+private:
+    static std::string KeyName(std::uint16_t key) { return platform::VirtualKeyName(static_cast<std::uint8_t>(key)); }
+
+    static MenuValues ValuesOf(const Plan& plan, platform::SdlApplication& app, const Controls& controls) {
+        MenuValues values;
+        values.Music = plan.Kept.Music;
+        values.Effects = plan.Kept.Effects;
+        values.PauseOnFocusLoss = plan.Kept.PauseOnFocusLoss;
+        values.SharpScaling = plan.Kept.SharpScaling;
+        values.FullScreen = app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
+        values.WindowSizes = app.WindowSizes();
+        app.WindowSize(values.WindowSize.first, values.WindowSize.second);
+        values.Keys = controls.Keys;
+        values.Commands = controls.Commands;
+        values.Pad = controls.Pad;
+        return values;
+    }
+
+    // The table as on disk now, each run checked again in a process of its own.
+    void OpenHall() {
+        for (RunCheck& check : m_checks) check.Detach();
+        m_checks.clear();
+        m_rows.clear();
+        m_hall.clear();
+        m_note.clear();
+        if (m_plan.Folders.Data.empty()) {
+            m_note = kHallNotSaved;
+        } else {
+            std::vector<std::string> messages;
+            m_hall = ReadHall(m_plan.Folders.Data, messages);
+            for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
+        }
+        for (const HallEntry& e : m_hall) {
+            const std::filesystem::path run = m_plan.Folders.Data / kRunsFolderName / e.RunFile;
+            std::error_code error;
+            const bool kept = std::filesystem::exists(run, error);
+            m_checks.emplace_back(kept ? run.string() : std::string("/nonexistent"), 0, e.EndTick, e.Frags, e.Ticks);
+            m_rows.push_back({{e.Name, e.Frags, e.Ticks, false}, MenuHallRow::Check::Running, kept});
+        }
+        Menu.SetHall(m_rows, m_note);
+    }
+
+    Plan& m_plan;
+    platform::SdlApplication& m_app;
+    std::vector<HallEntry> m_hall;
+    std::vector<RunCheck> m_checks;
+    std::vector<MenuHallRow> m_rows;
+    std::string m_note;
+    RunWatch m_watch;
+};
+
+platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::optional<RunKeeper>& keeper,
+                                   MenuHost* menu) {
     platform::LoopHandlers handlers;
     handlers.KeyDown = [&window](std::uint16_t key, std::uint32_t shift) { window.FormKeyDown(key, shift); };
-    handlers.Timer = [&session, &keeper](std::int32_t lagCount) {
+    handlers.Timer = [&session, &keeper, menu](std::int32_t lagCount) {
+        if (menu) menu->Poll(session.Paused());
         session.Idle(lagCount);
         // a recording the disk cannot take: one line and the mark on the table, no box, play goes on
         if (const std::optional<std::string> fault = session.TakeRecordingFault()) {
@@ -234,6 +416,7 @@ platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::op
     handlers.PadLost = [&session] { session.PadLost(); };
     handlers.PadFound = [&session] { session.PadFound(); };
     handlers.FocusLost = [&session] { session.FocusLost(); };
+    handlers.PadStickPushed = [&session](int dpadButton) { session.PadStickPushed(dpadButton); };
     return handlers;
 }
 
@@ -258,7 +441,7 @@ int Finish(Plan& plan, platform::SdlApplication& app, const PlaySession& session
     // the player its one line and the table's mark only
     if (plan.Recorder && plan.Recorder->Failed() && !plan.Keeper) exitCode = kDiverges;
     if (plan.Keeper) plan.Keeper->Leave();  // quitting waits for no check: each admits its game on its own
-    KeepWhatThePlayerChanged(app, plan.Line, plan.Kept, plan.SettingsPath);
+    KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
     if (plan.Played) {
         const int verdict =
             SayVerdict(VerdictOf(session, *plan.Played), Voice::Window, plan.Line.ReplayFile, std::cout, std::cerr);
@@ -282,9 +465,18 @@ int Play(Plan& plan, platform::SdlApplication& app) {
     }
     const Controls controls = PlayerControls(plan.Kept.File);
     if (!plan.Played) form->DXInput1.Rebind(controls.Keys, controls.Pad);
+    devices.Playback.Until = plan.Line.Until;
     PlaySession session(*form, devices.Recording, devices.Playback);
     SetUpSession(plan, controls, *form, session);
-    platform::LoopHandlers handlers = HandlersFor(*form, session, plan.Keeper);
+    // a recorded game's keys are its own: its pause holds no menu, and its line says how far it is
+    std::optional<MenuHost> menu;
+    if (plan.Played) {
+        session.ShowWatchLine();
+    } else {
+        menu.emplace(plan, app, controls);
+        session.SetMenu(&menu->Menu, [&menu](MenuEvent event) { menu->Changed(event); });
+    }
+    platform::LoopHandlers handlers = HandlersFor(*form, session, plan.Keeper, menu ? &*menu : nullptr);
     session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
     const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(app, *form, handlers);
     app.Run(form->DXDraw1, form->DXSound1, handlers);

@@ -36,6 +36,7 @@ const SettingRow kSettingRows[] = {
     {"sound", "music", nullptr, &Settings::Music, 0, kMaxVolume},
     {"sound", "effects", nullptr, &Settings::Effects, 0, kMaxVolume},
     {"play", "pause_on_focus_loss", &Settings::PauseOnFocusLoss},
+    {"display", "sharp_scaling", &Settings::SharpScaling},
 };
 constexpr const char* kActionSections[] = {"keys", "pad"};
 constexpr std::size_t kShownInMessages = 40;  // a runaway value is cut, so its message stays one line
@@ -309,19 +310,31 @@ std::optional<Settings> SettingsNow(const std::filesystem::path& path) {
     return settings;
 }
 
-Settings WithWindowKept(const Settings& now, const Settings& atStart, const Settings& played) {
+Settings WithChangesKept(const Settings& now, const Settings& atStart, const Settings& played) {
     Settings kept = now;
-    if (played.FullScreen != atStart.FullScreen) kept.FullScreen = played.FullScreen;
+    for (const SettingRow& row : kSettingRows) {
+        if (SameValue(row, atStart, played)) continue;
+        if (row.Flag) kept.*row.Flag = played.*row.Flag;
+        if (row.Number) kept.*row.Number = played.*row.Number;
+        if (row.Text) kept.*row.Text = played.*row.Text;
+    }
+    // the window's size is one choice: a height edited by hand does not join a width the game set
     if (played.Width != atStart.Width || played.Height != atStart.Height) {
         kept.Width = played.Width;
         kept.Height = played.Height;
+    }
+    for (std::size_t a = 0; a < kept.KeyNames.size(); ++a) {
+        if (played.KeyNames[a] != atStart.KeyNames[a]) kept.KeyNames[a] = played.KeyNames[a];
+        if (played.PadNames[a] != atStart.PadNames[a]) kept.PadNames[a] = played.PadNames[a];
     }
     return kept;
 }
 
 bool operator==(const Settings& a, const Settings& b) {
-    return std::all_of(
-        std::begin(kSettingRows), std::end(kSettingRows), [&](const SettingRow& row) { return SameValue(row, a, b); });
+    return std::all_of(std::begin(kSettingRows),
+                       std::end(kSettingRows),
+                       [&](const SettingRow& row) { return SameValue(row, a, b); }) &&
+           a.KeyNames == b.KeyNames && a.PadNames == b.PadNames;
 }
 
 std::string SettingsText(const Settings& settings) {
@@ -339,6 +352,13 @@ std::string SettingsText(const Settings& settings) {
                                   : row.Number ? std::to_string(settings.*row.Number)
                                                : settings.*row.Text;
         owned.push_back({row.Section, row.Key, value, SameValue(row, settings, defaults)});
+    }
+    // the menu's bindings: every action's line once one was chosen, the defaults' names included
+    for (int a = 0; a < kControlActionCount; ++a) {
+        const char* action = ControlActionName(static_cast<ControlAction>(a));
+        const std::size_t i = static_cast<std::size_t>(a);
+        if (!settings.KeyNames[i].empty()) owned.push_back({"keys", action, settings.KeyNames[i], false});
+        if (!settings.PadNames[i].empty()) owned.push_back({"pad", action, settings.PadNames[i], false});
     }
 
     if (file.Lines.empty()) {

@@ -1,5 +1,6 @@
 // The player's settings, $XDG_CONFIG_HOME/talverines/settings.ini:
 //   [display] fullscreen = true|false, width = N, height = N   the window as last left
+//             sharp_scaling = true|false                       whole multiples only, the rest black
 //   [player]  name = TEXT                                      for the hall of fame
 //   [sound]   music = 0..100, effects = 0..100                 volumes
 //   [play]    pause_on_focus_loss = true|false
@@ -9,12 +10,15 @@
 // moved aside as settings.ini.bad and the game goes on with what could be read.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "media/controls.hpp"
 
 // One value as the file gives it, with its line for messages about it.
 struct SettingsEntry {
@@ -51,9 +55,14 @@ struct Settings {
     std::string Name;                                                // empty: the login name
     int Music = kMaxVolume, Effects = kMaxVolume;
     bool PauseOnFocusLoss = true;
+    bool SharpScaling = false;
+    // Bindings chosen in the game's menu, as SDL names them, per action in ControlAction's order;
+    // empty: the line is left as the file has it ([keys] and [pad] are read by the controls).
+    std::array<std::string, kControlActionCount> KeyNames, PadNames;
     SettingsFile File;  // everything as read
 
-    // the values of the settings' table only, not the file: whether there is anything to write
+    // the values of the settings' table and the menu's bindings, not the file: whether there is
+    // anything to write
     friend bool operator==(const Settings& a, const Settings& b);
 };
 
@@ -63,9 +72,10 @@ Settings LoadSettings(const std::filesystem::path& path, std::vector<std::string
 // The settings as the file holds them now, quietly, moving nothing aside: nullopt when the file is
 // no INI file (the player may be editing it). A missing file gives the defaults.
 std::optional<Settings> SettingsNow(const std::filesystem::path& path);
-// What to write at exit: the file's values now, with the window's mode and size where the game
-// changed them from atStart to played; every other value stays as the player may have edited it.
-Settings WithWindowKept(const Settings& now, const Settings& atStart, const Settings& played);
+// What to write: the file's values now, with every value the game changed from atStart to played
+// (the window's mode and size, what was chosen in the menu); every other value stays as the player
+// may have edited it meanwhile.
+Settings WithChangesKept(const Settings& now, const Settings& atStart, const Settings& played);
 
 // The text of the settings file holding these values: the file as read with the changed values'
 // lines replaced and missing ones added to their section, so comments and other sections stay.

@@ -1,12 +1,15 @@
 #include "session/session.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "game/hall_panel.hpp"
 #include "game/hud.hpp"
 #include "game/keys_hint.hpp"
 #include "media/wave_list.hpp"
+#include "platform/virtual_keys.hpp"
 #include "rules/state.hpp"
 
 namespace {
@@ -14,7 +17,12 @@ constexpr const char* kPausedText = "ПАУЗА";
 constexpr const char* kPadGoneText = "Геймпад отключён";
 constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
 constexpr const char* kDivergedText = "РАСХОЖДЕНИЕ";  // a replay that went its own way, with the tick
-constexpr int kNoteSizePt = 15;                       // the HUD's: the line under the held text
+constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
+constexpr int kWordUpYPx = 60;       // the pause word over the menu's longer screens
+constexpr int kMenuGapPx = 14;       // between the pause word (or its second line) and the menu
+constexpr int kMostSpeed = 8;
+constexpr int kWatchXPx = 20, kWatchYPx = 500, kWatchLinePx = 22, kWatchPadPx = 6;  // over the weapon line
+constexpr const char* kWatchKeys = "P — пауза,  пробел — шаг,  влево и вправо — скорость,  Esc — выход";
 
 template <class Code, std::size_t N>
 bool Holds(const std::array<Code, N>& slots, Code code) {
@@ -47,6 +55,7 @@ PlaySession::PlaySession(TForm1& form, Recording recording, Playback playback)
 }
 
 bool PlaySession::PlaybackDone() const {
+    if (m_cursor && m_playback.Until > 0 && m_ticks >= m_playback.Until) return true;
     return m_cursor ? m_cursor->Done() : m_playback.Script && m_ticks >= m_playback.ScriptTicks;
 }
 
@@ -69,8 +78,127 @@ void PlaySession::SetCommands(const CommandKeys& keys, const PadBindings& pad) {
     m_pad = pad;
 }
 
+void PlaySession::SetMenu(PauseMenu* menu, std::function<void(MenuEvent)> onChange) {
+    m_menu = menu;
+    m_onMenuChange = std::move(onChange);
+    if (m_menu) m_menu->Open();
+}
+
+bool PlaySession::MenuKeyPressed(std::uint16_t virtualKey) {
+    if (!m_menu || !m_paused || PlaybackDone() || m_mismatch) return false;
+    if (m_menu->Binding()) {
+        CarryOut(m_menu->BindKey(virtualKey));
+        return true;
+    }
+    std::optional<MenuKey> key;
+    switch (virtualKey) {
+        case vk::kUp: key = MenuKey::Up; break;
+        case vk::kDown: key = MenuKey::Down; break;
+        case vk::kLeft: key = MenuKey::Left; break;
+        case vk::kRight: key = MenuKey::Right; break;
+        case vk::kReturn: key = MenuKey::Choose; break;
+        case vk::kBackspace: key = MenuKey::Back; break;
+        default:
+            if (Holds(m_keys.Pause, virtualKey)) key = MenuKey::Back;  // from the top: go on, as P always did
+            break;
+    }
+    if (!key) return true;  // paused, the menu has every key: none reaches the game
+    CarryOut(m_menu->Press(*key));
+    return true;
+}
+
+bool PlaySession::MenuPadPressed(int button) {
+    if (!m_menu || !m_paused || PlaybackDone() || m_mismatch) return false;
+    if (m_menu->Binding()) {
+        CarryOut(m_menu->BindPadButton(button));
+        return true;
+    }
+    const platform::PadInput input{platform::PadInput::Kind::Button, static_cast<std::uint8_t>(button)};
+    std::optional<MenuKey> key;
+    switch (button) {
+        case platform::kPadDpadUp: key = MenuKey::Up; break;
+        case platform::kPadDpadDown: key = MenuKey::Down; break;
+        case platform::kPadDpadLeft: key = MenuKey::Left; break;
+        case platform::kPadDpadRight: key = MenuKey::Right; break;
+        case platform::kPadA: key = MenuKey::Choose; break;
+        case platform::kPadB: key = MenuKey::Back; break;
+        default:
+            if (Holds(m_pad[static_cast<std::size_t>(ControlAction::Pause)], input)) key = MenuKey::Back;
+            break;
+    }
+    if (key) CarryOut(m_menu->Press(*key));
+    return true;
+}
+
+void PlaySession::PadStickPushed(int dpadButton) {
+    if (m_menu && m_paused && !m_menu->Binding()) MenuPadPressed(dpadButton);
+}
+
+void PlaySession::CarryOut(MenuEvent event) {
+    const MenuValues& values = m_menu->Values();
+    switch (event) {
+        case MenuEvent::None: return;
+        case MenuEvent::Continue: TogglePause(); break;
+        case MenuEvent::Quit: m_form.FormKeyDown(vk::kEscape, 0); break;  // as Escape: the program ends
+        case MenuEvent::Music: m_form.DXSound1.SetVolume(kWaveMusic, values.Music); break;
+        case MenuEvent::Effects:
+            for (int wave = 0; wave < kWaveCount; ++wave)
+                if (wave != kWaveMusic) m_form.DXSound1.SetVolume(wave, values.Effects);
+            break;
+        case MenuEvent::PauseOnFocusLoss: m_pauseOnFocusLoss = values.PauseOnFocusLoss; break;
+        case MenuEvent::Controls:
+            m_keys = values.Commands;
+            m_pad = values.Pad;
+            // a replay's states are the recording's, whatever the keys
+            if (!m_playback.Game && !m_playback.Script) m_form.DXInput1.Rebind(values.Keys, values.Pad);
+            break;
+        default: break;  // the screen and the hall of fame are the program's
+    }
+    if (m_onMenuChange) m_onMenuChange(event);
+}
+
+void PlaySession::ShowWatchLine() {
+    if (!m_playback.Game) return;
+    std::function<void()> before = std::move(m_form.OverFrame);
+    m_form.OverFrame = [this, before] {
+        if (before) before();
+        TDXDraw& display = m_form.DXDraw1;
+        if (!display.Surface()) return;
+        const std::int64_t last = m_playback.Until > 0 ? std::min(m_playback.Until, m_playback.Game->Ticks)
+                                                       : m_playback.Game->Ticks;
+        const std::int64_t total = std::max<std::int64_t>(last, 1);
+        const std::int64_t tick = m_ticks + 1;  // drawn inside the tick, before it is counted
+        const std::string line = "ЗАПИСЬ  ×" + std::to_string(m_speed) + "   тик " + std::to_string(tick) + " из " +
+                                 std::to_string(last) + " (" + std::to_string(tick * 100 / total) +
+                                 " %)   фраги " + std::to_string(Game.Frags);
+        // pale on a darkened strip, without a halo: the line changes every tick, and a halo's
+        // rendering each frame would cost the replay its pace on a slow machine
+        platform::TextCanvas& canvas = display.Canvas();
+        canvas.SetSizePt(kHudSizePt);
+        canvas.SetHalo(kHudHalo, 0);
+        const int width = std::max(canvas.TextSize(line).Width, canvas.TextSize(kWatchKeys).Width) + 2 * kWatchPadPx;
+        DarkenBox(*display.Surface(), kWatchXPx - kWatchPadPx, kWatchYPx - kWatchPadPx / 2, width,
+                  2 * kWatchLinePx + kWatchPadPx);
+        canvas.SetColor(kHudHalo);
+        canvas.TextOut(kWatchXPx, kWatchYPx, line);
+        canvas.TextOut(kWatchXPx, kWatchYPx + kWatchLinePx, kWatchKeys);
+        canvas.Release();
+    };
+}
+
 void PlaySession::KeyPressed(std::uint16_t virtualKey) {
     if (virtualKey == 0) return;  // an empty slot names no key
+    if (m_playback.Game && !PlaybackDone() && !m_mismatch) {
+        if (virtualKey == vk::kRight || virtualKey == vk::kLeft) {
+            m_speed = virtualKey == vk::kRight ? std::min(m_speed * 2, kMostSpeed) : std::max(m_speed / 2, 1);
+            return;
+        }
+        if (virtualKey == vk::kSpace && m_paused) {
+            m_stepPending = true;
+            return;
+        }
+    }
+    if (MenuKeyPressed(virtualKey)) return;
     if (Holds(m_keys.Pause, virtualKey))
         TogglePause();
     else if (Holds(m_keys.NewGame, virtualKey))
@@ -78,6 +206,7 @@ void PlaySession::KeyPressed(std::uint16_t virtualKey) {
 }
 
 void PlaySession::PadPressed(int button) {
+    if (MenuPadPressed(button)) return;
     const platform::PadInput input{platform::PadInput::Kind::Button, static_cast<std::uint8_t>(button)};
     if (Holds(m_pad[static_cast<std::size_t>(ControlAction::Pause)], input))
         TogglePause();
@@ -99,6 +228,7 @@ void PlaySession::FocusLost() {
 void PlaySession::TogglePause() {
     if (PlaybackDone() || m_mismatch) return;
     m_paused = !m_paused;
+    if (m_paused && m_menu) m_menu->Open();
     m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
     if (!m_paused) {
         m_resumed = true;
@@ -117,6 +247,22 @@ void PlaySession::StartNewGame() {
 }
 
 void PlaySession::Idle(std::int32_t lagCount) {
+    if (m_paused && m_stepPending && m_playback.Game && !PlaybackDone() && !m_mismatch && m_form.DXDraw1.IsReady()) {
+        m_stepPending = false;
+        Tick(m_lastLag, true);
+        m_heldFrame.clear();  // the pause holds the frame of the tick just stepped
+        return;
+    }
+    m_stepPending = false;
+    if (!m_paused && m_playback.Game && m_speed > 1 && !PlaybackDone() && !m_mismatch && m_form.DXDraw1.IsReady()) {
+        // fast: the ticks of this frame run unseen but the last, every digest checked as it comes
+        for (int i = 1; i < m_speed && !PlaybackDone() && !m_mismatch; ++i) {
+            m_form.ShowFrames = false;
+            Tick(lagCount, true);
+            m_form.ShowFrames = true;
+        }
+        if (PlaybackDone() || m_mismatch) return;
+    }
     if (m_paused) {
         ShowHeldFrame(kPausedText, m_padGone ? kPadGoneText : std::string_view{}, m_keysHintTicks > 0);
     } else if (m_mismatch) {
@@ -198,17 +344,22 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     if (m_heldFrame.size() == bytes) std::memcpy(surface->Bits(), m_heldFrame.data(), bytes);
     platform::TextCanvas& canvas = display.Canvas();
     const std::string message(text);
-    DrawHudMessage(
-        canvas, display.SurfaceWidth(), display.SurfaceHeight(), -1, message.c_str());  // over the frame, dimmed
+    // the menu's other screens need the room: the word goes up to where the ship-gone message stands
+    const bool menuBelow = m_menu && m_paused;
+    const bool wordUp = menuBelow && m_menu->Current() != PauseMenu::Screen::Top;
+    DrawHudMessage(canvas, display.SurfaceWidth(), display.SurfaceHeight(), wordUp ? kWordUpYPx : -1,
+                   message.c_str());  // over the frame, dimmed
+    const platform::TextExtent extent = canvas.TextSize(text);  // in the message's size, still set
+    int below = wordUp ? kWordUpYPx + extent.Height : (display.SurfaceHeight() + extent.Height) / 2;
     if (!second.empty()) {
-        const platform::TextExtent extent = canvas.TextSize(text);  // in the message's size, still set
         canvas.SetSizePt(kNoteSizePt);
         const platform::TextExtent under = canvas.TextSize(second);
-        canvas.TextOut(
-            (display.SurfaceWidth() - under.Width) / 2, (display.SurfaceHeight() + extent.Height) / 2, second);
+        canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, below, second);
+        below += under.Height;
     }
+    if (menuBelow) DrawPauseMenu(canvas, *m_menu, display.SurfaceWidth(), below + kMenuGapPx);
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
-    if (keysHint) DrawKeysHint(canvas, m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
+    if (keysHint) DrawKeysHint(canvas, menuBelow ? kMenuKeysHint : m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
     canvas.Release();
     display.Flip();
 }

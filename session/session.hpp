@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/form.hpp"
+#include "game/pause_menu.hpp"
 #include "media/controls.hpp"
 #include "media/input_names.hpp"
 #include "media/key_bindings.hpp"
@@ -80,6 +81,7 @@ struct SessionPlayback {
     ReplayInput* Input = nullptr;         // the form's input devices while a game or a script plays
     const InputScript* Script = nullptr;  // or an input script's states for ScriptTicks ticks (headless)
     std::int64_t ScriptTicks = 0;         // neither: the player plays
+    std::int64_t Until = 0;               // a recorded game watched only up to this tick (one game of a run); 0: all
 };
 
 // The first tick whose digest is not the recorded game's, with both values.
@@ -112,6 +114,18 @@ public:
     void PadLost();
     void PadFound();
     bool PadGone() const { return m_padGone; }
+    // The menu under "ПАУЗА", driven by the menu keys while paused (arrows, Enter, Backspace, the
+    // pause keys; the D-pad and the stick, the south and east buttons, the pause buttons). The
+    // session carries out going on, quitting, the volumes, the focus pause and the controls
+    // itself, then tells onChange of every change (to keep it, or for the screen). Null: no menu.
+    void SetMenu(PauseMenu* menu, std::function<void(MenuEvent)> onChange = {});
+    // The pad's left stick pushed one way (as that D-pad button), for the menu.
+    void PadStickPushed(int dpadButton);
+    // Watching a recorded game in the window: a line with the speed, the tick, how far through it
+    // is and the frags; Left and Right change the speed (x1, x2, x4, x8: that many ticks a frame,
+    // each digest still checked), and while paused Space steps one tick.
+    void ShowWatchLine();
+    int Speed() const { return m_speed; }
     // An idle pass of the message loop: one tick of the game, or the held frame while paused
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
@@ -158,6 +172,9 @@ private:
     void TogglePause();
     void StartNewGame();
     void NoteShipGone();
+    bool MenuKeyPressed(std::uint16_t virtualKey);  // whether the menu took the key
+    bool MenuPadPressed(int button);
+    void CarryOut(MenuEvent event);
 
     TForm1& m_form;
     Recording m_recording;
@@ -181,4 +198,8 @@ private:
     bool m_shipGone = false;
     std::function<void(const GameEnd&)> m_onShipGone;
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
+    int m_speed = 1;           // ticks per idle pass while a recorded game is watched
+    bool m_stepPending = false;  // one tick asked for while paused
+    PauseMenu* m_menu = nullptr;
+    std::function<void(MenuEvent)> m_onMenuChange;
 };

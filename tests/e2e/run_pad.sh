@@ -13,7 +13,7 @@ GAME=$1
 SIM=$2
 WORK=$3
 mkdir -p "$WORK"
-rm -f "$WORK"/*.png "$WORK/pad.rec" "$WORK/pad.script"
+rm -f "$WORK"/*.png "$WORK/pad.rec" "$WORK/pad-menu.rec" "$WORK/pad.script"
 source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb 800x600x24
 
@@ -58,7 +58,7 @@ paused_with_blue_middle() {  # $1: a name; two screenshots a second apart, ident
   above "$middle" 0.02 || fail "$1: no blue ПАУЗА in the middle (share $middle; see $WORK/$1-1.png)"
 }
 # the line under ПАУЗА saying the pad is gone
-pad_gone_line() { share "$1" 400x25+200+318 "$BLUE"; }
+pad_gone_line() { share "$1" 400x12+200+332 "$BLUE"; }  # its upper part: the menu begins under it
 running() {  # $1: a name
   shot "$1-1"; sleep 0.5; shot "$1-2"
   ! same_picture "$1-1" "$1-2" || fail "$1: the picture stands still (see $WORK/$1-1.png)"
@@ -184,4 +184,43 @@ verdict=$("$SIM" --replay "$WORK/pad.rec" 2>&1); rc=$?
 echo "$verdict"
 [ "$rc" -eq 0 ] || fail "talverines-sim --replay exit code $rc"
 echo "$verdict" | grep -q "^replay verified: [0-9]* ticks$" || fail "no verdict from the simulator"
+
+# The menu under the pause through the pad alone: Start pauses, the stick and the D-pad move, the
+# south button chooses, the east one goes back; fire is bound to Y by pressing it, and Y fires.
+: >"$WORK/pad.script"
+TALV_PAD_SCRIPT="$WORK/pad.script" SDL_AUDIODRIVER=dummy "$GAME" --seed 778 --record "$WORK/pad-menu.rec" \
+  >"$WORK/game.out" 2>"$WORK/game.err" &
+GAME_PID=$!
+drawn=
+for _ in $(seq 120); do
+  sleep 0.25
+  alive
+  shot menu-start
+  above "$(share menu-start 800x24+0+0 "$BLUE")" 0.01 && { drawn=1; break; }
+done
+[ -n "$drawn" ] || fail "the pad menu game's heads-up display never came"
+pad attach
+sleep 0.5
+press() { pad button "$1" 1; pad button "$1" 0; sleep 0.3; }
+press start
+shot pad-menu-top
+for _ in 1 2 3; do pad axis lefty 32767; sleep 0.2; pad axis lefty 0; sleep 0.2; done  # to "controls"
+press a
+shot pad-menu-controls
+for _ in 1 2 3 4; do press dpdown; done  # fire
+press a
+shot pad-menu-binding
+press y
+shot pad-menu-bound
+same_picture pad-menu-controls pad-menu-bound && fail "binding fire to Y changed nothing on screen (see $WORK/pad-menu-bound.png)"
+press b
+press b  # back from the top: go on
+sleep 0.5
+running pad-menu-resumed
+pad button y 1; sleep 1; pad button y 0
+quit "the game with the pad's menu"
+grep -Eq "InputButton5( |\$)" "$WORK/pad-menu.rec" || fail "Y fired nothing: no InputButton5 in $WORK/pad-menu.rec"
+verdict=$("$SIM" --replay "$WORK/pad-menu.rec" 2>&1); rc=$?
+[ "$rc" -eq 0 ] || fail "the game recorded with the pad's menu does not verify: $verdict"
+echo "ok: through the pad: paused, moved with the stick and the D-pad, fire bound to Y, Y fired; $verdict"
 echo "all checks passed"

@@ -140,3 +140,75 @@ TEST(PadStates, RebindingTakesEffectAndTheOldBindingStops) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::PadInput;
+constexpr PadInput PadButton(int b) { return {PadInput::Kind::Button, static_cast<std::uint8_t>(b)}; }
+
+TEST(RebindByPress, TheKeyIsTheActionsAloneAndATakenKeySwaps) {
+    struct Case {
+        const char* what;
+        ControlAction action;
+        std::uint16_t key;
+        std::vector<std::pair<ControlAction, ActionKeys>> after;
+    };
+    const Case cases[] = {
+        {"a free key: fire on F, Space free", ControlAction::Fire, 'F',
+         {{ControlAction::Fire, {'F', 0, 0}}, {ControlAction::Up, {vk::kUp, 0, 0}}}},
+        {"Up arrow for fire: up takes Space", ControlAction::Fire, vk::kUp,
+         {{ControlAction::Fire, {vk::kUp, 0, 0}}, {ControlAction::Up, {vk::kSpace, 0, 0}}}},
+        {"Pause (a command) on Space: fire takes P, Pause's first key; Pause key goes", ControlAction::Pause, vk::kSpace,
+         {{ControlAction::Pause, {vk::kSpace, 0, 0}}, {ControlAction::Fire, {'P', 0, 0}}}},
+        {"Enter for left: new game takes Left", ControlAction::Left, vk::kReturn,
+         {{ControlAction::Left, {vk::kReturn, 0, 0}}, {ControlAction::NewGame, {vk::kLeft, 0, 0}}}},
+        {"the key it has already", ControlAction::Down, vk::kDown, {{ControlAction::Down, {vk::kDown, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyAssigns keys = ReadKeyAssigns(StoredKeyAssigns());
+        CommandKeys commands;
+        EXPECT_TRUE(BindKeyByPress(keys, commands, c.action, c.key));
+        for (const auto& [action, expected] : c.after) EXPECT_EQ(KeysOfAction(keys, commands, action), expected);
+        for (int a = 0; a < kControlActionCount; ++a)  // no key serves two actions
+            for (int b = a + 1; b < kControlActionCount; ++b)
+                for (std::uint16_t k : KeysOfAction(keys, commands, static_cast<ControlAction>(a)))
+                    for (std::uint16_t l : KeysOfAction(keys, commands, static_cast<ControlAction>(b)))
+                        EXPECT_TRUE(k == 0 || k != l) << a << " and " << b << " share " << k;
+        // the hidden keys' rows are as stored
+        const KeyAssigns stored = ReadKeyAssigns(StoredKeyAssigns());
+        for (int state : {InputUp, InputDown, InputLeft, InputRight, InputButton6})
+            EXPECT_EQ(keys[static_cast<std::size_t>(state)], stored[static_cast<std::size_t>(state)]);
+    }
+}
+
+TEST(RebindByPress, HiddenKeysEscapeAndF11AreRefusedAndChangeNothing) {
+    for (const std::uint16_t key : {std::uint16_t{'G'}, std::uint16_t{'O'}, std::uint16_t{'D'}, std::uint16_t{'M'},
+                                    std::uint16_t{vk::kF9}, std::uint16_t{vk::kEscape}, std::uint16_t{vk::kF11}}) {
+        SCOPED_TRACE(key);
+        KeyAssigns keys = ReadKeyAssigns(StoredKeyAssigns());
+        CommandKeys commands;
+        EXPECT_NE(RefusedKey(key), KeyRefusal::None);
+        EXPECT_FALSE(BindKeyByPress(keys, commands, ControlAction::Fire, key));
+        EXPECT_EQ(keys, ReadKeyAssigns(StoredKeyAssigns()));
+        EXPECT_EQ(commands.Pause, CommandKeys{}.Pause);
+    }
+    EXPECT_EQ(RefusedKey('F'), KeyRefusal::None);
+}
+
+TEST(RebindByPress, APadButtonReplacesTheButtonsKeepsTheStickAndSwaps) {
+    PadBindings pad = DefaultPadBindings();
+    BindPadButtonByPress(pad, ControlAction::Up, platform::kPadA);  // fire's south button
+    const auto& up = pad[static_cast<std::size_t>(ControlAction::Up)];
+    EXPECT_EQ(up[0], PadButton(platform::kPadA));
+    EXPECT_EQ(up[1], (PadInput{PadInput::Kind::AxisNegative, platform::kPadLeftY})) << "the stick still moves up";
+    const auto& fire = pad[static_cast<std::size_t>(ControlAction::Fire)];
+    EXPECT_EQ(fire[0], PadButton(platform::kPadDpadUp)) << "fire takes up's former button";
+    EXPECT_EQ(fire[1], (PadInput{PadInput::Kind::AxisPositive, platform::kPadRightTrigger}));
+
+    BindPadButtonByPress(pad, ControlAction::Pause, 3);  // Y, held by nothing
+    EXPECT_EQ(pad[static_cast<std::size_t>(ControlAction::Pause)][0], PadButton(3));
+    EXPECT_EQ(pad[static_cast<std::size_t>(ControlAction::Pause)][1], PadInput{});
+}
+
+}  // namespace

@@ -46,3 +46,19 @@ TEST(WindowFit, TheWindowStaysWhollyOnTheScreenAtItsShape) {
 }
 
 }  // namespace
+
+namespace {
+TEST(WindowFit, SizePresetsAreTheHalfAndTheWholeMultiplesThatFit) {
+    using platform::WindowSize;
+    using Sizes = std::vector<WindowSize>;
+    const FrameEdges none{}, titleBar{22, 1, 1, 1};
+    EXPECT_EQ(platform::WindowSizePresets({0, 0, 1024, 768}, none), (Sizes{{400, 300}, {800, 600}}));
+    EXPECT_EQ(platform::WindowSizePresets({0, 0, 1600, 1200}, none), (Sizes{{400, 300}, {800, 600}, {1600, 1200}}));
+    EXPECT_EQ(platform::WindowSizePresets({0, 0, 1600, 1200}, titleBar), (Sizes{{400, 300}, {800, 600}}))
+        << "the title bar takes the room 1600 x 1200 needed";
+    EXPECT_EQ(platform::WindowSizePresets({0, 0, 3840, 2160}, titleBar),
+              (Sizes{{400, 300}, {800, 600}, {1600, 1200}, {2400, 1800}}));
+    EXPECT_EQ(platform::WindowSizePresets({0, 0, 640, 480}, none), (Sizes{{400, 300}, {800, 600}}))
+        << "800 x 600 stays on offer: the window shrinks itself to fit";
+}
+}  // namespace

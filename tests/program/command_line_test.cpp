@@ -69,6 +69,7 @@ TEST(CommandLine, HelpAndVersionActWhereTheyStand) {
     EXPECT_NE(UsageText().find("--record FILE"), std::string::npos);
     for (const char* pad : {"D-pad", "left stick", "south button", "right trigger", "Start pauses", "Back"})
         EXPECT_NE(UsageText().find(pad), std::string::npos) << "the pad's controls: " << pad;
+    EXPECT_EQ(Parse({"--replay", "run.rec", "--until", "600"}).Until, 600);
     EXPECT_EQ(VersionText().rfind("talverines ", 0), 0u);
 }
 
@@ -96,6 +97,8 @@ TEST(CommandLine, BadLinesNameTheProblem) {
          "--seed and --replay exclude each other (a recording carries its seed)"},
         {"an option twice", {"--seed", "1", "--seed", "2"}, "--seed is given twice"},
         {"empty record file", {"--record="}, "--record needs a file name"},
+        {"until without a replay", {"--until", "600"}, "--until goes with --replay"},
+        {"until not a tick", {"--replay", "b", "--until", "0"}, "--until: '0' is not a tick from 1 to 4294967295"},
         {"a stray argument", {"--window", "level2"}, "unexpected argument 'level2'"},
         {"a stray argument after --", {"--", "--window"}, "unexpected argument '--window'"},
     };

@@ -212,7 +212,7 @@ TEST(Settings, EditsMadeWhileTheGameRunsAndLinksAreKept) {
     WriteText(path, "[sound]\nmusic = 10\n; turned down while playing\n[player]\nname = Ann\n");
     const std::optional<Settings> now = SettingsNow(path);
     ASSERT_TRUE(now.has_value());
-    SaveSettings(WithWindowKept(*now, atStart, played), path);
+    SaveSettings(WithChangesKept(*now, atStart, played), path);
     EXPECT_EQ(ReadText(path),
               "[sound]\nmusic = 10\n; turned down while playing\n[player]\nname = Ann\n\n[display]\nwidth = 640\n"
               "height = 480\n");
@@ -264,6 +264,51 @@ TEST(Settings, WritingKeepsThePlayersLinesAndChangesOnlyTheValues) {
     EXPECT_TRUE(again.Messages.empty()) << Joined(again.Messages);
     EXPECT_EQ(again.Values, loaded.Values);
     EXPECT_EQ(keptrig::Listing(folder.Path()), "settings.ini\n") << "no temporary file is left";
+}
+
+TEST(Settings, TheMenusChoicesAreWrittenAndReadBack) {
+    TempFolder folder;
+    const auto path = folder.Path() / "settings.ini";
+    WriteText(path,
+              "[keys]\n"
+              "fire = Space ; the player's\n"
+              "[display]\n"
+              "sharp_scaling = sometimes\n");
+    Loaded loaded = Load(path);
+    ASSERT_EQ(loaded.Messages.size(), 1u);
+    EXPECT_NE(loaded.Messages[0].find("settings.ini:4: [display] sharp_scaling = 'sometimes' is not true or false"),
+              std::string::npos)
+        << loaded.Messages[0];
+    loaded.Values.SharpScaling = true;
+    loaded.Values.KeyNames = {"Up", "Down", "Left", "Right", "F", "P, Pause", "Return"};
+    loaded.Values.PadNames = {"dpup, -lefty", "dpdown, +lefty", "dpleft, -leftx", "dpright, +leftx", "y, righttrigger",
+                              "start", "back"};
+    SaveSettings(loaded.Values, path);
+    EXPECT_EQ(ReadText(path),
+              "[keys]\n"
+              "fire = F\n"
+              "up = Up\n"
+              "down = Down\n"
+              "left = Left\n"
+              "right = Right\n"
+              "pause = P, Pause\n"
+              "new_game = Return\n"
+              "[display]\n"
+              "sharp_scaling = true\n"
+              "\n"
+              "[pad]\n"
+              "up = dpup, -lefty\n"
+              "down = dpdown, +lefty\n"
+              "left = dpleft, -leftx\n"
+              "right = dpright, +leftx\n"
+              "fire = y, righttrigger\n"
+              "pause = start\n"
+              "new_game = back\n");
+    const Loaded again = Load(path);
+    EXPECT_TRUE(again.Messages.empty()) << Joined(again.Messages);
+    EXPECT_TRUE(again.Values.SharpScaling);
+    EXPECT_EQ(again.Values.File.Find("keys", "fire")->Value, "F");
+    EXPECT_EQ(again.Values.File.Find("pad", "fire")->Value, "y, righttrigger");
 }
 
 TEST(Settings, AFolderThatCannotBeWrittenLeavesTheOldFileWhole) {

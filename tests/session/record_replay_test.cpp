@@ -177,3 +177,85 @@ TEST(RecordReplayFile, AFileThatCannotBeReadIsRefusedWithExitCode2) {
 }
 
 }  // namespace
+
+namespace {
+
+// The menu under the pause, used in the middle of a recorded game: the volumes, fire moved to F
+// and later back to the defaults. It moves no tick, and the recording verifies.
+TEST(RecordReplayWithTheMenu, AGameRecordedWhileTheMenuWasUsedVerifies) {
+    TempFile file("record_replay_menu.rec");
+    Rig rig(kSeed);
+    ReplayWriter writer(file.Path, kSeed);
+    PlaySession session(*rig.Form, {&writer, rig.Sounds});
+    PauseMenu menu({}, [](std::uint16_t key) { return std::string(1, static_cast<char>(key)); },
+                   [](platform::PadInput) { return std::string("pad"); });
+    std::vector<MenuEvent> told;
+    session.SetMenu(&menu, [&told](MenuEvent e) { told.push_back(e); });
+    const auto press = [&session](std::uint16_t key, int times = 1) {
+        for (int i = 0; i < times; ++i) session.KeyPressed(key);
+    };
+    std::int64_t shotsOnF = 0, shotsOnSpace = 0;
+    for (std::int64_t t = 1; t <= 600; ++t) {
+        const bool fireOnF = t >= 200 && t < 400;
+        rig.Input->SetKey(vk::kSpace, t % 50 < 30);
+        rig.Input->SetKey('F', t % 50 >= 30);
+        if (t == 200) {
+            press('P');
+            const std::int64_t before = session.Ticks();
+            press(vk::kDown);  // music
+            press(vk::kLeft, 5);
+            press(vk::kDown);  // effects
+            press(vk::kLeft, 10);
+            press(vk::kDown);  // controls
+            press(vk::kReturn);
+            press(vk::kDown, 4);  // fire
+            press(vk::kReturn);
+            press('G');  // refused: the menu still waits
+            EXPECT_TRUE(menu.Binding());
+            press('F');
+            EXPECT_FALSE(menu.Binding());
+            press(vk::kBackspace);  // the top screen, on "controls"
+            press(vk::kUp, 3);
+            for (int i = 0; i < 20; ++i) session.Idle(16);
+            EXPECT_EQ(session.Ticks(), before) << "the menu moved no tick";
+            EXPECT_TRUE(session.Paused());
+            press(vk::kReturn);  // go on
+            EXPECT_FALSE(session.Paused());
+            EXPECT_FALSE(rig.Form->ShipGone());
+        }
+        if (t == 400) {
+            press('P');
+            press(vk::kDown, 3);
+            press(vk::kReturn);
+            press(vk::kUp, 2);  // "defaults"
+            press(vk::kReturn);
+            press('P');  // back to the top, then P again goes on
+            press('P');
+            EXPECT_FALSE(session.Paused());
+        }
+        session.Idle(t % 7 == 0 ? 17 : 16);
+        if (rig.Form->DXInput1.InputStates.Contains(InputButton5)) (fireOnF ? shotsOnF : shotsOnSpace) += 1;
+        if (fireOnF) {
+            EXPECT_EQ(rig.Form->DXInput1.InputStates.Contains(InputButton5), t % 50 >= 30) << t;
+        }
+    }
+    writer.Close();
+    EXPECT_EQ(rig.Audio->Volumes[kWaveMusic], 50);
+    EXPECT_EQ(rig.Audio->Volumes[kWaveShot], 0);
+    EXPECT_EQ(told, (std::vector<MenuEvent>{MenuEvent::Music, MenuEvent::Music, MenuEvent::Music, MenuEvent::Music,
+                                            MenuEvent::Music, MenuEvent::Effects, MenuEvent::Effects,
+                                            MenuEvent::Effects, MenuEvent::Effects, MenuEvent::Effects,
+                                            MenuEvent::Effects, MenuEvent::Effects, MenuEvent::Effects,
+                                            MenuEvent::Effects, MenuEvent::Effects, MenuEvent::Controls,
+                                            MenuEvent::Continue, MenuEvent::Controls, MenuEvent::Continue}));
+    EXPECT_GT(shotsOnF, 0);
+    EXPECT_GT(shotsOnSpace, 0);
+    EXPECT_EQ(session.Ticks(), 600);
+
+    const Verdict v = Verify(file.Path);
+    EXPECT_EQ(v.Err, "");
+    EXPECT_EQ(v.Out, "replay verified: 600 ticks\n");
+    EXPECT_EQ(v.Code, 0);
+}
+
+}  // namespace

@@ -252,6 +252,57 @@ TEST(Session, LosingTheFocusPausesUnlessTurnedOffAndTheRecordingStillVerifies) {
     }
 }
 
+TEST(Session, WatchingARecordedGameFastOrStepByStepChecksEveryDigest) {
+    TempFile file("session_test_watch.rec");
+    std::int64_t pausedIdles = 0;
+    const Replay replay = RecordWithAFocusLoss(file.Path, true, pausedIdles);
+    Rig rig(replay.Seed, true);
+    PlaySession session(*rig.Form, {nullptr, rig.Sounds}, {&replay, rig.Replaying});
+    session.ShowWatchLine();
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 1);
+    EXPECT_TRUE(rig.Wrote("ЗАПИСЬ  ×1   тик 1 из 400 (0 %)   фраги 0"));
+    session.KeyPressed(vk::kRight);
+    session.KeyPressed(vk::kRight);
+    session.KeyPressed(vk::kRight);
+    session.KeyPressed(vk::kRight);  // no faster than x8
+    EXPECT_EQ(session.Speed(), 8);
+    session.KeyPressed(vk::kLeft);
+    EXPECT_EQ(session.Speed(), 4);
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 5) << "four ticks a frame";
+    EXPECT_TRUE(rig.Wrote("ЗАПИСЬ  ×4   тик 5 из 400 (1 %)   фраги 0")) << "only the frame's last tick is shown";
+    const std::uint64_t presents = rig.Display->Presents();
+    session.Idle(16);
+    EXPECT_EQ(rig.Display->Presents(), presents + 1) << "one frame shown for the four ticks";
+
+    session.KeyPressed('P');
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 9);
+    session.KeyPressed(vk::kSpace);
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 10) << "a step is one tick, whatever the speed";
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 10);
+    EXPECT_TRUE(session.Paused());
+    EXPECT_TRUE(rig.Wrote("ПАУЗА"));
+    session.KeyPressed('P');
+    while (!session.PlaybackDone() && !session.Divergence()) session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 400) << "x4 does not run past the end";
+    EXPECT_FALSE(session.Divergence().has_value()) << "diverged at tick " << session.Divergence().value_or(0);
+
+    Rig oneGame(replay.Seed, true);  // one game of a run: watched up to its end tick
+    PlaySession watched(*oneGame.Form, {nullptr, oneGame.Sounds}, {&replay, oneGame.Replaying, nullptr, 0, 250});
+    watched.ShowWatchLine();
+    watched.KeyPressed(vk::kRight);
+    watched.KeyPressed(vk::kRight);
+    watched.KeyPressed(vk::kRight);
+    while (!watched.PlaybackDone()) watched.Idle(16);
+    EXPECT_EQ(watched.Ticks(), 250) << "x8 stops at the game's end";
+    watched.Idle(16);
+    EXPECT_TRUE(oneGame.Wrote("ЗАПИСЬ ОКОНЧЕНА"));
+}
+
 TEST(Session, TheKeysLineShowsForTheFirstSecondsOnly) {
     {
         Rig rig(5);

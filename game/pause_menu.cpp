@@ -1,0 +1,323 @@
+#include "game/pause_menu.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "game/hud.hpp"
+
+namespace {
+
+enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kQuit, kTopItems };
+enum DisplayItem { kMode, kSize, kScaling, kDisplayBack, kDisplayItems };
+constexpr int kControlsDefaults = kControlActionCount, kControlsBack = kControlActionCount + 1;
+
+constexpr std::array<const char*, kControlActionCount> kActionTexts = {
+    "Вверх", "Вниз", "Влево", "Вправо", "Огонь", "Пауза", "Новая игра"};
+
+constexpr int kLinePx = 26;
+constexpr int kTitleGapPx = 10;
+
+// SDL's names of the keys a player meets most, in the game's language; the rest as SDL has them
+std::string KeyWords(const std::string& name) {
+    static constexpr std::pair<std::string_view, const char*> kWords[] = {
+        {"Up", "стрелка вверх"}, {"Down", "стрелка вниз"}, {"Left", "стрелка влево"},
+        {"Right", "стрелка вправо"}, {"Space", "пробел"}, {"Return", "Enter"},
+    };
+    for (const auto& [sdl, words] : kWords)
+        if (name == sdl) return words;
+    return name;
+}
+
+std::string PadWords(const std::string& name) {
+    static constexpr std::pair<std::string_view, const char*> kWords[] = {
+        {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"back", "Back"}, {"guide", "Guide"},
+        {"start", "Start"}, {"leftstick", "L3"}, {"rightstick", "R3"}, {"leftshoulder", "LB"},
+        {"rightshoulder", "RB"}, {"dpup", "крестовина вверх"}, {"dpdown", "крестовина вниз"},
+        {"dpleft", "крестовина влево"}, {"dpright", "крестовина вправо"}, {"-lefty", "стик вверх"},
+        {"+lefty", "стик вниз"}, {"-leftx", "стик влево"}, {"+leftx", "стик вправо"},
+        {"-righty", "правый стик вверх"}, {"+righty", "правый стик вниз"}, {"-rightx", "правый стик влево"},
+        {"+rightx", "правый стик вправо"}, {"lefttrigger", "левый курок"}, {"righttrigger", "правый курок"},
+    };
+    for (const auto& [sdl, words] : kWords)
+        if (name == sdl) return words;
+    return name;
+}
+
+std::string OnOff(bool on) { return on ? "да" : "нет"; }
+
+// a value the player changes with Left and Right, marked so while its line is chosen
+std::string Value(const std::string& text, bool selected) { return selected ? "‹ " + text + " ›" : text; }
+
+}  // namespace
+
+PauseMenu::PauseMenu(MenuValues values, std::function<std::string(std::uint16_t)> keyName,
+                     std::function<std::string(platform::PadInput)> padName)
+    : m_values(std::move(values)), m_keyName(std::move(keyName)), m_padName(std::move(padName)) {}
+
+void PauseMenu::Open() {
+    m_screen = Screen::Top;
+    m_selected = 0;
+    m_note.clear();
+}
+
+void PauseMenu::SetHall(std::vector<MenuHallRow> rows, std::string note) {
+    m_hall = std::move(rows);
+    m_hallNote = std::move(note);
+    if (m_screen == Screen::Hall) m_selected = std::min(m_selected, ItemCount() - 1);
+}
+
+int PauseMenu::ItemCount() const {
+    switch (m_screen) {
+        case Screen::Top: return kTopItems;
+        case Screen::Controls: return kControlsBack + 1;
+        case Screen::Display: return kDisplayItems;
+        case Screen::Hall: return static_cast<int>(m_hall.size()) + 1;
+        case Screen::Binding: return 0;
+    }
+    return 0;
+}
+
+MenuEvent PauseMenu::Press(MenuKey key) {
+    if (m_screen == Screen::Binding) {
+        if (key == MenuKey::Back) {
+            m_screen = Screen::Controls;
+            m_note.clear();
+        }
+        return MenuEvent::None;
+    }
+    const int count = ItemCount();
+    switch (key) {
+        case MenuKey::Up: m_selected = (m_selected + count - 1) % count; break;
+        case MenuKey::Down: m_selected = (m_selected + 1) % count; break;
+        case MenuKey::Left: return Change(-1);
+        case MenuKey::Right: return Change(+1);
+        case MenuKey::Choose: return Choose();
+        case MenuKey::Back:
+            if (m_screen == Screen::Top) return MenuEvent::Continue;
+            m_screen = Screen::Top;
+            m_selected = m_parentSelected;
+            m_note.clear();
+            break;
+    }
+    m_note.clear();
+    return MenuEvent::None;
+}
+
+MenuEvent PauseMenu::Change(int direction) {
+    const auto volume = [direction](int& v) { v = std::clamp(v + direction * kVolumeStep, 0, 100); };
+    if (m_screen == Screen::Top) {
+        switch (m_selected) {
+            case kMusic: volume(m_values.Music); return MenuEvent::Music;
+            case kEffects: volume(m_values.Effects); return MenuEvent::Effects;
+            case kFocusPause: m_values.PauseOnFocusLoss = !m_values.PauseOnFocusLoss; return MenuEvent::PauseOnFocusLoss;
+            default: return MenuEvent::None;
+        }
+    }
+    if (m_screen != Screen::Display) return MenuEvent::None;
+    switch (m_selected) {
+        case kMode: m_values.FullScreen = !m_values.FullScreen; return MenuEvent::FullScreen;
+        case kScaling: m_values.SharpScaling = !m_values.SharpScaling; return MenuEvent::Scaling;
+        case kSize: {
+            const auto& sizes = m_values.WindowSizes;
+            if (sizes.empty()) return MenuEvent::None;
+            // the preset nearest below or at the size now, then one step
+            int at = 0;
+            for (int i = 0; i < static_cast<int>(sizes.size()); ++i)
+                if (sizes[static_cast<std::size_t>(i)].first <= m_values.WindowSize.first) at = i;
+            const bool exact = sizes[static_cast<std::size_t>(at)] == m_values.WindowSize;
+            const int next = std::clamp(direction < 0 && !exact ? at : at + direction, 0, static_cast<int>(sizes.size()) - 1);
+            if (sizes[static_cast<std::size_t>(next)] == m_values.WindowSize) return MenuEvent::None;
+            m_values.WindowSize = sizes[static_cast<std::size_t>(next)];
+            return MenuEvent::WindowSize;
+        }
+        default: return MenuEvent::None;
+    }
+}
+
+MenuEvent PauseMenu::Choose() {
+    switch (m_screen) {
+        case Screen::Top:
+            switch (m_selected) {
+                case kContinue: return MenuEvent::Continue;
+                case kControls:
+                case kDisplay:
+                case kHall:
+                    m_parentSelected = m_selected;
+                    m_screen = m_selected == kControls ? Screen::Controls
+                               : m_selected == kDisplay ? Screen::Display
+                                                        : Screen::Hall;
+                    m_selected = 0;
+                    return m_screen == Screen::Hall ? MenuEvent::HallOpened : MenuEvent::None;
+                case kFocusPause: return Change(+1);
+                case kQuit: return MenuEvent::Quit;
+                default: return MenuEvent::None;  // a volume: Left and Right
+            }
+        case Screen::Controls:
+            if (m_selected == kControlsBack) return Press(MenuKey::Back);
+            if (m_selected == kControlsDefaults) {
+                const MenuValues defaults;
+                m_values.Keys = defaults.Keys;
+                m_values.Commands = defaults.Commands;
+                m_values.Pad = defaults.Pad;
+                return MenuEvent::Controls;
+            }
+            m_binding = static_cast<ControlAction>(m_selected);
+            m_screen = Screen::Binding;
+            m_note.clear();
+            return MenuEvent::None;
+        case Screen::Display:
+            if (m_selected == kDisplayBack) return Press(MenuKey::Back);
+            return Change(+1);
+        case Screen::Hall: {
+            if (m_selected == static_cast<int>(m_hall.size())) return Press(MenuKey::Back);
+            const MenuHallRow& row = m_hall[static_cast<std::size_t>(m_selected)];
+            if (!row.Watchable) {
+                m_note = "запись этой игры не сохранилась";
+                return MenuEvent::None;
+            }
+            m_watched = m_selected;
+            return MenuEvent::Watch;
+        }
+        case Screen::Binding: break;
+    }
+    return MenuEvent::None;
+}
+
+MenuEvent PauseMenu::BindKey(std::uint16_t virtualKey) {
+    if (m_screen != Screen::Binding) return MenuEvent::None;
+    if (virtualKey == vk::kBackspace) return Press(MenuKey::Back);
+    switch (RefusedKey(virtualKey)) {
+        case KeyRefusal::None: break;
+        case KeyRefusal::Hidden: m_note = KeyWords(m_keyName(virtualKey)) + " — клавиша для тестов, её не назначить"; return MenuEvent::None;
+        case KeyRefusal::Quits: m_note = "Esc — выход из игры, его не назначить"; return MenuEvent::None;
+        case KeyRefusal::SwitchesScreen: m_note = "F11 переключает экран, её не назначить"; return MenuEvent::None;
+    }
+    BindKeyByPress(m_values.Keys, m_values.Commands, m_binding, virtualKey);
+    m_screen = Screen::Controls;
+    m_note.clear();
+    return MenuEvent::Controls;
+}
+
+MenuEvent PauseMenu::BindPadButton(int button) {
+    if (m_screen != Screen::Binding || button < 0 || button >= platform::kPadButtonCount) return MenuEvent::None;
+    BindPadButtonByPress(m_values.Pad, m_binding, button);
+    m_screen = Screen::Controls;
+    m_note.clear();
+    return MenuEvent::Controls;
+}
+
+std::string PauseMenu::KeysText(ControlAction action) const {
+    std::string text;
+    for (const std::uint16_t key : KeysOfAction(m_values.Keys, m_values.Commands, action)) {
+        if (key == 0) continue;
+        if (!text.empty()) text += ", ";
+        text += KeyWords(m_keyName(key));
+    }
+    return text.empty() ? "—" : text;
+}
+
+std::string PauseMenu::PadText(ControlAction action) const {
+    std::string text;
+    for (const platform::PadInput& input : m_values.Pad[static_cast<std::size_t>(action)]) {
+        if (input.Is == platform::PadInput::Kind::None) continue;
+        if (!text.empty()) text += ", ";
+        text += PadWords(m_padName(input));
+    }
+    return text.empty() ? "—" : text;
+}
+
+std::string PauseMenu::Title() const {
+    switch (m_screen) {
+        case Screen::Top: return "";
+        case Screen::Controls: return "УПРАВЛЕНИЕ";
+        case Screen::Display: return "ЭКРАН";
+        case Screen::Hall: return kHallTitle;
+        case Screen::Binding: return std::string("НАЗНАЧИТЬ: ") + kActionTexts[static_cast<std::size_t>(m_binding)];
+    }
+    return "";
+}
+
+std::vector<PauseMenu::Line> PauseMenu::Lines() const {
+    std::vector<Line> lines;
+    const auto add = [&](std::string text) {
+        const bool selected = static_cast<int>(lines.size()) == m_selected;
+        lines.push_back({std::move(text), selected});
+    };
+    const auto selectedIs = [&](int item) { return m_selected == item; };
+    switch (m_screen) {
+        case Screen::Top:
+            add(kMenuContinue);
+            add("Музыка: " + Value(std::to_string(m_values.Music), selectedIs(kMusic)));
+            add("Эффекты: " + Value(std::to_string(m_values.Effects), selectedIs(kEffects)));
+            add("Управление");
+            add("Экран");
+            add("Пауза, когда окно не в фокусе: " + Value(OnOff(m_values.PauseOnFocusLoss), selectedIs(kFocusPause)));
+            add("Зал славы");
+            add(kMenuQuit);
+            break;
+        case Screen::Controls:
+            for (int a = 0; a < kControlActionCount; ++a) {
+                const auto action = static_cast<ControlAction>(a);
+                add(std::string(kActionTexts[static_cast<std::size_t>(a)]) + ":  " + KeysText(action) + "  ·  " +
+                    PadText(action));
+            }
+            add("Всё по умолчанию");
+            add("Назад");
+            break;
+        case Screen::Display: {
+            add("Режим: " + Value(m_values.FullScreen ? "полный экран" : "окно", selectedIs(kMode)));
+            add("Размер окна: " + Value(std::to_string(m_values.WindowSize.first) + " × " +
+                                            std::to_string(m_values.WindowSize.second),
+                                        selectedIs(kSize)));
+            add("Масштаб: " + Value(m_values.SharpScaling ? "целые кратные, чёткие пиксели" : "на весь экран, 4:3",
+                                    selectedIs(kScaling)));
+            add("Назад");
+            break;
+        }
+        case Screen::Hall: {
+            int place = 1;
+            for (const MenuHallRow& row : m_hall) {
+                const long long seconds = row.Row.Ticks / 60;
+                const std::string time = std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") +
+                                         std::to_string(seconds % 60);
+                add(std::to_string(place++) + ". " + row.Row.Name + "  " + std::to_string(row.Row.Frags) + "  " +
+                    time + "  " +
+                    (row.Verified == MenuHallRow::Check::Running    ? "проверяется…"
+                     : row.Verified == MenuHallRow::Check::Verified ? "проверена"
+                                                                    : "не проверена"));
+            }
+            if (m_hall.empty()) lines.push_back({kHallEmpty, false});
+            if (!m_hallNote.empty()) lines.push_back({m_hallNote, false});
+            lines.push_back({"Назад", m_selected == static_cast<int>(m_hall.size())});
+            break;
+        }
+        case Screen::Binding:
+            lines.push_back({"Нажмите клавишу или кнопку геймпада", false});
+            lines.push_back({"Backspace — оставить как было", false});
+            lines.push_back({"Esc (выход), F11 (экран) и клавиши для тестов не назначаются", false});
+            break;
+    }
+    return lines;
+}
+
+void DrawPauseMenu(platform::TextCanvas& canvas, const PauseMenu& menu, int screenWidth, int top) {
+    canvas.SetColor(kHudBlue);
+    canvas.SetHalo(kHudHalo, kHudHaloPx);
+    canvas.SetSizePt(kHudSizePt);
+    int y = top;
+    const auto centred = [&](const std::string& text) {
+        canvas.TextOut((screenWidth - canvas.TextSize(text).Width) / 2, y, text);
+        y += kLinePx;
+    };
+    const std::string title = menu.Title();
+    if (!title.empty()) {
+        centred(title);
+        y += kTitleGapPx;
+    }
+    for (const PauseMenu::Line& line : menu.Lines()) centred(line.Selected ? "»  " + line.Text + "  «" : line.Text);
+    if (!menu.Note().empty()) {
+        y += kTitleGapPx;
+        centred(menu.Note());
+    }
+}

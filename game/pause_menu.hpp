@@ -1,0 +1,115 @@
+// The menu under "ПАУЗА": what a player can change without leaving the game (volumes, keys and
+// pad buttons, the screen, pausing on focus loss), the hall of fame, and quitting. A model the
+// session drives with menu keys and reads back; it changes nothing of the game itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/hall_panel.hpp"
+#include "media/controls.hpp"
+#include "media/key_bindings.hpp"
+#include "platform/text_canvas.hpp"
+
+enum class MenuKey { Up, Down, Left, Right, Choose, Back };
+
+// What one press asked for or changed; the new values are the menu's Values().
+enum class MenuEvent {
+    None,
+    Continue,
+    Quit,
+    Music,
+    Effects,
+    PauseOnFocusLoss,
+    Controls,  // a key or pad button bound, or the defaults restored
+    FullScreen,
+    WindowSize,
+    Scaling,
+    HallOpened,  // the hall of fame's screen opened: its rows are due (SetHall)
+    Watch,       // a row of the hall of fame chosen: Watched()
+};
+
+struct MenuValues {
+    int Music = 100, Effects = 100;  // 0..100, in steps of 10
+    bool PauseOnFocusLoss = true;
+    bool FullScreen = true;
+    std::vector<std::pair<int, int>> WindowSizes{{800, 600}};  // the presets, smallest first
+    std::pair<int, int> WindowSize{800, 600};
+    bool SharpScaling = false;
+    KeyAssigns Keys = ReadKeyAssigns(StoredKeyAssigns());
+    CommandKeys Commands;
+    PadBindings Pad = DefaultPadBindings();
+};
+
+// A row of the hall of fame as the menu lists it: the panel's row and whether its run verified
+// again now, as --scores checks it.
+struct MenuHallRow {
+    enum class Check { Running, Verified, Failed };
+    HallPanelRow Row;
+    Check Verified = Check::Running;
+    bool Watchable = false;  // its run is kept
+};
+
+class PauseMenu {
+public:
+    enum class Screen { Top, Controls, Display, Hall, Binding };
+    static constexpr int kVolumeStep = 10;
+
+    // keyName: a key's name as the player reads it (SDL's); padName: a pad input's.
+    PauseMenu(MenuValues values, std::function<std::string(std::uint16_t)> keyName,
+              std::function<std::string(platform::PadInput)> padName);
+
+    void Open();  // the top screen, its first item: what every pause starts with
+    MenuEvent Press(MenuKey key);
+    // While binding: a key or pad button pressed. Backspace puts the binding off; a key that cannot
+    // be bound leaves a note saying why and the menu waiting.
+    MenuEvent BindKey(std::uint16_t virtualKey);
+    MenuEvent BindPadButton(int button);
+    bool Binding() const { return m_screen == Screen::Binding; }
+
+    Screen Current() const { return m_screen; }
+    int Selected() const { return m_selected; }
+    const MenuValues& Values() const { return m_values; }
+    MenuValues& Values() { return m_values; }  // what changed elsewhere (F11, a resized window)
+    void SetHall(std::vector<MenuHallRow> rows, std::string note);
+    int Watched() const { return m_watched; }
+
+    struct Line {
+        std::string Text;
+        bool Selected = false;
+    };
+    std::string Title() const;  // of the screen; empty on the top screen, under "ПАУЗА"
+    std::vector<Line> Lines() const;
+    const std::string& Note() const { return m_note; }  // a word under the lines: a refused key
+
+private:
+    int ItemCount() const;
+    MenuEvent Choose();
+    MenuEvent Change(int direction);
+    std::string KeysText(ControlAction action) const;
+    std::string PadText(ControlAction action) const;
+
+    MenuValues m_values;
+    std::function<std::string(std::uint16_t)> m_keyName;
+    std::function<std::string(platform::PadInput)> m_padName;
+    Screen m_screen = Screen::Top;
+    int m_selected = 0;
+    int m_parentSelected = 0;  // the top screen's item to come back to
+    ControlAction m_binding = ControlAction::Up;
+    std::string m_note;
+    std::vector<MenuHallRow> m_hall;
+    std::string m_hallNote;
+    int m_watched = -1;
+};
+
+// The texts the menu shows, in the game's Russian.
+inline constexpr const char* kMenuContinue = "Продолжить";
+inline constexpr const char* kMenuQuit = "Выход из игры";
+
+// Draws the menu over the held, dimmed pause frame in the HUD's blue with its pale halo: on the
+// top screen under the pause word in the middle (top: where its lines begin), on the others from
+// under the word moved up. Leaves the canvas for the caller to release.
+void DrawPauseMenu(platform::TextCanvas& canvas, const PauseMenu& menu, int screenWidth, int top);

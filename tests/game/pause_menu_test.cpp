@@ -1,0 +1,215 @@
+// The menu under the pause: moving through it, changing values within their limits, going back a
+// level, binding by pressing with the refusals said on screen, and its lines drawn as the HUD's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/hud.hpp"
+#include "game/pause_menu.hpp"
+#include "platform/headless_display.hpp"
+#include "platform/virtual_keys.hpp"
+
+namespace {
+
+PauseMenu Menu(MenuValues values = {}) {
+    return PauseMenu(
+        std::move(values),
+        [](std::uint16_t key) {
+            if (key == vk::kSpace) return std::string("Space");
+            return std::string(1, static_cast<char>(key));
+        },
+        [](platform::PadInput input) { return "b" + std::to_string(input.Index); });
+}
+
+std::string SelectedText(const PauseMenu& menu) {
+    for (const PauseMenu::Line& line : menu.Lines())
+        if (line.Selected) return line.Text;
+    return "";
+}
+
+void Go(PauseMenu& menu, MenuKey key, int times) {
+    for (int i = 0; i < times; ++i) menu.Press(key);
+}
+
+TEST(PauseMenu, TheTopScreenInItsOrderAndMovingWrapsAround) {
+    PauseMenu menu = Menu();
+    menu.Open();
+    const std::vector<std::string> starts = {"Продолжить", "Музыка", "Эффекты", "Управление", "Экран",
+                                             "Пауза, когда окно не в фокусе", "Зал славы", "Выход"};
+    const std::vector<PauseMenu::Line> lines = menu.Lines();
+    ASSERT_EQ(lines.size(), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(lines[i].Text.rfind(starts[i], 0), 0u) << lines[i].Text;
+    EXPECT_EQ(SelectedText(menu), "Продолжить");
+    menu.Press(MenuKey::Up);
+    EXPECT_EQ(menu.Selected(), 7) << "up from the first item is the last";
+    menu.Press(MenuKey::Down);
+    EXPECT_EQ(menu.Selected(), 0);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Continue);
+    EXPECT_EQ(menu.Press(MenuKey::Back), MenuEvent::Continue) << "back from the top goes on";
+    Go(menu, MenuKey::Up, 1);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Quit);
+}
+
+TEST(PauseMenu, VolumesMoveInTensWithinZeroToAHundred) {
+    MenuValues values;
+    values.Music = 100;
+    values.Effects = 30;
+    PauseMenu menu = Menu(values);
+    menu.Open();
+    menu.Press(MenuKey::Down);
+    EXPECT_EQ(menu.Press(MenuKey::Right), MenuEvent::Music);
+    EXPECT_EQ(menu.Values().Music, 100) << "no further than 100";
+    Go(menu, MenuKey::Left, 5);
+    EXPECT_EQ(menu.Values().Music, 50);
+    EXPECT_EQ(SelectedText(menu), "Музыка: ‹ 50 ›");
+    menu.Press(MenuKey::Down);
+    Go(menu, MenuKey::Left, 5);
+    EXPECT_EQ(menu.Values().Effects, 0) << "no lower than 0";
+    EXPECT_EQ(menu.Values().Music, 50);
+    menu.Press(MenuKey::Down);
+    menu.Press(MenuKey::Down);
+    menu.Press(MenuKey::Down);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::PauseOnFocusLoss);
+    EXPECT_FALSE(menu.Values().PauseOnFocusLoss);
+}
+
+TEST(PauseMenu, BackLeavesAScreenForTheItemThatOpenedIt) {
+    PauseMenu menu = Menu();
+    menu.Open();
+    Go(menu, MenuKey::Down, 4);  // the screen
+    menu.Press(MenuKey::Choose);
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Display);
+    EXPECT_EQ(menu.Title(), "ЭКРАН");
+    EXPECT_EQ(menu.Press(MenuKey::Back), MenuEvent::None);
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Top);
+    EXPECT_EQ(SelectedText(menu), "Экран");
+}
+
+TEST(PauseMenu, TheScreenItems) {
+    MenuValues values;
+    values.FullScreen = true;
+    values.WindowSizes = {{400, 300}, {800, 600}, {1600, 1200}};
+    values.WindowSize = {1000, 750};  // a size the player dragged the window to
+    PauseMenu menu = Menu(values);
+    menu.Open();
+    Go(menu, MenuKey::Down, 4);
+    menu.Press(MenuKey::Choose);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::FullScreen);
+    EXPECT_FALSE(menu.Values().FullScreen);
+    menu.Press(MenuKey::Down);
+    EXPECT_EQ(menu.Press(MenuKey::Left), MenuEvent::WindowSize);
+    EXPECT_EQ(menu.Values().WindowSize, (std::pair{800, 600})) << "left from a dragged size: the preset under it";
+    EXPECT_EQ(menu.Press(MenuKey::Left), MenuEvent::WindowSize);
+    EXPECT_EQ(menu.Press(MenuKey::Left), MenuEvent::None) << "no smaller than the smallest preset";
+    EXPECT_EQ(menu.Values().WindowSize, (std::pair{400, 300}));
+    Go(menu, MenuKey::Right, 5);
+    EXPECT_EQ(menu.Values().WindowSize, (std::pair{1600, 1200}));
+    menu.Press(MenuKey::Down);
+    EXPECT_EQ(menu.Press(MenuKey::Right), MenuEvent::Scaling);
+    EXPECT_TRUE(menu.Values().SharpScaling);
+}
+
+TEST(PauseMenu, BindingByPressingWithRefusalsSaidOnScreen) {
+    PauseMenu menu = Menu();
+    menu.Open();
+    Go(menu, MenuKey::Down, 3);
+    menu.Press(MenuKey::Choose);
+    ASSERT_EQ(menu.Current(), PauseMenu::Screen::Controls);
+    EXPECT_EQ(menu.Lines()[4].Text, "Огонь:  пробел  ·  b0, b5") << "fire's key and pad inputs, in words where they have them";
+    Go(menu, MenuKey::Down, 4);
+    menu.Press(MenuKey::Choose);
+    ASSERT_TRUE(menu.Binding());
+    EXPECT_EQ(menu.Title(), "НАЗНАЧИТЬ: Огонь");
+
+    EXPECT_EQ(menu.BindKey('G'), MenuEvent::None);
+    EXPECT_TRUE(menu.Binding()) << "a hidden key leaves the menu waiting";
+    EXPECT_NE(menu.Note().find("G"), std::string::npos);
+    EXPECT_EQ(menu.BindKey(vk::kF11), MenuEvent::None);
+    EXPECT_NE(menu.Note().find("F11"), std::string::npos);
+    EXPECT_EQ(menu.BindKey(vk::kEscape), MenuEvent::None);
+    EXPECT_NE(menu.Note().find("Esc"), std::string::npos);
+
+    EXPECT_EQ(menu.BindKey('F'), MenuEvent::Controls);
+    EXPECT_FALSE(menu.Binding());
+    EXPECT_TRUE(menu.Note().empty());
+    EXPECT_EQ(KeysOfAction(menu.Values().Keys, menu.Values().Commands, ControlAction::Fire), (ActionKeys{'F', 0, 0}));
+
+    menu.Press(MenuKey::Choose);  // fire again, put off with Backspace
+    EXPECT_EQ(menu.BindKey(vk::kBackspace), MenuEvent::None);
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Controls);
+
+    menu.Press(MenuKey::Choose);
+    EXPECT_EQ(menu.BindPadButton(platform::kPadB), MenuEvent::Controls);
+    EXPECT_EQ(menu.Values().Pad[static_cast<std::size_t>(ControlAction::Fire)][0],
+              (platform::PadInput{platform::PadInput::Kind::Button, platform::kPadB}));
+
+    Go(menu, MenuKey::Down, 3);  // "defaults"
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Controls);
+    EXPECT_EQ(menu.Values().Keys, MenuValues{}.Keys);
+    EXPECT_EQ(menu.Values().Pad, MenuValues{}.Pad);
+}
+
+TEST(PauseMenu, TheHallOfFameListsRowsAndWatchesOnlyAKeptRun) {
+    PauseMenu menu = Menu();
+    menu.Open();
+    using Check = MenuHallRow::Check;
+    Go(menu, MenuKey::Down, 6);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::HallOpened);
+    ASSERT_EQ(menu.Current(), PauseMenu::Screen::Hall);
+    EXPECT_EQ(menu.Lines()[0].Text, kHallEmpty);
+    menu.SetHall({{{"ann", 40, 3600, false}, Check::Running, true}, {{"bob", 12, 600, false}, Check::Failed, false}}, "");
+    EXPECT_EQ(menu.Lines()[0].Text, "1. ann  40  1:00  проверяется…");
+    menu.SetHall({{{"ann", 40, 3600, false}, Check::Verified, true}, {{"bob", 12, 600, false}, Check::Failed, false}}, "");
+    const auto lines = menu.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].Text, "1. ann  40  1:00  проверена");
+    EXPECT_EQ(lines[1].Text, "2. bob  12  0:10  не проверена");
+    menu.Press(MenuKey::Down);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None) << "bob's run is not kept";
+    EXPECT_FALSE(menu.Note().empty());
+    menu.Press(MenuKey::Up);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Watch);
+    EXPECT_EQ(menu.Watched(), 0);
+}
+
+TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
+    // where the session puts each screen: the top one under the pause word in the middle, the
+    // others under the word moved up
+    struct Case {
+        const char* what;
+        int downs;  // from the top screen's first item to the one that opens it; -1: the top screen
+        int top;
+    };
+    const Case cases[] = {{"top", -1, 334}, {"controls", 3, 114}, {"screen", 4, 114}, {"hall", 6, 114}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PauseMenu menu = Menu();
+        menu.Open();
+        std::vector<MenuHallRow> rows(
+            10, MenuHallRow{{"a name of thirty-two letters....", 999, 99999, false}, MenuHallRow::Check::Running, true});
+        menu.SetHall(rows, "");
+        if (c.downs >= 0) {
+            Go(menu, MenuKey::Down, c.downs);
+            menu.Press(MenuKey::Choose);
+        }
+        platform::RecordingCanvas canvas;
+        DrawPauseMenu(canvas, menu, 800, c.top);
+        canvas.Release();
+        platform::TextColor color{}, halo{};
+        int haloPx = 0, texts = 0;
+        for (const platform::CanvasCall& call : canvas.LastFrame()) {
+            if (call.What == platform::CanvasCall::Kind::Color) color = call.Color;
+            if (call.What == platform::CanvasCall::Kind::Halo) halo = call.Color, haloPx = call.HaloPx;
+            if (call.What != platform::CanvasCall::Kind::Text) continue;
+            ++texts;
+            EXPECT_TRUE(color.R == kHudBlue.R && color.G == kHudBlue.G && color.B == kHudBlue.B) << call.Text;
+            EXPECT_TRUE(halo.R == kHudHalo.R && halo.G == kHudHalo.G && halo.B == kHudHalo.B) << call.Text;
+            EXPECT_EQ(haloPx, kHudHaloPx) << call.Text;
+            EXPECT_LE(call.Y + 24, 568) << "over the weapon line: " << call.Text;
+        }
+        EXPECT_GE(texts, 4);
+    }
+}
+
+}  // namespace
