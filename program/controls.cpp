@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "platform/sdl_input.hpp"
 
@@ -35,10 +36,12 @@ std::optional<std::string> ReservedKey(std::uint8_t code) {
     }
 }
 
+// emptyIsNone: a line naming nothing leaves the action without any input (a pad line the menu
+// wrote for an action whose buttons went to others)
 template <class Slot, std::size_t N, class Resolve>
 void BindLines(std::span<const BindingLine> lines, const std::string& file, const char* section,
                std::vector<std::string>& messages, Resolve resolve,
-               const std::function<void(ControlAction, const std::array<Slot, N>&)>& apply) {
+               const std::function<void(ControlAction, const std::array<Slot, N>&)>& apply, bool emptyIsNone) {
     for (const BindingLine& line : lines) {
         const std::string where = file + ":" + std::to_string(line.Line) + ": [" + section + "] " + line.Action;
         const std::optional<ControlAction> action = ControlActionOfName(line.Action);
@@ -48,6 +51,10 @@ void BindLines(std::span<const BindingLine> lines, const std::string& file, cons
             continue;
         }
         const std::vector<std::string> names = SplitNames(line.Names);
+        if (emptyIsNone && names.size() == 1 && names[0].empty()) {
+            apply(*action, {});
+            continue;
+        }
         if (names.size() > N) {
             messages.push_back(where + ": " + std::to_string(names.size()) + " names, at most " + std::to_string(N) +
                                "; the default is kept");
@@ -86,7 +93,7 @@ void BindKeys(Controls& controls, std::span<const BindingLine> lines, const std:
                 for (std::size_t i = 0; i < kActionSlots; ++i) row[i] = keys[i];
             }
         };
-    BindLines<std::uint16_t, kActionSlots>(lines, file, "keys", messages, resolve, apply);
+    BindLines<std::uint16_t, kActionSlots>(lines, file, "keys", messages, resolve, apply, false);
 }
 
 void BindPad(Controls& controls, std::span<const BindingLine> lines, const std::string& file,
@@ -107,5 +114,18 @@ void BindPad(Controls& controls, std::span<const BindingLine> lines, const std::
         [&controls](ControlAction action, const std::array<platform::PadInput, kPadSlots>& inputs) {
             controls.Pad[static_cast<std::size_t>(action)] = inputs;
         };
-    BindLines<platform::PadInput, kPadSlots>(lines, file, "pad", messages, resolve, apply);
+    BindLines<platform::PadInput, kPadSlots>(lines, file, "pad", messages, resolve, apply, true);
+}
+
+Controls ReadControls(const SettingsFile& file, std::vector<std::string>& messages) {
+    Controls controls;
+    const auto lines = [&file](std::string_view section) {
+        std::vector<BindingLine> out;
+        if (const SettingsFile::Section* found = file.FindSection(section))
+            for (const auto& [action, entry] : found->Keys) out.push_back({action, entry.Value, entry.Line});
+        return out;
+    };
+    BindKeys(controls, lines("keys"), file.Path.string(), messages);
+    BindPad(controls, lines("pad"), file.Path.string(), messages);
+    return controls;
 }

@@ -9,6 +9,7 @@
 
 #include "media/controls.hpp"
 #include "media/key_bindings.hpp"
+#include "program/settings.hpp"
 
 struct Controls {
     KeyAssigns Keys = ReadKeyAssigns(StoredKeyAssigns());
@@ -26,8 +27,12 @@ struct BindingLine {
 
 // Applies the lines to controls, each in full or not at all: a line with a name that is not an
 // action, a key or pad input SDL does not know, a reserved key, or more names than the action has
-// slots keeps that action's binding and adds one message "FILE:LINE: ..." to messages.
+// slots keeps that action's binding and adds one message "FILE:LINE: ..." to messages. A [pad]
+// line naming nothing leaves its action with no pad input.
 void BindKeys(Controls& controls, std::span<const BindingLine> lines, const std::string& file,
               std::vector<std::string>& messages);
 void BindPad(Controls& controls, std::span<const BindingLine> lines, const std::string& file,
              std::vector<std::string>& messages);
+
+// The defaults, moved by the settings file's [keys] and [pad] sections.
+Controls ReadControls(const SettingsFile& file, std::vector<std::string>& messages);

@@ -3,11 +3,6 @@
 // command line or recording (before any window), 1 when the game cannot start, a recording
 // could not be written whole or a replay played out differently, 3 when a recording of another
 // version parts from this one.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -22,13 +17,13 @@
 
 #include "game/form.hpp"
 #include "game/hall_panel.hpp"
-#include "game/pause_menu.hpp"
 #include "platform/sdl_app.hpp"
 #include "platform/sdl_input.hpp"
 #include "program/command_line.hpp"
 #include "program/controls.hpp"
 #include "program/kept_file.hpp"
 #include "program/measuring_probe.hpp"
+#include "program/menu_host.hpp"
 #include "program/run_check.hpp"
 #include "program/run_keeper.hpp"
 #include "program/scores.hpp"
@@ -54,16 +49,8 @@ int PrintAndExit(const std::string& text) {
 // The defaults, moved by the settings file's [keys] and [pad] sections; a line that names what is
 // not there costs only its own action.
 Controls PlayerControls(const SettingsFile& file) {
-    Controls controls;
-    const auto lines = [&file](std::string_view section) {
-        std::vector<BindingLine> out;
-        if (const SettingsFile::Section* found = file.FindSection(section))
-            for (const auto& [action, entry] : found->Keys) out.push_back({action, entry.Value, entry.Line});
-        return out;
-    };
     std::vector<std::string> messages;
-    BindKeys(controls, lines("keys"), file.Path.string(), messages);
-    BindPad(controls, lines("pad"), file.Path.string(), messages);
+    Controls controls = ReadControls(file, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
     return controls;
 }
@@ -226,175 +213,6 @@ void SetUpSession(Plan& plan, const Controls& controls, TForm1& window, PlaySess
     }
 }
 
-// A kept run watched from the hall of fame, in a window of its own: this program started again with
-// --replay up to the end of that game. The game in this window stays paused meanwhile.
-class RunWatch {
-public:
-    RunWatch() = default;
-    RunWatch(const RunWatch&) = delete;
-    RunWatch& operator=(const RunWatch&) = delete;
-    ~RunWatch() {
-        if (Running()) ::kill(m_pid, SIGTERM), ::waitpid(m_pid, nullptr, 0);
-    }
-    bool Running() {
-        if (m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
-        return m_pid > 0;
-    }
-    void Start(const std::string& file, std::int64_t untilTick, bool fullScreen) {
-        if (Running()) return;
-        const std::string until = std::to_string(untilTick);
-        std::vector<char*> argv{const_cast<char*>("talverines"),  // posix_spawn's API only
-                                const_cast<char*>(fullScreen ? "--fullscreen" : "--window"),
-                                const_cast<char*>("--replay"),
-                                const_cast<char*>(file.c_str()),
-                                const_cast<char*>("--until"),
-                                const_cast<char*>(until.c_str()),
-                                nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // nothing of this game's: its window, its recording
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);  // what SDL ignored here is not ignored there
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        if (::posix_spawn(&m_pid, kThisProgram, &actions, &attributes, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-// The pause menu's side that is the program's: the screen, what is kept, the hall of fame with its
-// runs checked again as --scores checks them, and watching one.
-class MenuHost {
-public:
-    MenuHost(Plan& plan, platform::SdlApplication& app, const Controls& controls)
-        : Menu(ValuesOf(plan, app, controls), KeyName, platform::PadInputName), m_plan(plan), m_app(app) {
-        app.SetSharpScaling(plan.Kept.SharpScaling);
-    }
-    ~MenuHost() {
-        for (RunCheck& check : m_checks) check.Detach();  // quitting waits for none
-    }
-
-    void Changed(MenuEvent event) {
-        const MenuValues& values = Menu.Values();
-        Settings& chosen = m_plan.Chosen;
-        switch (event) {
-            case MenuEvent::Music: chosen.Music = values.Music; break;
-            case MenuEvent::Effects: chosen.Effects = values.Effects; break;
-            case MenuEvent::PauseOnFocusLoss: chosen.PauseOnFocusLoss = values.PauseOnFocusLoss; break;
-            case MenuEvent::Scaling:
-                chosen.SharpScaling = values.SharpScaling;
-                m_app.SetSharpScaling(values.SharpScaling);
-                break;
-            case MenuEvent::FullScreen:
-                m_app.SetScreenMode(values.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window);
-                break;
-            case MenuEvent::WindowSize: m_app.SetWindowSize(values.WindowSize.first, values.WindowSize.second); break;
-            case MenuEvent::Controls:
-                for (int a = 0; a < kControlActionCount; ++a) {
-                    const auto action = static_cast<ControlAction>(a);
-                    std::string keys, pad;
-                    for (const std::uint16_t key : KeysOfAction(values.Keys, values.Commands, action))
-                        if (key != 0) keys += (keys.empty() ? "" : ", ") + KeyName(key);
-                    for (const platform::PadInput& input : values.Pad[static_cast<std::size_t>(a)])
-                        if (input.Is != platform::PadInput::Kind::None)
-                            pad += (pad.empty() ? "" : ", ") + platform::PadInputName(input);
-                    chosen.KeyNames[static_cast<std::size_t>(a)] = keys;
-                    chosen.PadNames[static_cast<std::size_t>(a)] = pad;
-                }
-                break;
-            case MenuEvent::Continue:  // kept as the pause ends, not only at the end of the run
-                KeepWhatThePlayerChanged(m_app, m_plan.Line, m_plan.Saved, m_plan.Chosen, m_plan.SettingsPath);
-                break;
-            case MenuEvent::HallOpened: OpenHall(); break;
-            case MenuEvent::Watch: {
-                const HallEntry& entry = m_hall.at(static_cast<std::size_t>(Menu.Watched()));
-                m_watch.Start((m_plan.Folders.Data / kRunsFolderName / entry.RunFile).string(),
-                              entry.EndTick,
-                              m_app.CurrentScreenMode() == platform::ScreenMode::FullScreen);
-                break;
-            }
-            default: break;
-        }
-    }
-
-    // Every idle pass: F11 and a dragged window change what the menu shows, and checks end.
-    void Poll(bool paused) {
-        if (!paused) return;
-        MenuValues& values = Menu.Values();
-        values.FullScreen = m_app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
-        if (!values.FullScreen) m_app.WindowSize(values.WindowSize.first, values.WindowSize.second);
-        bool changed = false;
-        for (std::size_t i = 0; i < m_checks.size(); ++i) {
-            if (m_rows[i].Verified != MenuHallRow::Check::Running) continue;
-            if (const std::optional<int> status = m_checks[i].Poll()) {
-                m_rows[i].Verified = *status == kVerified ? MenuHallRow::Check::Verified : MenuHallRow::Check::Failed;
-                changed = true;
-            }
-        }
-        if (changed) Menu.SetHall(m_rows, m_note);
-    }
-
-    PauseMenu Menu;
-
-private:
-    static std::string KeyName(std::uint16_t key) { return platform::VirtualKeyName(static_cast<std::uint8_t>(key)); }
-
-    static MenuValues ValuesOf(const Plan& plan, platform::SdlApplication& app, const Controls& controls) {
-        MenuValues values;
-        values.Music = plan.Kept.Music;
-        values.Effects = plan.Kept.Effects;
-        values.PauseOnFocusLoss = plan.Kept.PauseOnFocusLoss;
-        values.SharpScaling = plan.Kept.SharpScaling;
-        values.FullScreen = app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
-        values.WindowSizes = app.WindowSizes();
-        app.WindowSize(values.WindowSize.first, values.WindowSize.second);
-        values.Keys = controls.Keys;
-        values.Commands = controls.Commands;
-        values.Pad = controls.Pad;
-        return values;
-    }
-
-    // The table as on disk now, each run checked again in a process of its own.
-    void OpenHall() {
-        for (RunCheck& check : m_checks) check.Detach();
-        m_checks.clear();
-        m_rows.clear();
-        m_hall.clear();
-        m_note.clear();
-        if (m_plan.Folders.Data.empty()) {
-            m_note = kHallNotSaved;
-        } else {
-            std::vector<std::string> messages;
-            m_hall = ReadHall(m_plan.Folders.Data, messages);
-            for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
-        }
-        for (const HallEntry& e : m_hall) {
-            const std::filesystem::path run = m_plan.Folders.Data / kRunsFolderName / e.RunFile;
-            std::error_code error;
-            const bool kept = std::filesystem::exists(run, error);
-            m_checks.emplace_back(kept ? run.string() : std::string("/nonexistent"), 0, e.EndTick, e.Frags, e.Ticks);
-            m_rows.push_back({{e.Name, e.Frags, e.Ticks, false}, MenuHallRow::Check::Running, kept});
-        }
-        Menu.SetHall(m_rows, m_note);
-    }
-
-    Plan& m_plan;
-    platform::SdlApplication& m_app;
-    std::vector<HallEntry> m_hall;
-    std::vector<RunCheck> m_checks;
-    std::vector<MenuHallRow> m_rows;
-    std::string m_note;
-    RunWatch m_watch;
-};
-
 platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::optional<RunKeeper>& keeper,
                                    MenuHost* menu) {
     platform::LoopHandlers handlers;
@@ -473,7 +291,9 @@ int Play(Plan& plan, platform::SdlApplication& app) {
     if (plan.Played) {
         session.ShowWatchLine();
     } else {
-        menu.emplace(plan, app, controls);
+        menu.emplace(app, session, controls, plan.Kept, plan.Chosen, plan.Folders.Data, [&plan, &app] {
+            KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
+        });
         session.SetMenu(&menu->Menu, [&menu](MenuEvent event) { menu->Changed(event); });
     }
     platform::LoopHandlers handlers = HandlersFor(*form, session, plan.Keeper, menu ? &*menu : nullptr);

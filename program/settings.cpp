@@ -212,6 +212,11 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::vector<std::st
 
 std::string BoolText(bool value) { return value ? "true" : "false"; }
 
+// "key = value", or "key =" for an empty value
+std::string Assignment(std::string_view key, std::string_view value) {
+    return std::string(key) + (value.empty() ? " =" : " = " + std::string(value));
+}
+
 }  // namespace
 
 const SettingsFile::Section* SettingsFile::FindSection(std::string_view name) const {
@@ -344,6 +349,8 @@ std::string SettingsText(const Settings& settings) {
         const char* Key;
         std::string Value;
         bool IsDefault;
+        bool MayBeEmpty = false;  // a pad line naming nothing; an empty name would not read back
+        bool Written() const { return MayBeEmpty || !Value.empty(); }
     };
     const Settings defaults;
     std::vector<Owned> owned;
@@ -357,8 +364,8 @@ std::string SettingsText(const Settings& settings) {
     for (int a = 0; a < kControlActionCount; ++a) {
         const char* action = ControlActionName(static_cast<ControlAction>(a));
         const std::size_t i = static_cast<std::size_t>(a);
-        if (!settings.KeyNames[i].empty()) owned.push_back({"keys", action, settings.KeyNames[i], false});
-        if (!settings.PadNames[i].empty()) owned.push_back({"pad", action, settings.PadNames[i], false});
+        if (settings.KeyNames[i]) owned.push_back({"keys", action, *settings.KeyNames[i], false});
+        if (settings.PadNames[i]) owned.push_back({"pad", action, *settings.PadNames[i], false, true});
     }
 
     if (file.Lines.empty()) {
@@ -373,7 +380,7 @@ std::string SettingsText(const Settings& settings) {
             auto& keys = section->Keys;
             const auto key = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == o.Key; });
             if (key != keys.end()) {
-                if (!o.Value.empty()) key->second.Value = o.Value;
+                if (o.Written()) key->second.Value = o.Value;
             } else if (!o.IsDefault) {
                 keys.push_back({o.Key, {o.Value, 0}});
             }
@@ -383,7 +390,7 @@ std::string SettingsText(const Settings& settings) {
             if (s.Keys.empty()) continue;
             if (!text.empty()) text += "\n";
             text += "[" + s.Name + "]\n";
-            for (const auto& [key, entry] : s.Keys) text += key + " = " + entry.Value + "\n";
+            for (const auto& [key, entry] : s.Keys) text += Assignment(key, entry.Value) + "\n";
         }
         return text;
     }
@@ -394,9 +401,9 @@ std::string SettingsText(const Settings& settings) {
     std::vector<std::vector<std::string>> after(lines.size() + 1);  // lines inserted after line i
     std::vector<std::pair<std::string, std::vector<std::string>>> newSections;
     for (const Owned& o : owned) {
-        const std::string line = std::string(o.Key) + " = " + o.Value;
+        const std::string line = Assignment(o.Key, o.Value);
         if (const SettingsEntry* entry = file.Find(o.Section, o.Key)) {
-            if (entry->Value != o.Value && !o.Value.empty()) lines[static_cast<std::size_t>(entry->Line - 1)] = line;
+            if (entry->Value != o.Value && o.Written()) lines[static_cast<std::size_t>(entry->Line - 1)] = line;
             continue;
         }
         if (o.IsDefault) continue;  // a default is written only once the player has changed it

@@ -5,6 +5,7 @@
 //   [sound]   music = 0..100, effects = 0..100                 volumes
 //   [play]    pause_on_focus_loss = true|false
 //   [keys], [pad]  left, right, up, down, fire, pause, new_game = comma-separated names
+//                  (an empty [pad] line: no pad input for that action)
 // Read with inih. A value that is not understood costs only that value (one line on standard
 // error naming the file and line, the default kept); a file that is not an INI file at all is
 // moved aside as settings.ini.bad and the game goes on with what could be read.
@@ -57,8 +58,9 @@ struct Settings {
     bool PauseOnFocusLoss = true;
     bool SharpScaling = false;
     // Bindings chosen in the game's menu, as SDL names them, per action in ControlAction's order;
-    // empty: the line is left as the file has it ([keys] and [pad] are read by the controls).
-    std::array<std::string, kControlActionCount> KeyNames, PadNames;
+    // nullopt: the line is left as the file has it ([keys] and [pad] are read by the controls). An
+    // empty pad line is an action with no pad input.
+    std::array<std::optional<std::string>, kControlActionCount> KeyNames, PadNames;
     SettingsFile File;  // everything as read
 
     // the values of the settings' table and the menu's bindings, not the file: whether there is

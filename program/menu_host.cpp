@@ -1,0 +1,196 @@
+#include "program/menu_host.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "game/hall_panel.hpp"
+#include "platform/sdl_input.hpp"
+#include "session/verify.hpp"
+
+namespace {
+
+std::string KeyName(std::uint16_t key) { return platform::VirtualKeyName(static_cast<std::uint8_t>(key)); }
+
+MenuValues ValuesOf(const Settings& atStart, platform::SdlApplication& app, const Controls& controls) {
+    MenuValues values;
+    values.Music = atStart.Music;
+    values.Effects = atStart.Effects;
+    values.PauseOnFocusLoss = atStart.PauseOnFocusLoss;
+    values.SharpScaling = atStart.SharpScaling;
+    values.FullScreen = app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
+    values.WindowSizes = app.WindowSizes();
+    app.WindowSize(values.WindowSize.first, values.WindowSize.second);
+    values.Keys = controls.Keys;
+    values.Commands = controls.Commands;
+    values.Pad = controls.Pad;
+    return values;
+}
+
+}  // namespace
+
+RunWatch::~RunWatch() {
+    if (Running()) ::kill(m_pid, SIGTERM), ::waitpid(m_pid, nullptr, 0);
+}
+
+bool RunWatch::Running() {
+    if (m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
+    return m_pid > 0;
+}
+
+void RunWatch::Start(const std::string& file, std::int64_t untilTick, bool fullScreen) {
+    if (Running()) return;
+    const std::string until = std::to_string(untilTick);
+    std::vector<char*> argv{const_cast<char*>("talverines"),  // posix_spawn's API only
+                            const_cast<char*>(fullScreen ? "--fullscreen" : "--window"),
+                            const_cast<char*>("--replay"),
+                            const_cast<char*>(file.c_str()),
+                            const_cast<char*>("--until"),
+                            const_cast<char*>(until.c_str()),
+                            nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // nothing of this game's: its window, its recording
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);  // what SDL ignored here is not ignored there
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (::posix_spawn(&m_pid, kThisProgram, &actions, &attributes, argv.data(), environ) != 0) m_pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+BindingNames NamesOfBindings(const MenuValues& values) {
+    BindingNames names;
+    for (int a = 0; a < kControlActionCount; ++a) {
+        const auto action = static_cast<ControlAction>(a);
+        const auto i = static_cast<std::size_t>(a);
+        for (const std::uint16_t key : KeysOfAction(values.Keys, values.Commands, action)) {
+            const std::string name = key == 0 ? std::string() : KeyName(key);
+            if (!name.empty()) names.Keys[i] += (names.Keys[i].empty() ? "" : ", ") + name;
+        }
+        for (const platform::PadInput& input : values.Pad[i]) {
+            const std::string name =
+                input.Is == platform::PadInput::Kind::None ? std::string() : platform::PadInputName(input);
+            if (!name.empty()) names.Pad[i] += (names.Pad[i].empty() ? "" : ", ") + name;
+        }
+    }
+    return names;
+}
+
+MenuHost::MenuHost(platform::SdlApplication& app, PlaySession& session, const Controls& controls,
+                   const Settings& atStart, Settings& chosen, std::filesystem::path dataFolder,
+                   std::function<void()> keep)
+    : Menu(ValuesOf(atStart, app, controls), KeyName, platform::PadInputName),
+      m_app(app),
+      m_session(session),
+      m_chosen(chosen),
+      m_data(std::move(dataFolder)),
+      m_keep(std::move(keep)) {
+    app.SetSharpScaling(atStart.SharpScaling);
+}
+
+MenuHost::~MenuHost() {
+    for (std::optional<RunCheck>& check : m_checks)
+        if (check) check->Detach();  // quitting waits for none
+}
+
+void MenuHost::Changed(MenuEvent event) {
+    const MenuValues& values = Menu.Values();
+    switch (event) {
+        case MenuEvent::Music: m_chosen.Music = values.Music; break;
+        case MenuEvent::Effects: m_chosen.Effects = values.Effects; break;
+        case MenuEvent::PauseOnFocusLoss: m_chosen.PauseOnFocusLoss = values.PauseOnFocusLoss; break;
+        case MenuEvent::Scaling:
+            m_chosen.SharpScaling = values.SharpScaling;
+            m_app.SetSharpScaling(values.SharpScaling);
+            break;
+        case MenuEvent::FullScreen:
+            m_app.SetScreenMode(values.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window);
+            break;
+        case MenuEvent::WindowSize: m_app.SetWindowSize(values.WindowSize.first, values.WindowSize.second); break;
+        case MenuEvent::Controls: {
+            const BindingNames names = NamesOfBindings(values);
+            for (std::size_t a = 0; a < names.Keys.size(); ++a) {
+                m_chosen.KeyNames[a] = names.Keys[a];
+                m_chosen.PadNames[a] = names.Pad[a];
+            }
+            // the keys' line names the pause key bound now
+            m_session.SetPauseKeyName(KeyName(values.Commands.Pause[0]));
+            break;
+        }
+        case MenuEvent::Continue: m_keep(); break;  // kept as the pause ends, not only at the end of the run
+        case MenuEvent::HallOpened: OpenHall(); break;
+        case MenuEvent::Watch: {
+            const HallEntry& entry = m_hall.at(static_cast<std::size_t>(Menu.Watched()));
+            m_watch.Start((m_data / kRunsFolderName / entry.RunFile).string(),
+                          entry.EndTick,
+                          m_app.CurrentScreenMode() == platform::ScreenMode::FullScreen);
+            break;
+        }
+        default: break;
+    }
+}
+
+void MenuHost::Poll(bool paused) {
+    if (!paused) return;
+    MenuValues& values = Menu.Values();
+    values.FullScreen = m_app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
+    if (!values.FullScreen) m_app.WindowSize(values.WindowSize.first, values.WindowSize.second);
+    bool ended = false;
+    for (std::size_t i = 0; i < m_checks.size(); ++i) {
+        if (!m_checks[i] || m_status[i]) continue;
+        m_status[i] = m_checks[i]->Poll();
+        ended = ended || m_status[i].has_value();
+    }
+    if (ended) ShowVerdicts();
+}
+
+void MenuHost::OpenHall() {
+    for (std::optional<RunCheck>& check : m_checks)
+        if (check) check->Detach();
+    m_checks.clear();
+    m_status.clear();
+    m_hall.clear();
+    m_note.clear();
+    if (m_data.empty()) {
+        m_note = kHallNotSaved;
+    } else {
+        std::vector<std::string> messages;
+        m_hall = ReadHall(m_data, messages);
+        for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
+    }
+    for (const HallEntry& e : m_hall) {
+        std::error_code error;
+        const bool kept = std::filesystem::exists(m_data / kRunsFolderName / e.RunFile, error);
+        m_checks.emplace_back();
+        if (kept) m_checks.back().emplace(RunCheck::ExistingEntry{}, m_data, e);  // its seal and its run, as --scores
+        m_status.push_back(kept ? std::nullopt : std::optional<int>(kUnreadable));
+    }
+    ShowVerdicts();
+}
+
+// As --scores says it: verified only when the entry's seal holds, its run replays to its figures,
+// and no line above that verified names the same game.
+void MenuHost::ShowVerdicts() {
+    m_rows.clear();
+    for (std::size_t i = 0; i < m_hall.size(); ++i) {
+        const HallEntry& e = m_hall[i];
+        MenuHallRow::Check check = MenuHallRow::Check::Running;
+        if (m_status[i]) {
+            bool copy = false;
+            for (std::size_t j = 0; j < i; ++j)
+                copy = copy || (m_status[j] == kVerified && SameGame(m_hall[j], e));
+            check = *m_status[i] == kVerified && !copy ? MenuHallRow::Check::Verified : MenuHallRow::Check::Failed;
+        }
+        m_rows.push_back({{e.Name, e.Frags, e.Ticks, false}, check, m_checks[i].has_value()});
+    }
+    Menu.SetHall(m_rows, m_note);
+}

@@ -1,0 +1,77 @@
+// The pause menu's side that is the program's: the screen, what is kept in settings.ini, the hall
+// of fame with its runs checked again as --scores checks them, and watching one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/pause_menu.hpp"
+#include "platform/sdl_app.hpp"
+#include "program/controls.hpp"
+#include "program/hall_of_fame.hpp"
+#include "program/run_check.hpp"
+#include "program/settings.hpp"
+#include "session/session.hpp"
+
+// A kept run watched from the hall of fame, in a window of its own: this program started again with
+// --replay up to the end of that game. The game in the first window stays paused meanwhile.
+class RunWatch {
+public:
+    RunWatch() = default;
+    RunWatch(const RunWatch&) = delete;
+    RunWatch& operator=(const RunWatch&) = delete;
+    ~RunWatch();  // a watch still open is closed with the game
+
+    bool Running();
+    void Start(const std::string& file, std::int64_t untilTick, bool fullScreen);
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The [keys] and [pad] lines of the menu's bindings, per action in ControlAction's order, as SDL
+// names them: what the reader gives back as the same bindings. A pad line is empty for an action
+// left with no pad input; a key line never is, since binding a key swaps.
+struct BindingNames {
+    std::array<std::string, kControlActionCount> Keys, Pad;
+};
+BindingNames NamesOfBindings(const MenuValues& values);
+
+class MenuHost {
+public:
+    // atStart: the settings as read; chosen: what the menu chose since, for keep() to save.
+    MenuHost(platform::SdlApplication& app, PlaySession& session, const Controls& controls, const Settings& atStart,
+             Settings& chosen, std::filesystem::path dataFolder, std::function<void()> keep);
+    ~MenuHost();
+    MenuHost(const MenuHost&) = delete;
+    MenuHost& operator=(const MenuHost&) = delete;
+
+    void Changed(MenuEvent event);
+    // Every idle pass: F11 and a dragged window change what the menu shows, and checks end.
+    void Poll(bool paused);
+
+    PauseMenu Menu;
+
+private:
+    void OpenHall();  // the table as on disk now, each entry checked again in a process of its own
+    void ShowVerdicts();
+
+    platform::SdlApplication& m_app;
+    PlaySession& m_session;
+    Settings& m_chosen;
+    std::filesystem::path m_data;
+    std::function<void()> m_keep;
+    std::vector<HallEntry> m_hall;
+    std::vector<std::optional<RunCheck>> m_checks;  // none for an entry whose run is gone
+    std::vector<std::optional<int>> m_status;       // each check's exit status once it ended
+    std::vector<MenuHallRow> m_rows;
+    std::string m_note;
+    RunWatch m_watch;
+};
