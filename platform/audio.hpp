@@ -21,6 +21,9 @@ public:
     virtual void SetPaused(bool paused) { (void)paused; }   // silenced while the player pauses; resumes where it was
     // The player's volume for one wave, 0..100 (100: as recorded); a device without volumes ignores it.
     virtual void SetVolume(int wave, int percent) { (void)wave, (void)percent; }
+    // While paused: the wave sounds alone for a moment at its volume now, from its start, so a
+    // volume chosen in the pause is heard at once; what the pause holds stays held. Playing, nothing.
+    virtual void Audition(int wave) { (void)wave; }
 
     // A phrase over the game that is none of the catalogue's waves (the end of a game's sting): loaded
     // once, played once from its start (not looped), held by the pause and faded by the focus and by

@@ -25,6 +25,7 @@ public:
     void SetFocus(bool focused) override;
     void SetPaused(bool paused) override;
     void SetVolume(int wave, int percent) override;
+    void Audition(int wave) override { Auditions.push_back(wave); }
     void PlayPhrase() override { Phrase.push_back(true); }
     void StopPhrase() override { Phrase.push_back(false); }
 
@@ -32,6 +33,7 @@ public:
     std::vector<AudioCall> Calls;
     std::vector<bool> Phrase;  // the phrase's plays (true) and stops (false), apart from the waves' calls
     std::array<int, kWaveSlots> Volumes{100, 100, 100, 100, 100, 100};  // as last set
+    std::vector<int> Auditions;  // the waves heard alone in the pause, apart from the waves' calls
 
 private:
     std::array<bool, kWaveSlots> m_playing{};

@@ -28,11 +28,13 @@ constexpr int kBufferFrames = 1024;
 constexpr int kVoicesPerWave = 3;
 constexpr int kPhraseSlot = kWaveSlots;  // after the catalogue's waves
 constexpr int kSlots = kWaveSlots + 1;
-constexpr int kMixerChannels = kSlots * kVoicesPerWave;
+constexpr int kAuditionChannel = kSlots * kVoicesPerWave;  // one voice more: a wave heard in the pause
+constexpr int kMixerChannels = kAuditionChannel + 1;
 constexpr int kFadeInFrames = kOutputRateHz * 2 / 1000;       // 2 ms: keeps a cue's attack
 constexpr int kFadeOutFrames = kOutputRateHz * 8 / 1000;      // 8 ms: too short to hear as a fade
 constexpr int kMasterFadeFrames = kOutputRateHz * 12 / 1000;  // pause, resume, focus
 constexpr int kExpireAfterFadeMs = 60;                        // a faded voice is halted once it is surely silent
+constexpr int kAuditionFrames = kOutputRateHz * 6 / 10;       // 0.6 s of a wave heard in the pause, then faded
 // SetPaused waits this long at most for the mix to fade before holding the channels, and closing
 // before it lets the device go (a device that stalls must not hang the game).
 constexpr auto kPauseFadeWait = std::chrono::milliseconds(250);
@@ -47,6 +49,7 @@ struct Ramp {
     std::atomic<float> Level{0.0F};
     std::atomic<float> Target{0.0F};
     std::atomic<float> Step{1.0F};   // per frame
+    std::atomic<int> FadeAfter{-1};  // frames until the level fades out by itself; -1: never
     int Channels = kOutputChannels;  // samples to a frame, as the device mixes
 
     void MoveTo(float target, int frames) {
@@ -61,6 +64,13 @@ struct Ramp {
     void Apply(void* stream, int bytes) {
         auto* s = static_cast<std::int16_t*>(stream);
         const int frames = bytes / (2 * Channels);
+        if (const int after = FadeAfter.load(std::memory_order_relaxed); after >= 0) {
+            FadeAfter.store(after > frames ? after - frames : -1, std::memory_order_relaxed);
+            if (after <= frames) {
+                Step.store(1.0F / static_cast<float>(kFadeOutFrames), std::memory_order_relaxed);
+                Target.store(0.0F, std::memory_order_relaxed);
+            }
+        }
         float level = Level.load(std::memory_order_relaxed);
         const float target = Target.load(std::memory_order_relaxed);
         const float step = Step.load(std::memory_order_relaxed);
@@ -148,9 +158,29 @@ public:
             WaitForSilence();
             Mix_Pause(-1);
         } else {
+            if (!m_master.Silent()) {  // a wave was heard in the pause: gone before the held ones go on
+                m_master.MoveTo(0.0F, kMasterFadeFrames);
+                WaitForSilence();
+            }
+            Mix_HaltChannel(kAuditionChannel);
             Mix_Resume(-1);
             FollowMaster();
         }
+    }
+
+    // The wave's own chunk on a voice of its own, looped so a short cue still lasts, faded out by
+    // its ramp; the master fades in, while every held voice stays paused and silent.
+    void Audition(int wave) override {
+        Mix_Chunk* chunk = m_chunks[Slot(wave)].get();
+        if (!m_paused || !chunk) return;
+        Mix_HaltChannel(kAuditionChannel);  // its ramp goes with it
+        m_voices[kAuditionChannel].Level.store(0.0F, std::memory_order_relaxed);
+        m_voices[kAuditionChannel].MoveTo(1.0F, kFadeInFrames);
+        m_voices[kAuditionChannel].FadeAfter.store(kAuditionFrames, std::memory_order_relaxed);
+        Mix_RegisterEffect(kAuditionChannel, &ApplyRamp, nullptr, &m_voices[kAuditionChannel]);
+        Mix_Volume(kAuditionChannel, m_volumes[static_cast<std::size_t>(wave)]);
+        Mix_PlayChannelTimed(kAuditionChannel, chunk, -1, kAuditionFrames * 1000 / kOutputRateHz + kExpireAfterFadeMs);
+        if (!m_away) m_master.MoveTo(1.0F, kMasterFadeFrames);
     }
 
     // a wave sounds on any of its voices, so the wave's volume is every one of theirs

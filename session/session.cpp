@@ -140,10 +140,14 @@ void PlaySession::CarryOut(MenuEvent event) {
         case MenuEvent::None: return;
         case MenuEvent::Continue: TogglePause(); break;
         case MenuEvent::Quit: m_form.FormKeyDown(vk::kEscape, 0); break;  // as Escape: the program ends
-        case MenuEvent::Music: m_form.DXSound1.SetVolume(kWaveMusic, values.Music); break;
+        case MenuEvent::Music:
+            m_form.DXSound1.SetVolume(kWaveMusic, values.Music);
+            m_form.DXSound1.Audition(kWaveMusic);  // the pause holds the music: heard alone, at once
+            break;
         case MenuEvent::Effects:
             for (int wave = 0; wave < kWaveCount; ++wave)
                 if (wave != kWaveMusic) m_form.DXSound1.SetVolume(wave, values.Effects);
+            m_form.DXSound1.Audition(kWaveShot);  // the shot: the effect a player hears most
             break;
         case MenuEvent::PauseOnFocusLoss: m_pauseOnFocusLoss = values.PauseOnFocusLoss; break;
         case MenuEvent::Controls:

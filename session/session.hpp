@@ -35,6 +35,7 @@ public:
     void SetFocus(bool focused) override { m_device->SetFocus(focused); }
     void SetPaused(bool paused) override { m_device->SetPaused(paused); }
     void SetVolume(int wave, int percent) override { m_device->SetVolume(wave, percent); }
+    void Audition(int wave) override { m_device->Audition(wave); }  // the menu's, no tick's
     // the end sting is the session's, not the game's: no trace lists it
     void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) override {
         m_device->LoadPhrase(riffWave, volumeOf);

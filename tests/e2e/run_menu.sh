@@ -1,13 +1,14 @@
 #!/bin/bash
 # The menu under the pause in the real program, driven by real key presses on a 1024 x 768 screen
-# with no window manager, the sound through SDL's disk driver: P opens it; the music goes to 50 and
-# the effects to 0, and the mix after going on shows it (the music alone, 6 dB down; the shots
-# fired after it silent); fire is bound to F (G refused, said on screen) and F fires; full screen
-# and back through the screen item; the game, recorded meanwhile, verifies with talverines-sim. Then
-# on a 1700 x 1300 screen the sharp scaling shows the picture at twice its size, every pixel a 2 x 2
-# square inside black borders, and the kept scaling fills the height again. A corpus game is watched
-# at x4 to its end, every digest checked. Every screen of the
-# menu is kept as a screenshot in WORKDIR. Each run is started again and finds every choice kept.
+# with no window manager, the sound through SDL's disk driver: P opens it and the mix falls silent;
+# the music goes to 50 and the effects to 0, each step heard at once, and the mix after going on
+# shows it (the music alone, 6 dB down; the shots fired after it silent); fire is bound to F (G
+# refused, said on screen) and F fires; full screen and back through the screen item; the game,
+# recorded meanwhile, verifies with talverines-sim. Then on a 1700 x 1300 screen the sharp scaling
+# shows the picture at twice its size, every pixel a 2 x 2 square inside black borders, and the
+# kept scaling fills the height again. A corpus game is watched at x4 to its end, every digest
+# checked. Every screen of the menu is kept as a screenshot in WORKDIR. Each run is started again
+# and finds every choice kept.
 # usage: run_menu.sh GAME SIM WORKDIR
 set -u
 GAME=$1
@@ -76,8 +77,18 @@ above "$(in_window menu-top 200x60+300+270 "$BLUE")" 0.02 || fail "no blue ПА�
 above "$(menu_blue menu-top 400x200+200+335)" 0.01 || fail "no menu under ПАУЗА (see $WORK/menu-top.png)"
 echo "ok: P paused with the menu under ПАУЗА"
 
+paused_start=$(bytes)
+sleep 0.5
+paused_peak=$(peak_db "$paused_start" "$(bytes)")
 key Down; key Left Left Left Left Left   # the music to 50
+music_end=$(bytes)
+music_peak=$(peak_db "$paused_start" "$music_end")
 key Down; key Left Left Left Left Left Left Left Left Left Left   # the effects to 0
+effects_peak=$(peak_db "$music_end" "$(bytes)")
+echo "mix peak in the pause: $paused_peak dBFS held, $music_peak dBFS setting the music, $effects_peak dBFS the effects"
+above -60 "$paused_peak" || fail "the pause does not hold the sound (peak $paused_peak dBFS)"
+above "$music_peak" -40 && above "$effects_peak" -40 || fail "a volume changed in the pause is not heard at once"
+echo "ok: the pause holds the sound, and each volume changed in it is heard at once"
 shot menu-volumes
 key Down Return                         # the controls
 shot menu-controls

@@ -180,8 +180,8 @@ TEST(RecordReplayFile, AFileThatCannotBeReadIsRefusedWithExitCode2) {
 
 namespace {
 
-// The menu under the pause, used in the middle of a recorded game: the volumes, fire moved to F
-// and later back to the defaults. It moves no tick, and the recording verifies.
+// The menu under the pause, used in the middle of a recorded game: the volumes (each step heard at
+// once), fire moved to F and later back to the defaults. It moves no tick, and the recording verifies.
 TEST(RecordReplayWithTheMenu, AGameRecordedWhileTheMenuWasUsedVerifies) {
     TempFile file("record_replay_menu.rec");
     Rig rig(kSeed);
@@ -242,6 +242,10 @@ TEST(RecordReplayWithTheMenu, AGameRecordedWhileTheMenuWasUsedVerifies) {
     writer.Close();
     EXPECT_EQ(rig.Audio->Volumes[kWaveMusic], 50);
     EXPECT_EQ(rig.Audio->Volumes[kWaveShot], 0);
+    // each step heard at once through the pause, outside every tick's sound calls (the recording verifies)
+    std::vector<int> heard(5, kWaveMusic);
+    heard.insert(heard.end(), 10, kWaveShot);
+    EXPECT_EQ(rig.Audio->Auditions, heard);
     EXPECT_EQ(told, (std::vector<MenuEvent>{MenuEvent::Music, MenuEvent::Music, MenuEvent::Music, MenuEvent::Music,
                                             MenuEvent::Music, MenuEvent::Effects, MenuEvent::Effects,
                                             MenuEvent::Effects, MenuEvent::Effects, MenuEvent::Effects,
