@@ -65,8 +65,14 @@ std::string Time(long long ticks) {
 }
 }  // namespace
 
-void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel) {
-    const int lines = 1 + std::max<int>(static_cast<int>(panel.Rows.size()), 1) + (panel.Note.empty() ? 0 : 1);
+std::string HallHint(std::string_view pauseKey) {
+    return std::string(pauseKey) + " — проверить и посмотреть записи";
+}
+
+void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel,
+                   std::string_view hint) {
+    const int lines = 1 + std::max<int>(static_cast<int>(panel.Rows.size()), 1) + (panel.Note.empty() ? 0 : 1) +
+                      (hint.empty() ? 0 : 1);
     const int height = lines * kRowPx + 2 * kPaddingPx;
     const int left = (surface.Width() - kBoxWidthPx) / 2, top = (surface.Height() - height) / 2;
     DarkenBox(surface, left, top, kBoxWidthPx, height);
@@ -96,6 +102,11 @@ void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, co
     if (!panel.Note.empty()) {
         canvas.SetColor(kHudBlue);
         canvas.TextOut(left + 52, y, panel.Note);
+        y += kRowPx;
+    }
+    if (!hint.empty()) {
+        canvas.SetColor(kHudGreen);
+        canvas.TextOut((surface.Width() - canvas.TextSize(hint).Width) / 2, y, hint);
     }
     canvas.Release();
 }

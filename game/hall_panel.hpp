@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/surface.hpp"
@@ -32,4 +33,9 @@ inline constexpr platform::TextColor kHallFill{8, 8, 24};
 void DarkenBox(TDirectDrawSurface& surface, int left, int top, int width, int height);
 
 // Draws into the back buffer (the box) and through the canvas (the text), then releases the canvas.
-void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel);
+// hint: a last line in green, the way on to the table's runs; none when empty.
+void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel,
+                   std::string_view hint = {});
+
+// The hint under the table while the ship is gone: the pause leads on to it, its runs checked and watched.
+std::string HallHint(std::string_view pauseKey);

@@ -17,6 +17,7 @@ constexpr std::array<const char*, kControlActionCount> kActionTexts = {
 
 constexpr int kLinePx = 26;
 constexpr int kTitleGapPx = 10;
+constexpr int kBoxPadPx = 16;  // the filled box around the lines, beyond their halo
 
 // SDL's names of the keys a player meets most, in the game's language; the rest as SDL has them
 std::string KeyWords(const std::string& name) {
@@ -59,6 +60,12 @@ void PauseMenu::Open() {
     m_screen = Screen::Top;
     m_selected = 0;
     m_note.clear();
+}
+
+MenuEvent PauseMenu::OpenOnHall() {
+    Open();
+    m_selected = kHall;
+    return Choose();
 }
 
 void PauseMenu::SetHall(std::vector<MenuHallRow> rows, std::string note) {
@@ -301,10 +308,23 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
     return lines;
 }
 
-void DrawPauseMenu(platform::TextCanvas& canvas, const PauseMenu& menu, int screenWidth, int top) {
+void DrawPauseMenu(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const PauseMenu& menu, int top) {
+    const int screenWidth = surface.Width();
     canvas.SetColor(kHudBlue);
     canvas.SetHalo(kHudHalo, kHudHaloPx);
     canvas.SetSizePt(kHudSizePt);
+    std::vector<std::string> texts;
+    int height = 0;
+    if (!menu.Title().empty()) height += kLinePx + kTitleGapPx;
+    for (const PauseMenu::Line& line : menu.Lines()) {
+        texts.push_back(line.Selected ? "»  " + line.Text + "  «" : line.Text);
+        height += kLinePx;
+    }
+    if (!menu.Note().empty()) height += kTitleGapPx + kLinePx;
+    int width = std::max(canvas.TextSize(menu.Title()).Width, canvas.TextSize(menu.Note()).Width);
+    for (const std::string& text : texts) width = std::max(width, canvas.TextSize(text).Width);
+    width += 2 * kBoxPadPx;
+    DarkenBox(surface, (screenWidth - width) / 2, top - kBoxPadPx / 2, width, height + kBoxPadPx);
     int y = top;
     const auto centred = [&](const std::string& text) {
         canvas.TextOut((screenWidth - canvas.TextSize(text).Width) / 2, y, text);
@@ -315,7 +335,7 @@ void DrawPauseMenu(platform::TextCanvas& canvas, const PauseMenu& menu, int scre
         centred(title);
         y += kTitleGapPx;
     }
-    for (const PauseMenu::Line& line : menu.Lines()) centred(line.Selected ? "»  " + line.Text + "  «" : line.Text);
+    for (const std::string& text : texts) centred(text);
     if (!menu.Note().empty()) {
         y += kTitleGapPx;
         centred(menu.Note());

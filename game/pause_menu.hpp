@@ -63,6 +63,9 @@ public:
               std::function<std::string(platform::PadInput)> padName);
 
     void Open();  // the top screen, its first item: what every pause starts with
+    // The hall of fame's screen, Back leading to the top screen on its item: the pause taken while
+    // the ship is gone, where the table already shows.
+    MenuEvent OpenOnHall();
     MenuEvent Press(MenuKey key);
     // While binding: a key or pad button pressed. Backspace puts the binding off; a key that cannot
     // be bound leaves a note saying why and the menu waiting.
@@ -109,7 +112,8 @@ private:
 inline constexpr const char* kMenuContinue = "Продолжить";
 inline constexpr const char* kMenuQuit = "Выход из игры";
 
-// Draws the menu over the held, dimmed pause frame in the HUD's blue with its pale halo: on the
+// Draws the menu over the held, dimmed pause frame in the HUD's blue with its pale halo, on a box
+// filled as the hall of fame's is (so no ship or shot behind the lines competes with them): on the
 // top screen under the pause word in the middle (top: where its lines begin), on the others from
 // under the word moved up. Leaves the canvas for the caller to release.
-void DrawPauseMenu(platform::TextCanvas& canvas, const PauseMenu& menu, int screenWidth, int top);
+void DrawPauseMenu(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const PauseMenu& menu, int top);

@@ -208,7 +208,7 @@ void SetUpSession(Plan& plan, const Controls& controls, TForm1& window, PlaySess
         window.OverFrame = [&window, &session, &plan] {
             TDirectDrawSurface* surface = window.DXDraw1.Surface();
             if (surface && !session.GameInProgress())
-                DrawHallPanel(*surface, window.DXDraw1.Canvas(), plan.Keeper->Panel());
+                DrawHallPanel(*surface, window.DXDraw1.Canvas(), plan.Keeper->Panel(), HallHint(session.PauseKeyName()));
         };
     }
 }

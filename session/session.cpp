@@ -232,7 +232,11 @@ void PlaySession::FocusLost() {
 void PlaySession::TogglePause() {
     if (PlaybackDone() || m_mismatch) return;
     m_paused = !m_paused;
-    if (m_paused && m_menu) m_menu->Open();
+    if (m_paused && m_menu) {
+        m_menu->Open();
+        // the table shows already: the pause goes on to it, for its runs checked and watched
+        if (m_shipGone && !m_playback.Game && !m_playback.Script) CarryOut(m_menu->OpenOnHall());
+    }
     m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
     if (!m_paused) {
         m_resumed = true;
@@ -361,7 +365,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
         canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, below, second);
         below += under.Height;
     }
-    if (menuBelow) DrawPauseMenu(canvas, *m_menu, display.SurfaceWidth(), below + kMenuGapPx);
+    if (menuBelow) DrawPauseMenu(*surface, canvas, *m_menu, below + kMenuGapPx);
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
     if (keysHint) DrawKeysHint(canvas, menuBelow ? kMenuKeysHint : m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
     canvas.Release();

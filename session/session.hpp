@@ -100,7 +100,11 @@ public:
     // The keys and pad buttons that pause and start a new game, in place of the defaults.
     void SetCommands(const CommandKeys& keys, const PadBindings& pad);
     // The key the keys' line names for pausing (the name of keys.Pause's first key); empty: none.
-    void SetPauseKeyName(std::string_view name) { m_form.KeysHint = KeysHintText(name); }
+    void SetPauseKeyName(std::string_view name) {
+        m_pauseKeyName = name;
+        m_form.KeysHint = KeysHintText(name);
+    }
+    const std::string& PauseKeyName() const { return m_pauseKeyName; }
     // A key went down (not an auto-repeat): P or Pause pauses and resumes; Enter or keypad Enter
     // starts a new game once the ship is gone, unless paused or replaying.
     void KeyPressed(std::uint16_t virtualKey);
@@ -194,6 +198,7 @@ private:
     std::int64_t m_ticks = 0;
     std::optional<DigestMismatch> m_mismatch;
     TickHook m_afterTick;
+    std::string m_pauseKeyName;
     std::string m_divergenceTick;  // its line under the word, made once
     std::int64_t m_gameStart = 0;  // the ticks before the game now played
     bool m_shipGone = false;

@@ -1,6 +1,8 @@
 // The hall of fame once the ship is gone: the box it stands on, its rows and their colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/hall_panel.hpp"
 #include "game/hud.hpp"
 #include "platform/headless_display.hpp"
@@ -58,6 +60,22 @@ TEST(HallPanel, RowsBestFirstTheNewOneInGreenOnADarkenedEdgedBox) {
     for (const auto& [x, y] : {std::pair{kLeft, middle}, {kRight, middle}, {400, top}, {400, bottom}})
         EXPECT_EQ(surface.Pixel(x, y), ToRgb565(kHudHalo.R, kHudHalo.G, kHudHalo.B)) << "the halo-grey outer edge at " << x << ", " << y;
     EXPECT_EQ(surface.Pixel(kLeft + 1, middle), 0x001Fu) << "the blue inner edge";
+
+    // the way on to the runs, a last line in green inside the box, one row further down
+    platform::RecordingCanvas hinted;
+    TDirectDrawSurface beside(800, 600);
+    DrawHallPanel(beside, hinted, panel, HallHint("P"));
+    const auto& hintedCalls = hinted.LastFrame();
+    const auto hint = std::find_if(hintedCalls.begin(), hintedCalls.end(), [](const platform::CanvasCall& c) {
+        return c.What == platform::CanvasCall::Kind::Text && c.Text == "P — проверить и посмотреть записи";
+    });
+    ASSERT_NE(hint, hintedCalls.end());
+    EXPECT_EQ(hint->Y, (600 - (6 * 30 + 24)) / 2 + 12 + 5 * 30);
+    for (auto c = hint; c != hintedCalls.begin(); --c)
+        if (c->What == platform::CanvasCall::Kind::Color) {
+            EXPECT_TRUE(Same(c->Color, kHudGreen));
+            break;
+        }
     EXPECT_EQ(surface.Pixel(400, bottom - 1), 0x001Fu);
 
     const std::vector<platform::CanvasCall>& calls = canvas.LastFrame();

@@ -7,10 +7,14 @@
 
 #include "game/hud.hpp"
 #include "game/pause_menu.hpp"
+
+#include "platform/surface.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/virtual_keys.hpp"
 
 namespace {
+
+constexpr std::uint16_t kSky = 0xFFFF;  // white: the box tells from it at every pixel
 
 PauseMenu Menu(MenuValues values = {}) {
     return PauseMenu(
@@ -194,7 +198,9 @@ TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
             menu.Press(MenuKey::Choose);
         }
         platform::RecordingCanvas canvas;
-        DrawPauseMenu(canvas, menu, 800, c.top);
+        TDirectDrawSurface surface(800, 600);
+        surface.Fill(kSky);
+        DrawPauseMenu(surface, canvas, menu, c.top);
         canvas.Release();
         platform::TextColor color{}, halo{};
         int haloPx = 0, texts = 0;
@@ -207,7 +213,12 @@ TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
             EXPECT_TRUE(halo.R == kHudHalo.R && halo.G == kHudHalo.G && halo.B == kHudHalo.B) << call.Text;
             EXPECT_EQ(haloPx, kHudHaloPx) << call.Text;
             EXPECT_LE(call.Y + 24, 568) << "over the weapon line: " << call.Text;
+            // the filled box behind the line, at both its ends and its middle
+            for (const int x : {call.X - 2, call.X + 1, 400})
+                EXPECT_NE(surface.Pixel(x, call.Y + 10), kSky) << "no box behind " << call.Text << " at " << x;
         }
+        EXPECT_EQ(surface.Pixel(400, c.top - 12), kSky) << "the box ends above the lines";
+        EXPECT_EQ(surface.Pixel(2, c.top + 10), kSky) << "and beside them";
         EXPECT_GE(texts, 4);
     }
 }

@@ -20,6 +20,7 @@
 #include "game/form.hpp"
 #include "game/hud.hpp"
 #include "game/keys_hint.hpp"
+#include "game/pause_menu.hpp"
 #include "platform/headless_audio.hpp"
 #include "platform/headless_display.hpp"
 #include "platform/headless_input.hpp"
@@ -534,6 +535,39 @@ long AllocationsOfSteadyTicks(bool recorded) {
 TEST(Session, RecordingAllocatesNothingInTheSteadyState) {
     // the same seeded game twice: whatever the game itself allocates is the same in both runs
     EXPECT_EQ(AllocationsOfSteadyTicks(true), AllocationsOfSteadyTicks(false));
+}
+
+}  // namespace
+
+namespace {
+
+// While the ship is gone the table shows: the pause taken there goes on to the menu's hall of fame,
+// whose runs are checked and watched; back leads to the top screen on that item. In play the pause
+// opens on the top screen as ever.
+TEST(Session, APauseWhileTheShipIsGoneOpensOnTheHallOfFame) {
+    Rig rig(11);
+    PlaySession session(*rig.Form);
+    PauseMenu menu({}, [](std::uint16_t key) { return std::string(1, static_cast<char>(key)); },
+                   [](platform::PadInput) { return std::string("pad"); });
+    std::vector<MenuEvent> told;
+    session.SetMenu(&menu, [&told](MenuEvent e) { told.push_back(e); });
+    session.Idle(16);
+    session.KeyPressed('P');
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Top) << "in play";
+    session.KeyPressed('P');
+    EXPECT_EQ(told, std::vector<MenuEvent>{MenuEvent::Continue});
+    told.clear();
+
+    Game.RespawnsUsed = 5;  // the last respawn taken: the ship's next step kills it
+    for (int i = 0; i < 3; ++i) session.Idle(16);
+    ASSERT_TRUE(rig.Form->ShipGone());
+    session.KeyPressed('P');
+    EXPECT_TRUE(session.Paused());
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Hall);
+    EXPECT_EQ(told, std::vector<MenuEvent>{MenuEvent::HallOpened}) << "its rows are asked for";
+    session.KeyPressed(vk::kBackspace);
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Top);
+    EXPECT_EQ(menu.Lines()[static_cast<std::size_t>(menu.Selected())].Text, "Зал славы");
 }
 
 }  // namespace
