@@ -288,8 +288,8 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
                 const long long seconds = row.Row.Ticks / 60;
                 const std::string time = std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") +
                                          std::to_string(seconds % 60);
-                add(std::to_string(place++) + ". " + row.Row.Name + "  " + std::to_string(row.Row.Frags) + "  " +
-                    time + "  " +
+                add(std::to_string(place++) + ". " + row.Row.Name + "   фраги: " + std::to_string(row.Row.Frags) + "   " +
+                    time + "   " +
                     (row.Verified == MenuHallRow::Check::Running    ? "проверяется…"
                      : row.Verified == MenuHallRow::Check::Verified ? "проверена"
                                                                     : "не проверена"));

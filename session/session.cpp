@@ -355,6 +355,8 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     // the menu's other screens need the room: the word goes up to where the ship-gone message stands
     const bool menuBelow = m_menu && m_paused;
     const bool wordUp = menuBelow && m_menu->Current() != PauseMenu::Screen::Top;
+    // the ship-gone message and the table lie in the held frame where the menu goes: sunk further
+    if (menuBelow && m_shipGone) DarkenBox(*surface, 0, 0, surface->Width(), surface->Height());
     DrawHudMessage(canvas, display.SurfaceWidth(), display.SurfaceHeight(), wordUp ? kWordUpYPx : -1,
                    message.c_str());  // over the frame, dimmed
     const platform::TextExtent extent = canvas.TextSize(text);  // in the message's size, still set
