@@ -220,22 +220,24 @@ void PlaySession::PadPressed(int button) {
 
 void PlaySession::PadLost() {
     m_padGone = true;
-    if (!m_paused) TogglePause();
+    if (!m_paused) TogglePause(PauseCause::Device);
 }
 
 void PlaySession::PadFound() { m_padGone = false; }
 
 void PlaySession::FocusLost() {
-    if (m_pauseOnFocusLoss && !m_paused) TogglePause();
+    if (m_pauseOnFocusLoss && !m_paused) TogglePause(PauseCause::Device);
 }
 
-void PlaySession::TogglePause() {
+void PlaySession::TogglePause(PauseCause cause) {
     if (PlaybackDone() || m_mismatch) return;
     m_paused = !m_paused;
     if (m_paused && m_menu) {
         m_menu->Open();
-        // the table shows already: the pause goes on to it, for its runs checked and watched
-        if (m_shipGone && !m_playback.Game && !m_playback.Script) CarryOut(m_menu->OpenOnHall());
+        // the table shows already: the player's pause goes on to it, for its runs checked and
+        // watched; a lost focus or pad asked for nothing, so it starts no checks
+        if (cause == PauseCause::Player && m_shipGone && !m_playback.Game && !m_playback.Script)
+            CarryOut(m_menu->OpenOnHall());
     }
     m_heldFrame.clear();  // a pause holds the back buffer as it is now; going on lets it go
     if (!m_paused) {

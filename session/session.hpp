@@ -174,7 +174,8 @@ private:
     void ShowHeldFrame(std::string_view text, std::string_view second = {}, bool keysHint = false);
     // readyAsked: Idle has asked the display already; else the tick asks, and counts however it answers
     void Tick(std::int32_t lagCount, bool readyAsked);
-    void TogglePause();
+    enum class PauseCause { Player, Device };  // a key or button; or the window or pad lost
+    void TogglePause(PauseCause cause = PauseCause::Player);
     void StartNewGame();
     void NoteShipGone();
     bool MenuKeyPressed(std::uint16_t virtualKey);  // whether the menu took the key

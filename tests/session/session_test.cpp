@@ -568,6 +568,14 @@ TEST(Session, APauseWhileTheShipIsGoneOpensOnTheHallOfFame) {
     session.KeyPressed(vk::kBackspace);
     EXPECT_EQ(menu.Current(), PauseMenu::Screen::Top);
     EXPECT_EQ(menu.Lines()[static_cast<std::size_t>(menu.Selected())].Text, "Зал славы");
+
+    session.KeyPressed('P');  // back from the top: go on
+    ASSERT_FALSE(session.Paused());
+    told.clear();
+    session.FocusLost();  // the player asked for nothing: no checks start
+    EXPECT_TRUE(session.Paused());
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Top);
+    EXPECT_TRUE(told.empty());
 }
 
 }  // namespace
