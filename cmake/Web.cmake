@@ -20,16 +20,18 @@ function(talv_web_library name)  # name, archives..., INCLUDES dirs..., LINKS ta
       message(FATAL_ERROR "missing ${_a}: run tools/web-deps")
     endif()
   endforeach()
+  # the prefix's include folder itself, and the named ones under it
   list(TRANSFORM _w_INCLUDES PREPEND "${TALV_WEB_PREFIX}/include")
+  list(PREPEND _w_INCLUDES "${TALV_WEB_PREFIX}/include")
   set_target_properties(${name} PROPERTIES
     INTERFACE_LINK_LIBRARIES "${_w_ARCHIVES};${_w_LINKS}"
     INTERFACE_INCLUDE_DIRECTORIES "${_w_INCLUDES}")
 endfunction()
 
-talv_web_library(PkgConfig::SDL2 ARCHIVES libSDL2.a INCLUDES /SDL2 "")
+talv_web_library(PkgConfig::SDL2 ARCHIVES libSDL2.a INCLUDES /SDL2)
 talv_web_library(PkgConfig::SDL2_MIXER ARCHIVES libSDL2_mixer.a INCLUDES /SDL2 LINKS PkgConfig::SDL2)
 talv_web_library(talv_web_freetype ARCHIVES libfreetype.a INCLUDES /freetype2)
 talv_web_library(PkgConfig::SDL2_TTF ARCHIVES libSDL2_ttf.a INCLUDES /SDL2 LINKS PkgConfig::SDL2 talv_web_freetype)
-talv_web_library(JPEG::JPEG ARCHIVES libjpeg.a INCLUDES "")
-talv_web_library(PkgConfig::INIH ARCHIVES libinih.a INCLUDES "")
+talv_web_library(JPEG::JPEG ARCHIVES libjpeg.a)
+talv_web_library(PkgConfig::INIH ARCHIVES libinih.a)
 add_library(PkgConfig::X11 INTERFACE IMPORTED GLOBAL)  # no X in a browser; the X window code is compiled out
