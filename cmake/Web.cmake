@@ -35,3 +35,8 @@ talv_web_library(PkgConfig::SDL2_TTF ARCHIVES libSDL2_ttf.a INCLUDES /SDL2 LINKS
 talv_web_library(JPEG::JPEG ARCHIVES libjpeg.a)
 talv_web_library(PkgConfig::INIH ARCHIVES libinih.a)
 add_library(PkgConfig::X11 INTERFACE IMPORTED GLOBAL)  # no X in a browser; the X window code is compiled out
+# SDL's browser audio calls Emscripten's JavaScript functions that file names; Emscripten's own SDL
+# port asks for them, an SDL linked as an archive must (read from a file: a $ in a link option does
+# not come through make and the shell whole)
+set_property(TARGET PkgConfig::SDL2 APPEND PROPERTY INTERFACE_LINK_OPTIONS
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web_sdl_js_functions.txt")

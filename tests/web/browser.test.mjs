@@ -30,10 +30,11 @@ before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'talverines.wasm')), `no game in ${site}: run tools/web-build web-site`);
   server = createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, url === '/' ? 'index.html' : url);
+    const name = url === '/' ? '/index.html' : url;
+    const file = path.join(site, name);
     const body = extra.get(url) ?? (file.startsWith(site) && fs.existsSync(file) && fs.statSync(file).isFile() ? fs.readFileSync(file) : null);
     if (!body) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'content-type': types[path.extname(url || '.html')] || 'application/octet-stream', 'cache-control': 'no-store' });
+    res.writeHead(200, { 'content-type': types[path.extname(name)] || 'application/octet-stream', 'cache-control': 'no-store' });
     res.end(body);
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
