@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <memory>
 
-#include <SDL.h>
 #include <jpeglib.h>
 
 namespace platform {
@@ -92,11 +90,6 @@ std::uint32_t ReadLe(std::span<const std::uint8_t> data, std::size_t at, int byt
     return v;
 }
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 }  // namespace
 
 DecodedPicture DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name) {
@@ -117,57 +110,87 @@ DecodedPicture DecodeJpeg(std::span<const std::uint8_t> data, const std::string&
 }
 
 DecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string& name) {
-    // SDL's reader trusts the header's size when it allocates: look at it first.
     if (data.size() < 26) throw PictureError(name + ": " + Bytes(data.size()) + " is too short for a bitmap header");
     if (data[0] != 'B' || data[1] != 'M') throw PictureError(name + ": not a bitmap (no \"BM\" signature)");
+    const std::uint32_t pixelOffset = ReadLe(data, 10, 4);
     const std::uint32_t headerSize = ReadLe(data, 14, 4);
     std::int64_t width = 0, height = 0;
     int bitCount = 0;
-    if (headerSize == 12) {
+    std::uint32_t compression = 0, coloursUsed = 0;
+    std::size_t paletteEntryBytes = 4;
+    if (headerSize == 12) {  // the old OS/2 header: 16-bit sizes, three-byte colour table entries
         width = ReadLe(data, 18, 2);
         height = ReadLe(data, 20, 2);
         bitCount = static_cast<int>(ReadLe(data, 24, 2));
+        paletteEntryBytes = 3;
     } else if (headerSize >= 40 && headerSize <= 256) {
         if (data.size() < 54)
             throw PictureError(name + ": " + Bytes(data.size()) + " is too short for a bitmap header");
         width = static_cast<std::int32_t>(ReadLe(data, 18, 4));
         height = static_cast<std::int32_t>(ReadLe(data, 22, 4));
         bitCount = static_cast<int>(ReadLe(data, 28, 2));
+        compression = ReadLe(data, 30, 4);
+        coloursUsed = ReadLe(data, 46, 4);
     } else {
         throw PictureError(name + ": bitmap information header of " + Bytes(headerSize) + " is not supported");
     }
-    CheckSize(width, height < 0 ? -height : height, name);
-
-    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    if (rw == nullptr) throw PictureError(name + ": cannot read the bitmap from memory: " + SDL_GetError());
-    SurfacePtr loaded(SDL_LoadBMP_RW(rw, 1));
-    if (!loaded) throw PictureError(name + ": bitmap is malformed or truncated (" + SDL_GetError() + ")");
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
+    CheckSize(width, height, name);
+    if (compression != 0)
+        throw PictureError(name + ": bitmap compression " + std::to_string(compression) +
+                           " is not supported (only uncompressed bitmaps are)");
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
+        throw PictureError(name + ": " + std::to_string(bitCount) + " bits per pixel is not supported in a bitmap");
 
     DecodedPicture out;
-    out.Width = loaded->w;
-    out.Height = loaded->h;
+    out.Width = static_cast<int>(width);
+    out.Height = static_cast<int>(height);
     out.BitCount = bitCount;
-    const SDL_Palette* palette = loaded->format->palette;
-    if (loaded->format->BitsPerPixel == 8 && palette != nullptr) {
-        for (int i = 0; i < palette->ncolors; ++i)
-            out.Palette.push_back({palette->colors[i].r, palette->colors[i].g, palette->colors[i].b});
-        out.Pixels.resize(static_cast<std::size_t>(out.Width) * static_cast<std::size_t>(out.Height));
-        const auto* bits = static_cast<const std::uint8_t*>(loaded->pixels);
-        for (int y = 0; y < out.Height; ++y)
-            std::copy_n(bits + static_cast<std::ptrdiff_t>(y) * loaded->pitch,
-                        out.Width,
-                        out.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.Width);
-        return out;
+    if (bitCount <= 8) {
+        const std::uint32_t most = 1u << bitCount;
+        if (coloursUsed == 0) coloursUsed = most;
+        if (coloursUsed > most)
+            throw PictureError(name + ": bitmap colour table of " + std::to_string(coloursUsed) + " entries is more than " +
+                               std::to_string(bitCount) + " bits can index");
+        const std::size_t tableAt = 14 + std::size_t{headerSize};
+        if (tableAt + coloursUsed * paletteEntryBytes > data.size())
+            throw PictureError(name + ": bitmap is truncated inside its colour table");
+        for (std::size_t i = 0; i < coloursUsed; ++i) {
+            const std::size_t at = tableAt + i * paletteEntryBytes;
+            out.Palette.push_back({data[at + 2], data[at + 1], data[at]});  // stored blue, green, red
+        }
     }
-    SurfacePtr rgb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB24, 0));
-    if (!rgb) throw PictureError(name + ": cannot convert the bitmap's pixels: " + SDL_GetError());
-    const std::size_t rowBytes = static_cast<std::size_t>(out.Width) * 3;
-    out.Pixels.resize(rowBytes * static_cast<std::size_t>(out.Height));
-    const auto* bits = static_cast<const std::uint8_t*>(rgb->pixels);
-    for (int y = 0; y < out.Height; ++y)
-        std::copy_n(bits + static_cast<std::ptrdiff_t>(y) * rgb->pitch,
-                    rowBytes,
-                    out.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(rowBytes));
+
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32 * 4;
+    const std::size_t needed = rowBytes * static_cast<std::size_t>(height);
+    if (pixelOffset > data.size() || data.size() - pixelOffset < needed)
+        throw PictureError(name + ": bitmap is truncated: its pixels need " + Bytes(needed) + " from byte " +
+                           std::to_string(pixelOffset) + ", the bitmap has " + Bytes(data.size()));
+
+    const std::size_t columns = static_cast<std::size_t>(width);
+    const std::size_t channels = bitCount <= 8 ? 1 : 3;
+    out.Pixels.resize(columns * channels * static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const std::size_t storedRow = topDown ? y : static_cast<std::size_t>(height) - 1 - y;
+        const std::uint8_t* row = data.data() + pixelOffset + storedRow * rowBytes;
+        std::uint8_t* to = out.Pixels.data() + y * columns * channels;
+        for (std::size_t x = 0; x < columns; ++x) {
+            if (bitCount <= 8) {
+                const std::size_t bit = x * static_cast<std::size_t>(bitCount);
+                const int shift = 8 - bitCount - static_cast<int>(bit % 8);  // leftmost pixel in the high bits
+                const std::uint8_t index = static_cast<std::uint8_t>((row[bit / 8] >> shift) & ((1u << bitCount) - 1));
+                if (index >= out.Palette.size())
+                    throw PictureError(name + ": bitmap pixel at " + std::to_string(x) + ", " + std::to_string(y) +
+                                       " uses colour " + std::to_string(index) + " of a table of " +
+                                       std::to_string(out.Palette.size()));
+                to[x] = index;
+            } else {
+                const std::uint8_t* p = row + x * static_cast<std::size_t>(bitCount / 8);
+                to[3 * x] = p[2], to[3 * x + 1] = p[1], to[3 * x + 2] = p[0];  // stored blue, green, red
+            }
+        }
+    }
     return out;
 }
 

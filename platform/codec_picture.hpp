@@ -1,5 +1,8 @@
-// Decoding the stored pictures from memory: the sky's JPEG through libjpeg, the bitmaps through
-// SDL's BMP reader. Bad input of any kind ends in PictureError naming the picture and the fault.
+// Decoding the stored pictures from memory: the sky's JPEG through libjpeg, the bitmaps through a
+// reader of our own (uncompressed, 1 to 32 bits). The readers at hand that keep a bitmap's colour
+// indices come with SDL, which drags the windowing libraries into every headless program; ours is
+// held to SDL's output on every stored picture by a platform test. Bad input of any kind ends in
+// PictureError naming the picture and the fault.
 #pragma once
 
 #include <array>
@@ -17,8 +20,8 @@ public:
 };
 
 // What a decoder found. BitCount is the stored depth (24 for a three-component JPEG); Pixels
-// hold RGB triples top row first for every depth except 8, where they hold palette indices
-// and Palette the bitmap's colour table.
+// hold RGB triples top row first, except at 8 bits and fewer, where they hold colour indices
+// (one byte each) and Palette the bitmap's colour table.
 struct DecodedPicture {
     int Width = 0;
     int Height = 0;
