@@ -8,7 +8,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)  # the embedding writes ar
 
 # exceptions are off by default under Emscripten; the game reports its errors with them
 add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+# the embedded pictures and sounds alone are past Emscripten's first 16 MB of memory
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB)
 target_compile_options(project_options INTERFACE -include ${PROJECT_SOURCE_DIR}/platform/web_libc.hpp)
 
 function(talv_web_library name)  # name, archives..., INCLUDES dirs..., LINKS targets...
