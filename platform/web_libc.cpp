@@ -19,3 +19,8 @@ extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const 
 }
 
 extern "C" int posix_spawn_file_actions_addclosefrom_np(void*, int) { return 0; }
+
+// Emscripten's C library starts with a umask of 0777, so a file made "as fopen would make it" (0666
+// less the umask) could not be read again, even by the page. A browser's files have no other users:
+// the umask a Linux login has.
+__attribute__((constructor)) static void UsualUmask() { umask(022); }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <sstream>
 #include <tuple>
 
 #include "platform/text_file.hpp"
@@ -132,7 +133,8 @@ bool SealHolds(const std::filesystem::path& dataFolder, const HallEntry& entry) 
         const std::optional<std::string> run =
             platform::ReadTextFile((dataFolder / kRunsFolderName / entry.RunFile).string(), kMaxReplayBytes);
         return run && run->size() >= entry.RunBytes &&
-               EntrySeal(entry, std::string_view(*run).substr(0, entry.RunBytes)) == entry.Seal;
+               EntrySeal(entry, std::string_view(*run).substr(0, static_cast<std::size_t>(entry.RunBytes))) ==
+                   entry.Seal;
     } catch (const platform::TextFileError&) {
         return false;
     }

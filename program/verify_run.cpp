@@ -31,8 +31,12 @@ int CheckGame(const std::string& file, std::uintmax_t bytes, std::int64_t ticks,
         if (bytes == 0) {
             replay = Replay::Load(file);
         } else {
+            // a length past any run file's is refused before a buffer is sized by it
+            if (bytes > kMaxReplayBytes)
+                throw ReplayError(Printable(file) + ": " + std::to_string(bytes) +
+                                  " bytes is longer than a run can be (" + std::to_string(kMaxReplayBytes) + ")");
             std::ifstream in(file, std::ios::binary);
-            std::string text(bytes, '\0');
+            std::string text(static_cast<std::size_t>(bytes), '\0');
             if (!in || !in.read(text.data(), static_cast<std::streamsize>(bytes)))
                 throw ReplayError(Printable(file) + ": cannot be read up to byte " + std::to_string(bytes));
             text += "end " + std::to_string(ticks) + "\n";
@@ -134,7 +138,7 @@ int VerifyRunCommand(int argc, char** argv) {
         const std::optional<std::string> run = platform::ReadTextFile(file, kMaxReplayBytes);
         if (!run || run->size() < bytes) throw platform::TextFileError("it shrank");
         entry->RunBytes = bytes == 0 ? run->size() : bytes;
-        entry->Seal = EntrySeal(*entry, std::string_view(*run).substr(0, entry->RunBytes));
+        entry->Seal = EntrySeal(*entry, std::string_view(*run).substr(0, static_cast<std::size_t>(entry->RunBytes)));
     } catch (const platform::TextFileError& e) {
         std::cerr << "talverines: " << Printable(file) << ": cannot be read again (" << e.what() << ")\n";
         return kUnreadable;

@@ -130,18 +130,18 @@ function renderHall() {
 }
 // Each kept run not verified yet, in turn; a run that ends meanwhile is taken in the same pass.
 let checking = null;
-function verifyKeptRuns() {
-  if (!checking) {
-    checking = (async () => {
-      for (;;) {
-        const todo = keptRuns().filter((n) => n !== currentRun && !verdicts.has(n));
-        if (!todo.length) break;
-        verdicts.set(todo[0], await verifyRun(todo[0], FS.readFile(RUNS + '/' + todo[0])));
-        renderHall();
-      }
-      checking = null;
-    })();
+async function verifyPending() {
+  for (;;) {
+    const todo = keptRuns().filter((n) => n !== currentRun && !verdicts.has(n));
+    if (!todo.length) return;
+    verdicts.set(todo[0], await verifyRun(todo[0], FS.readFile(RUNS + '/' + todo[0])));
+    renderHall();
   }
+}
+function verifyKeptRuns() {
+  // cleared once the pass has ended, never from inside it: a pass with nothing to do ends before
+  // its promise is even kept here, and would otherwise leave it set for good
+  if (!checking) checking = verifyPending().finally(() => { checking = null; });
   return checking;
 }
 function persist() {

@@ -177,7 +177,7 @@ pid_t StartAdmittingCheck(const KeptCorpusGame& game, rlim_t limit = RLIM_INFINI
     const std::vector<std::string> args{"talverines",
                                         kVerifyRunOption,
                                         (game.Data / kRunsFolderName / e.RunFile).string(),
-                                        "0",
+                                        std::to_string(e.RunBytes),
                                         std::to_string(e.EndTick),
                                         std::to_string(e.Frags),
                                         std::to_string(e.Ticks),
@@ -235,6 +235,7 @@ TEST(KeptRuns, ACheckAdmitsOnlyAnEntryTheTableCanHoldAndTheRunBearsOut) {
         const char* date;
         std::int32_t moreFrags;
         int status;
+        std::uintmax_t bytes = 0;  // the length the check is told the game takes of the run (0: all)
     };
     const Case cases[] = {
         {"an empty name", "", "2026-12-17T11:00:00", 0, kUnreadable},
@@ -245,12 +246,14 @@ TEST(KeptRuns, ACheckAdmitsOnlyAnEntryTheTableCanHoldAndTheRunBearsOut) {
          kUnreadable},
         {"a date that is none", "Ann", "yesterday", 0, kUnreadable},
         {"frags the run does not reach", "Ann", "2026-12-17T11:00:00", 5, kDiverges},
+        {"a length no run file has", "Ann", "2026-12-17T11:00:00", 0, kUnreadable, 99'999'999'999'999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         KeptCorpusGame game = KeepCorpusGame(folder.Path(), c.name, c.date);
         game.Entry.Frags += c.moreFrags;
+        game.Entry.RunBytes = c.bytes;
         EXPECT_EQ(ExitStatusOf(StartAdmittingCheck(game)), c.status);
         EXPECT_FALSE(std::filesystem::exists(game.Data / kHallFileName));
     }

@@ -30,10 +30,11 @@ before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'talverines.wasm')), `no game in ${site}: run tools/web-build web-site`);
   server = createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, url === '/' ? 'index.html' : url);
+    const name = url === '/' ? '/index.html' : url;
+    const file = path.join(site, name);
     const body = extra.get(url) ?? (file.startsWith(site) && fs.existsSync(file) && fs.statSync(file).isFile() ? fs.readFileSync(file) : null);
     if (!body) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'content-type': types[path.extname(url || '.html')] || 'application/octet-stream', 'cache-control': 'no-store' });
+    res.writeHead(200, { 'content-type': types[path.extname(name)] || 'application/octet-stream', 'cache-control': 'no-store' });
     res.end(body);
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
@@ -104,13 +105,15 @@ test('the game plays with keys: the picture moves, P holds it, Escape ends the r
 
 test('a corpus recording replays in the page\'s game to its last digest without diverging', async () => {
   // without its end line the recording plays to its last digest, and the game says it got there
-  const text = fs.readFileSync(corpus('elsewhere.rec'), 'utf8').replace(/^end \d+\n$/m, '');
+  const text = fs.readFileSync(corpus('switches.rec'), 'utf8').replace(/^end \d+\n$/m, '');
   const last = Math.max(...[...text.matchAll(/^digest (\d+) /gm)].map((m) => Number(m[1])));
   extra.set('/replay.rec', Buffer.from(text));
   const { context, page, said } = await openPage('?replay=replay.rec');
   const line = `verified ${last} ticks of a recording cut short`;
-  // the replay runs at 60 ticks a second: wait for its length and a margin, then quit
-  await page.waitForTimeout((last / 60) * 1000 * 1.6 + 5000);
+  // the game says it when it quits, so it quits once the replay is past its end: a tick a frame,
+  // frames counted by the page's picture uploads, with a margin, at whatever speed the machine holds
+  await page.waitForFunction((frames) => window.talvFigures.frames >= frames, Math.ceil(last * 1.1) + 120,
+    { timeout: (last / 60) * 1000 * 4 + 60000, polling: 500 });
   await shot(page, 'replay-end');
   const status = await quit(page);
   assert.equal(status, 0, said.join('\n'));
