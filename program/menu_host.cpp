@@ -1,7 +1,6 @@
 #include "program/menu_host.hpp"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,28 +42,10 @@ bool RunWatch::Running() {
 
 void RunWatch::Start(const std::string& file, std::int64_t untilTick, bool fullScreen) {
     if (Running()) return;
-    const std::string until = std::to_string(untilTick);
-    std::vector<char*> argv{const_cast<char*>("talverines"),  // posix_spawn's API only
-                            const_cast<char*>(fullScreen ? "--fullscreen" : "--window"),
-                            const_cast<char*>("--replay"),
-                            const_cast<char*>(file.c_str()),
-                            const_cast<char*>("--until"),
-                            const_cast<char*>(until.c_str()),
-                            nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // nothing of this game's: its window, its recording
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);  // what SDL ignored here is not ignored there
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (::posix_spawn(&m_pid, kThisProgram, &actions, &attributes, argv.data(), environ) != 0) m_pid = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    // the watch may speak on the player's terminal: it is the player's own --replay
+    m_pid = StartGame(kThisProgram,
+                      {fullScreen ? "--fullscreen" : "--window", "--replay", file, "--until", std::to_string(untilTick)},
+                      {});
 }
 
 BindingNames NamesOfBindings(const MenuValues& values) {

@@ -53,19 +53,18 @@ RunCheck::RunCheck(ExistingEntry, const std::filesystem::path& dataFolder, const
     Spawn(program, kVerifyEntryOption, {dataFolder.string(), HallLine(entry)}, false);
 }
 
-void RunCheck::Spawn(const std::string& program, const char* option, const std::vector<std::string>& args,
-                     bool ownSession) {
-    std::vector<char*> argv{const_cast<char*>("talverines"),  // posix_spawn's API only
-                            const_cast<char*>(option)};
+pid_t StartGame(const std::string& program, const std::vector<std::string>& args, Started how) {
+    std::vector<char*> argv{const_cast<char*>("talverines")};  // posix_spawn's API only
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // the check speaks through its exit status; the player's terminal stays quiet, and it holds
-    // nothing of the game's open (a window's connection, a recording, a test's pipe)
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (how.Quiet) {  // it speaks through its exit status; the player's terminal stays quiet
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    // it holds nothing of the game's open: a window's connection, a recording, a test's pipe
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -73,16 +72,23 @@ void RunCheck::Spawn(const std::string& program, const char* option, const std::
     sigemptyset(&none);
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);  // what SDL ignored is not ignored by the check
+    posix_spawnattr_setsigdefault(&attributes, &all);  // what SDL ignored here is not ignored there
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (ownSession) flags |= POSIX_SPAWN_SETSID;
+    if (how.OwnSession) flags |= POSIX_SPAWN_SETSID;
     posix_spawnattr_setflags(&attributes, flags);
-    if (::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
-        m_pid = -1;
-        m_status = kNotStarted;
-    }
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) pid = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void RunCheck::Spawn(const std::string& program, const char* option, const std::vector<std::string>& args,
+                     bool ownSession) {
+    std::vector<std::string> all{option};
+    all.insert(all.end(), args.begin(), args.end());
+    m_pid = StartGame(program, all, {.Quiet = true, .OwnSession = ownSession});
+    if (m_pid < 0) m_status = kNotStarted;
 }
 
 RunCheck::RunCheck(RunCheck&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)), m_status(other.m_status) {}

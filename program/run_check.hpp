@@ -35,6 +35,16 @@ int VerifyRunCommand(int argc, char** argv);
 // with a VerifyStatus (kBroken for a seal that does not hold).
 int VerifyEntryCommand(int argc, char** argv);
 
+// Starts program (this game) with args after its name, its signals as a fresh process has them
+// (SDL's ignored ones back to default) and none of this process's files past the standard three.
+// Quiet: its standard streams go to /dev/null. OwnSession: it outlives this game's terminal.
+// Returns its pid, or -1 when it could not be started.
+struct Started {
+    bool Quiet = false;
+    bool OwnSession = false;
+};
+pid_t StartGame(const std::string& program, const std::vector<std::string>& args, Started how);
+
 class RunCheck {
 public:
     // Only checks: --scores waits for it.
