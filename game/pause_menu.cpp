@@ -10,6 +10,7 @@ namespace {
 
 enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kQuit, kTopItems };
 enum DisplayItem { kMode, kSize, kScaling, kDisplayBack, kDisplayItems };
+enum ConfirmItem { kConfirmWatch, kConfirmBack, kConfirmItems };
 constexpr int kControlsDefaults = kControlActionCount, kControlsBack = kControlActionCount + 1;
 
 constexpr std::array<const char*, kControlActionCount> kActionTexts = {
@@ -81,6 +82,7 @@ int PauseMenu::ItemCount() const {
         case Screen::Display: return kDisplayItems;
         case Screen::Hall: return static_cast<int>(m_hall.size()) + 1;
         case Screen::Binding: return 0;
+        case Screen::ConfirmWatch: return kConfirmItems;
     }
     return 0;
 }
@@ -102,6 +104,11 @@ MenuEvent PauseMenu::Press(MenuKey key) {
         case MenuKey::Choose: return Choose();
         case MenuKey::Back:
             if (m_screen == Screen::Top) return MenuEvent::Continue;
+            if (m_screen == Screen::ConfirmWatch) {  // to the row it was asked for
+                m_screen = Screen::Hall;
+                m_selected = std::min(m_watched, ItemCount() - 1);
+                break;
+            }
             m_screen = Screen::Top;
             m_selected = m_parentSelected;
             m_note.clear();
@@ -184,8 +191,14 @@ MenuEvent PauseMenu::Choose() {
                 return MenuEvent::None;
             }
             m_watched = m_selected;
-            return MenuEvent::Watch;
+            if (!m_gameInProgress) return MenuEvent::Watch;
+            m_screen = Screen::ConfirmWatch;
+            m_selected = kConfirmBack;  // the game is not ended by a second Enter pressed too soon
+            return MenuEvent::None;
         }
+        case Screen::ConfirmWatch:
+            if (m_selected == kConfirmBack) return Press(MenuKey::Back);
+            return MenuEvent::Watch;
         case Screen::Binding: break;
     }
     return MenuEvent::None;
@@ -241,6 +254,7 @@ std::string PauseMenu::Title() const {
         case Screen::Display: return "ЭКРАН";
         case Screen::Hall: return kHallTitle;
         case Screen::Binding: return std::string("НАЗНАЧИТЬ: ") + kActionTexts[static_cast<std::size_t>(m_binding)];
+        case Screen::ConfirmWatch: return "СМОТРЕТЬ ЗАПИСЬ?";
     }
     return "";
 }
@@ -299,6 +313,11 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             lines.push_back({"Назад", m_selected == static_cast<int>(m_hall.size())});
             break;
         }
+        case Screen::ConfirmWatch:
+            lines.push_back({"Игра, которая идёт, на этом закончится", false});
+            lines.push_back({"Смотреть, игру закончить", m_selected == kConfirmWatch});
+            lines.push_back({"Назад, к игре", m_selected == kConfirmBack});
+            break;
         case Screen::Binding:
             lines.push_back({"Нажмите клавишу или кнопку геймпада", false});
             lines.push_back({"Backspace — оставить как было", false});

@@ -55,7 +55,8 @@ struct MenuHallRow {
 
 class PauseMenu {
 public:
-    enum class Screen { Top, Controls, Display, Hall, Binding };
+    // ConfirmWatch: a run chosen in the hall while a game is played, which watching ends.
+    enum class Screen { Top, Controls, Display, Hall, Binding, ConfirmWatch };
     static constexpr int kVolumeStep = 10;
 
     // keyName: a key's name as the player reads it (SDL's); padName: a pad input's.
@@ -63,6 +64,8 @@ public:
               std::function<std::string(platform::PadInput)> padName);
 
     void Open();  // the top screen, its first item: what every pause starts with
+    // Whether a game is being played (not the ship gone): watching a run asks first, as it ends it.
+    void SetGameInProgress(bool playing) { m_gameInProgress = playing; }
     // The hall of fame's screen, Back leading to the top screen on its item: the pause taken while
     // the ship is gone, where the table already shows.
     MenuEvent OpenOnHall();
@@ -106,6 +109,7 @@ private:
     std::vector<MenuHallRow> m_hall;
     std::string m_hallNote;
     int m_watched = -1;
+    bool m_gameInProgress = false;
 };
 
 // The texts the menu shows, in the game's Russian.

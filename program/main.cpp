@@ -1,5 +1,6 @@
 // Program entry: plan the run (command line, random seed, what the player keeps), start SDL, create
-// Form1 with its components, run the message loop until Escape, finish and exit: 0, or 2 for a bad
+// Form1 with its components, run the message loop until Escape (a kept run watched from the menu
+// ends the game, is shown in the window, and a new run follows), finish and exit: 0, or 2 for a bad
 // command line or recording (before any window), 1 when the game cannot start, a recording
 // could not be written whole or a replay played out differently, 3 when a recording of another
 // version parts from this one.
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/form.hpp"
@@ -30,6 +32,7 @@
 #include "program/settings.hpp"
 #include "program/xdg_paths.hpp"
 #include "rules/random.hpp"
+#include "rules/state.hpp"
 #include "session/printable.hpp"
 #include "session/replay_file.hpp"
 #include "session/session.hpp"
@@ -93,8 +96,11 @@ struct Plan {
     Settings Kept;                    // as read at the start
     Settings Saved;                   // the game's side as last written: Kept, at first
     Settings Chosen;                  // Kept with what the player chose in the menu since
+    Controls Bindings;                // the keys and pad buttons, as read and as chosen in the menu since
     std::optional<RunKeeper> Keeper;  // the player's own runs and hall of fame
 };
+
+std::string PlayerName(const Plan& plan) { return plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name; }
 
 // The command line and the recording it names; --help, --version and --scores end the run here.
 std::optional<int> ReadCommandLine(int argc, char** argv, Plan& plan) {
@@ -143,14 +149,31 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
         for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
     }
     plan.Chosen = plan.Saved = plan.Kept;
+    plan.Bindings = PlayerControls(plan.Kept.File);
     if (!plan.Line.ModeGiven)
         plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
     // a run of its own is kept unless the player plays a recording, records elsewhere or says not to
     if (!plan.Played && !plan.Recorder) {
-        plan.Keeper.emplace(plan.Folders.Data, plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name);
+        plan.Keeper.emplace(plan.Folders.Data, PlayerName(plan));
         if (!plan.Line.NoSave) plan.Recorder = plan.Keeper->OpenRun(RandSeed);
     }
     return std::nullopt;
+}
+
+// The run after a watch, from the state a program starts in: the command line's seed again or a
+// new one, kept as the first was. The file --record wrote is whole and closed: nothing writes it
+// again, and no run is kept in its place.
+void PlanNextRun(Plan& plan) {
+    Game = {};
+    if (plan.Line.Seed)
+        RandSeed = *plan.Line.Seed;
+    else
+        Randomize();
+    plan.Recorder.reset();
+    if (plan.Keeper) {
+        plan.Keeper.emplace(plan.Folders.Data, PlayerName(plan));
+        if (!plan.Line.NoSave) plan.Recorder = plan.Keeper->OpenRun(RandSeed);
+    }
 }
 
 // The form's devices and what the session records and plays back through them.
@@ -158,14 +181,20 @@ struct Devices {
     FormPlatform Form;
     PlaySession::Recording Recording;
     PlaySession::Playback Playback;
+    std::unique_ptr<platform::InputDevices> Pads;  // a recorded game's: read by the loop only, for its pad's buttons
 };
 
-Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
+// played: a recorded game to show (--replay's, or a kept run watched), else the player plays.
+Devices OpenDevices(Plan& plan, platform::SdlApplication& app, const Replay* played) {
     Devices devices;
     devices.Form.Display = app.MakeDisplay();
-    devices.Recording = {plan.Recorder.get(), nullptr};
-    devices.Playback = {plan.Played ? &*plan.Played : nullptr, nullptr};
-    if (plan.Recorder || plan.Played) {
+    ReplayWriter* const recorder = played ? nullptr : plan.Recorder.get();
+    devices.Recording = {recorder, nullptr};
+    devices.Playback = {played, nullptr};
+    const std::string padMappings =
+        plan.Folders.Config.empty() ? std::string() : (plan.Folders.Config / kPadMappingsFileName).string();
+    std::string problem;
+    if (recorder || played) {
         // the digests hash the tick's sound calls, as the simulator lists them
         auto sounds = std::make_unique<SoundCallLog>(app.OpenAudio());
         devices.Recording.Sounds = sounds.get();
@@ -173,22 +202,20 @@ Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
     } else {
         devices.Form.Audio = app.OpenAudio();
     }
-    if (plan.Played) {
-        // the recorded states drive the ship; the keyboard only pauses and quits
+    if (played) {
+        // the recorded states drive the ship; the keys and the pad only work the watch
         auto input = std::make_unique<ReplayInput>(ReadKeyAssigns(StoredKeyAssigns()));
         devices.Playback.Input = input.get();
         devices.Form.Input = std::move(input);
+        devices.Pads = app.OpenInput(padMappings, &problem);
     } else {
-        const std::string padMappings =
-            plan.Folders.Config.empty() ? std::string() : (plan.Folders.Config / kPadMappingsFileName).string();
-        std::string problem;
         devices.Form.Input = app.OpenInput(padMappings, &problem);
-        if (!problem.empty()) std::fprintf(stderr, "talverines: %s: %s\n", Printable(padMappings).c_str(), problem.c_str());
     }
+    if (!problem.empty()) std::fprintf(stderr, "talverines: %s: %s\n", Printable(padMappings).c_str(), problem.c_str());
     // the player's volumes, through the mixer: the music's channel and every effect's
-    if (plan.Kept.Music != kMaxVolume || plan.Kept.Effects != kMaxVolume)
+    if (plan.Chosen.Music != kMaxVolume || plan.Chosen.Effects != kMaxVolume)
         for (int wave = 0; wave < kWaveCount; ++wave)
-            devices.Form.Audio->SetVolume(wave, wave == kWaveMusic ? plan.Kept.Music : plan.Kept.Effects);
+            devices.Form.Audio->SetVolume(wave, wave == kWaveMusic ? plan.Chosen.Music : plan.Chosen.Effects);
     devices.Form.Terminate = [&app] { app.Terminate(); };
     devices.Form.StartTimer = [&app] { app.StartTimer(); };
     devices.Form.HideCursor = [&app] { app.HideCursor(); };
@@ -196,10 +223,13 @@ Devices OpenDevices(Plan& plan, platform::SdlApplication& app) {
 }
 
 // The player's commands, the hall of fame between games, and the run kept as games end.
-void SetUpSession(Plan& plan, const Controls& controls, TForm1& window, PlaySession& session) {
+// A recorded game shown takes the commands alone.
+void SetUpSession(Plan& plan, TForm1& window, PlaySession& session, bool playing) {
+    const Controls& controls = plan.Bindings;
     session.SetCommands(controls.Commands, controls.Pad);
     session.SetPauseKeyName(platform::VirtualKeyName(static_cast<std::uint8_t>(controls.Commands.Pause[0])));
-    session.SetPauseOnFocusLoss(plan.Kept.PauseOnFocusLoss);
+    session.SetPauseOnFocusLoss(plan.Chosen.PauseOnFocusLoss);
+    if (!playing) return;
     if (plan.Keeper && plan.Recorder) {
         session.OnShipGone(
             [&plan](const GameEnd& end) { plan.Keeper->GameEnded(*plan.Recorder, end.Frags, end.Ticks, false); });
@@ -268,39 +298,85 @@ int Finish(Plan& plan, platform::SdlApplication& app, const PlaySession& session
     return exitCode;
 }
 
-// Form1 with its components, the message loop until Escape, and what follows. The form goes
-// before the application: the display is released before the sprites are freed.
-int Play(Plan& plan, platform::SdlApplication& app) {
-    Devices devices = OpenDevices(plan, app);
-    std::unique_ptr<TForm1> form;
+// Form1 on the devices; a form that cannot load is said in the error box.
+std::unique_ptr<TForm1> MakeForm(platform::SdlApplication& app, Devices& devices) {
     try {
-        form = std::make_unique<TForm1>(std::move(devices.Form));
+        return std::make_unique<TForm1>(std::move(devices.Form));
     } catch (const std::exception& e) {
         // a stored sound that cannot be loaded ends the program at start-up (the pictures are
         // prepared, and any fault reported, when the display is set up)
         app.ShowError(e.what());
-        return kDiverges;
+        return nullptr;
     }
-    const Controls controls = PlayerControls(plan.Kept.File);
-    if (!plan.Played) form->DXInput1.Rebind(controls.Keys, controls.Pad);
+}
+
+// The player's game (or --replay's recording) with Form1 and its components, the message loop until
+// Escape or a kept run chosen to watch (watch), and what follows. onHall: the game waits paused on
+// the hall of fame, as a watch left it. The form goes before the application: the display is
+// released before the sprites are freed.
+int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optional<WatchRequest>& watch) {
+    Devices devices = OpenDevices(plan, app, plan.Played ? &*plan.Played : nullptr);
+    const std::unique_ptr<TForm1> form = MakeForm(app, devices);
+    if (!form) return kDiverges;
+    if (!plan.Played) form->DXInput1.Rebind(plan.Bindings.Keys, plan.Bindings.Pad);
     devices.Playback.Until = plan.Line.Until;
     PlaySession session(*form, devices.Recording, devices.Playback);
-    SetUpSession(plan, controls, *form, session);
+    SetUpSession(plan, *form, session, !plan.Played);
     // a recorded game's keys are its own: its pause holds no menu, and its line says how far it is
     std::optional<MenuHost> menu;
     if (plan.Played) {
         session.ShowWatchLine();
     } else {
-        menu.emplace(app, session, controls, plan.Kept, plan.Chosen, plan.Folders.Data, [&plan, &app] {
+        menu.emplace(app, session, plan.Bindings, plan.Chosen, plan.Folders.Data, [&plan, &app] {
             KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
         });
         session.SetMenu(&menu->Menu, [&menu](MenuEvent event) { menu->Changed(event); });
+        if (onHall) session.PauseOnHall();
     }
     platform::LoopHandlers handlers = HandlersFor(*form, session, plan.Keeper, menu ? &*menu : nullptr);
     session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
     const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(app, *form, handlers);
     app.Run(form->DXDraw1, form->DXSound1, handlers);
+    if (menu) watch = menu->TakeWatch();
     return Finish(plan, app, session);
+}
+
+// A kept run shown in the window as --replay shows it, from its seed up to the end of the game
+// chosen, every digest checked; a divergence is said as --replay says it. Whether the player went
+// back to play (Backspace) rather than quit.
+bool WatchRun(Plan& plan, platform::SdlApplication& app, const WatchRequest& watch) {
+    Game = {};  // as a program starts: a recording's first tick follows the state's starting values
+    RandSeed = watch.Run.Seed;
+    Devices devices = OpenDevices(plan, app, &watch.Run);
+    const std::unique_ptr<TForm1> form = MakeForm(app, devices);
+    if (!form) return false;
+    devices.Playback.Until = watch.Until;
+    PlaySession session(*form, devices.Recording, devices.Playback);
+    SetUpSession(plan, *form, session, false);
+    bool back = false;
+    session.WatchFromGame([&back, &app] {
+        if (!std::exchange(back, true)) app.Terminate();
+    });
+    session.ShowWatchLine();
+    std::optional<RunKeeper> none;
+    const platform::LoopHandlers handlers = HandlersFor(*form, session, none, nullptr);
+    app.Run(form->DXDraw1, form->DXSound1, handlers);
+    SayVerdict(VerdictOf(session, watch.Run), Voice::Window, watch.File, std::cout, std::cerr);
+    KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);  // F11 while watching
+    return back;
+}
+
+// Plays, and watches what the player asks to between runs, until the player quits. The exit code
+// is the first run's that failed (a --record file cut short).
+int Play(Plan& plan, platform::SdlApplication& app) {
+    int exitCode = kVerified;
+    for (bool onHall = false;; onHall = true) {
+        std::optional<WatchRequest> watch;
+        const int played = PlayRun(plan, app, onHall, watch);
+        if (exitCode == kVerified) exitCode = played;
+        if (!watch || !WatchRun(plan, app, *watch)) return exitCode;
+        PlanNextRun(plan);
+    }
 }
 
 }  // namespace

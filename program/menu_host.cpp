@@ -1,9 +1,5 @@
 #include "program/menu_host.hpp"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "game/hall_panel.hpp"
@@ -12,14 +8,16 @@
 
 namespace {
 
+constexpr const char* kRunUnreadable = "запись этой игры не читается";
+
 std::string KeyName(std::uint16_t key) { return platform::VirtualKeyName(static_cast<std::uint8_t>(key)); }
 
-MenuValues ValuesOf(const Settings& atStart, platform::SdlApplication& app, const Controls& controls) {
+MenuValues ValuesOf(const Settings& chosen, platform::SdlApplication& app, const Controls& controls) {
     MenuValues values;
-    values.Music = atStart.Music;
-    values.Effects = atStart.Effects;
-    values.PauseOnFocusLoss = atStart.PauseOnFocusLoss;
-    values.SharpScaling = atStart.SharpScaling;
+    values.Music = chosen.Music;
+    values.Effects = chosen.Effects;
+    values.PauseOnFocusLoss = chosen.PauseOnFocusLoss;
+    values.SharpScaling = chosen.SharpScaling;
     values.FullScreen = app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
     values.WindowSizes = app.WindowSizes();
     app.WindowSize(values.WindowSize.first, values.WindowSize.second);
@@ -30,23 +28,6 @@ MenuValues ValuesOf(const Settings& atStart, platform::SdlApplication& app, cons
 }
 
 }  // namespace
-
-RunWatch::~RunWatch() {
-    if (Running()) ::kill(m_pid, SIGTERM), ::waitpid(m_pid, nullptr, 0);
-}
-
-bool RunWatch::Running() {
-    if (m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
-    return m_pid > 0;
-}
-
-void RunWatch::Start(const std::string& file, std::int64_t untilTick, bool fullScreen) {
-    if (Running()) return;
-    // the watch may speak on the player's terminal: it is the player's own --replay
-    m_pid = StartGame(kThisProgram,
-                      {fullScreen ? "--fullscreen" : "--window", "--replay", file, "--until", std::to_string(untilTick)},
-                      {});
-}
 
 BindingNames NamesOfBindings(const MenuValues& values) {
     BindingNames names;
@@ -66,16 +47,16 @@ BindingNames NamesOfBindings(const MenuValues& values) {
     return names;
 }
 
-MenuHost::MenuHost(platform::SdlApplication& app, PlaySession& session, const Controls& controls,
-                   const Settings& atStart, Settings& chosen, std::filesystem::path dataFolder,
-                   std::function<void()> keep)
-    : Menu(ValuesOf(atStart, app, controls), KeyName, platform::PadInputName),
+MenuHost::MenuHost(platform::SdlApplication& app, PlaySession& session, Controls& controls, Settings& chosen,
+                   std::filesystem::path dataFolder, std::function<void()> keep)
+    : Menu(ValuesOf(chosen, app, controls), KeyName, platform::PadInputName),
       m_app(app),
       m_session(session),
+      m_controls(controls),
       m_chosen(chosen),
       m_data(std::move(dataFolder)),
       m_keep(std::move(keep)) {
-    app.SetSharpScaling(atStart.SharpScaling);
+    app.SetSharpScaling(chosen.SharpScaling);
 }
 
 MenuHost::~MenuHost() {
@@ -103,6 +84,7 @@ void MenuHost::Changed(MenuEvent event) {
                 m_chosen.KeyNames[a] = names.Keys[a];
                 m_chosen.PadNames[a] = names.Pad[a];
             }
+            m_controls = {values.Keys, values.Commands, values.Pad};
             // the keys' line names the pause key bound now
             m_session.SetPauseKeyName(KeyName(values.Commands.Pause[0]));
             break;
@@ -110,10 +92,18 @@ void MenuHost::Changed(MenuEvent event) {
         case MenuEvent::Continue: m_keep(); break;  // kept as the pause ends, not only at the end of the run
         case MenuEvent::HallOpened: OpenHall(); break;
         case MenuEvent::Watch: {
+            if (m_watch) break;  // asked for already: the loop ends once
             const HallEntry& entry = m_hall.at(static_cast<std::size_t>(Menu.Watched()));
-            m_watch.Start((m_data / kRunsFolderName / entry.RunFile).string(),
-                          entry.EndTick,
-                          m_app.CurrentScreenMode() == platform::ScreenMode::FullScreen);
+            const std::string file = (m_data / kRunsFolderName / entry.RunFile).string();
+            // read before the game is ended for it: a run that cannot be watched ends nothing
+            try {
+                m_watch = WatchRequest{Replay::Load(file), file, entry.EndTick};
+                m_app.Terminate();
+            } catch (const ReplayError& e) {
+                std::fprintf(stderr, "talverines: %s\n", e.what());
+                m_note = kRunUnreadable;
+                ShowVerdicts();
+            }
             break;
         }
         default: break;

@@ -2,14 +2,13 @@
 // of fame with its runs checked again as --scores checks them, and watching one.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/pause_menu.hpp"
@@ -18,22 +17,15 @@
 #include "program/hall_of_fame.hpp"
 #include "program/run_check.hpp"
 #include "program/settings.hpp"
+#include "session/replay_file.hpp"
 #include "session/session.hpp"
 
-// A kept run watched from the hall of fame, in a window of its own: this program started again with
-// --replay up to the end of that game. The game in the first window stays paused meanwhile.
-class RunWatch {
-public:
-    RunWatch() = default;
-    RunWatch(const RunWatch&) = delete;
-    RunWatch& operator=(const RunWatch&) = delete;
-    ~RunWatch();  // a watch still open is closed with the game
-
-    bool Running();
-    void Start(const std::string& file, std::int64_t untilTick, bool fullScreen);
-
-private:
-    pid_t m_pid = -1;
+// A kept run the player chose to watch from the hall of fame, read and ready: the window's loop
+// ends the game being played and shows it, up to the end of that game.
+struct WatchRequest {
+    Replay Run;
+    std::string File;
+    std::int64_t Until = 0;
 };
 
 // The [keys] and [pad] lines of the menu's bindings, per action in ControlAction's order, as SDL
@@ -46,9 +38,10 @@ BindingNames NamesOfBindings(const MenuValues& values);
 
 class MenuHost {
 public:
-    // atStart: the settings as read; chosen: what the menu chose since, for keep() to save.
-    MenuHost(platform::SdlApplication& app, PlaySession& session, const Controls& controls, const Settings& atStart,
-             Settings& chosen, std::filesystem::path dataFolder, std::function<void()> keep);
+    // controls and chosen: the bindings and settings as they are now, which the menu changes (for
+    // keep() to save, and for the game after a watch).
+    MenuHost(platform::SdlApplication& app, PlaySession& session, Controls& controls, Settings& chosen,
+             std::filesystem::path dataFolder, std::function<void()> keep);
     ~MenuHost();
     MenuHost(const MenuHost&) = delete;
     MenuHost& operator=(const MenuHost&) = delete;
@@ -56,6 +49,8 @@ public:
     void Changed(MenuEvent event);
     // Every idle pass: F11 and a dragged window change what the menu shows, and checks end.
     void Poll(bool paused);
+    // The run chosen to watch, once: the loop has been asked to end for it.
+    std::optional<WatchRequest> TakeWatch() { return std::exchange(m_watch, std::nullopt); }
 
     PauseMenu Menu;
 
@@ -65,6 +60,7 @@ private:
 
     platform::SdlApplication& m_app;
     PlaySession& m_session;
+    Controls& m_controls;
     Settings& m_chosen;
     std::filesystem::path m_data;
     std::function<void()> m_keep;
@@ -73,5 +69,5 @@ private:
     std::vector<std::optional<int>> m_status;       // each check's exit status once it ended
     std::vector<MenuHallRow> m_rows;
     std::string m_note;
-    RunWatch m_watch;
+    std::optional<WatchRequest> m_watch;
 };

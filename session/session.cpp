@@ -17,12 +17,19 @@ constexpr const char* kPausedText = "ПАУЗА";
 constexpr const char* kPadGoneText = "Геймпад отключён";
 constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
 constexpr const char* kDivergedText = "РАСХОЖДЕНИЕ";  // a replay that went its own way, with the tick
+constexpr const char* kWatchOverKeys = "Backspace — к залу славы,  Esc — выход";
 constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
 constexpr int kWordUpYPx = 60;       // the pause word over the menu's longer screens
 constexpr int kMenuGapPx = 14;       // between the pause word (or its second line) and the menu
 constexpr int kMostSpeed = 8;
-constexpr int kWatchXPx = 20, kWatchYPx = 500, kWatchLinePx = 22, kWatchPadPx = 6;  // over the weapon line
-constexpr const char* kWatchKeys = "P — пауза,  пробел — шаг,  влево и вправо — скорость,  Esc — выход";
+// under the status line: the ship the watch is about flies in the bottom band
+constexpr int kWatchXPx = 20, kWatchYPx = 30, kWatchLinePx = 22, kWatchPadPx = 6;
+
+// the keys that work a watch, naming the player's pause key
+std::string WatchKeys(const std::string& pauseKey, bool back) {
+    return (pauseKey.empty() ? std::string() : pauseKey + " — пауза,  ") + "пробел — шаг,  влево и вправо — скорость,  " +
+           (back ? "Backspace — назад,  " : "") + "Esc — выход";
+}
 
 template <class Code, std::size_t N>
 bool Holds(const std::array<Code, N>& slots, Code code) {
@@ -81,7 +88,16 @@ void PlaySession::SetCommands(const CommandKeys& keys, const PadBindings& pad) {
 void PlaySession::SetMenu(PauseMenu* menu, std::function<void(MenuEvent)> onChange) {
     m_menu = menu;
     m_onMenuChange = std::move(onChange);
-    if (m_menu) m_menu->Open();
+    if (m_menu) {
+        m_menu->SetGameInProgress(!m_shipGone);
+        m_menu->Open();
+    }
+}
+
+void PlaySession::PauseOnHall() {
+    if (!m_menu || m_paused) return;
+    TogglePause();
+    CarryOut(m_menu->OpenOnHall());
 }
 
 bool PlaySession::MenuKeyPressed(std::uint16_t virtualKey) {
@@ -180,29 +196,49 @@ void PlaySession::ShowWatchLine() {
         platform::TextCanvas& canvas = display.Canvas();
         canvas.SetSizePt(kHudSizePt);
         canvas.SetHalo(kHudHalo, 0);
-        const int width = std::max(canvas.TextSize(line).Width, canvas.TextSize(kWatchKeys).Width) + 2 * kWatchPadPx;
+        const std::string keys = WatchKeys(m_pauseKeyName, static_cast<bool>(m_watchBack));
+        const int width = std::max(canvas.TextSize(line).Width, canvas.TextSize(keys).Width) + 2 * kWatchPadPx;
         DarkenBox(*display.Surface(), kWatchXPx - kWatchPadPx, kWatchYPx - kWatchPadPx / 2, width,
                   2 * kWatchLinePx + kWatchPadPx);
         canvas.SetColor(kHudHalo);
         canvas.TextOut(kWatchXPx, kWatchYPx, line);
-        canvas.TextOut(kWatchXPx, kWatchYPx + kWatchLinePx, kWatchKeys);
+        canvas.TextOut(kWatchXPx, kWatchYPx + kWatchLinePx, keys);
         canvas.Release();
     };
 }
 
+bool PlaySession::WatchKeyPressed(std::uint16_t virtualKey) {
+    if (!m_playback.Game) return false;
+    if (virtualKey == vk::kBackspace && m_watchBack) {
+        m_watchBack();
+        return true;
+    }
+    if (PlaybackDone() || m_mismatch) return false;
+    if (virtualKey == vk::kRight || virtualKey == vk::kLeft) {
+        m_speed = virtualKey == vk::kRight ? std::min(m_speed * 2, kMostSpeed) : std::max(m_speed / 2, 1);
+        return true;
+    }
+    if (virtualKey == vk::kSpace && m_paused) {
+        m_stepPending = true;
+        return true;
+    }
+    return false;
+}
+
+// a pad works a watch as the keys do: east back, the D-pad's sides the speed, south a step
+bool PlaySession::WatchPadPressed(int button) {
+    switch (button) {
+        case platform::kPadB: return m_watchBack && WatchKeyPressed(vk::kBackspace);
+        case platform::kPadDpadLeft: return WatchKeyPressed(vk::kLeft);
+        case platform::kPadDpadRight: return WatchKeyPressed(vk::kRight);
+        case platform::kPadA: return WatchKeyPressed(vk::kSpace);
+        default: return false;
+    }
+}
+
 void PlaySession::KeyPressed(std::uint16_t virtualKey) {
     if (virtualKey == 0) return;  // an empty slot names no key
-    if (m_playback.Game && !PlaybackDone() && !m_mismatch) {
-        if (virtualKey == vk::kRight || virtualKey == vk::kLeft) {
-            m_speed = virtualKey == vk::kRight ? std::min(m_speed * 2, kMostSpeed) : std::max(m_speed / 2, 1);
-            return;
-        }
-        if (virtualKey == vk::kSpace && m_paused) {
-            m_stepPending = true;
-            return;
-        }
-    }
-    if (MenuKeyPressed(virtualKey)) return;
+    if (WatchKeyPressed(virtualKey) || MenuKeyPressed(virtualKey)) return;
     if (Holds(m_keys.Pause, virtualKey))
         TogglePause();
     else if (Holds(m_keys.NewGame, virtualKey))
@@ -210,7 +246,7 @@ void PlaySession::KeyPressed(std::uint16_t virtualKey) {
 }
 
 void PlaySession::PadPressed(int button) {
-    if (MenuPadPressed(button)) return;
+    if (WatchPadPressed(button) || MenuPadPressed(button)) return;
     const platform::PadInput input{platform::PadInput::Kind::Button, static_cast<std::uint8_t>(button)};
     if (Holds(m_pad[static_cast<std::size_t>(ControlAction::Pause)], input))
         TogglePause();
@@ -233,6 +269,7 @@ void PlaySession::TogglePause(PauseCause cause) {
     if (PlaybackDone() || m_mismatch) return;
     m_paused = !m_paused;
     if (m_paused && m_menu) {
+        m_menu->SetGameInProgress(!m_shipGone);
         m_menu->Open();
         // the table shows already: the player's pause goes on to it, for its runs checked and
         // watched; a lost focus or pad asked for nothing, so it starts no checks
@@ -278,7 +315,7 @@ void PlaySession::Idle(std::int32_t lagCount) {
     } else if (m_mismatch) {
         ShowHeldFrame(kDivergedText, m_divergenceTick);
     } else if (PlaybackDone()) {
-        ShowHeldFrame(kReplayOverText);
+        ShowHeldFrame(kReplayOverText, m_watchBack ? kWatchOverKeys : "Esc — выход");
     } else if (m_form.DXDraw1.IsReady()) {  // a tick the display is not ready for does nothing: not one of the game's
         Tick(m_resumed ? m_lastLag : lagCount, true);
         m_resumed = false;
@@ -325,7 +362,7 @@ void PlaySession::Tick(std::int32_t lagCount, bool readyAsked) {
         const std::uint64_t replayed = digest();
         if (replayed != m_cursor->DigestAfter()->Value) {
             m_mismatch = DigestMismatch{m_ticks, m_cursor->DigestAfter()->Value, replayed};
-            m_divergenceTick = "ТИК " + std::to_string(m_ticks);
+            m_divergenceTick = "ТИК " + std::to_string(m_ticks) + (m_watchBack ? std::string("   ") + kWatchOverKeys : "");
         }
     }
     if (m_afterTick) m_afterTick(m_ticks, m_recording.Sounds->Calls);

@@ -130,7 +130,12 @@ public:
     // is and the frags; Left and Right change the speed (x1, x2, x4, x8: that many ticks a frame,
     // each digest still checked), and while paused Space steps one tick.
     void ShowWatchLine();
+    // Watching from the game's own hall of fame: Backspace or the pad's east button goes back to
+    // the game (back is called; the watch's line names it), also once the game watched has ended.
+    void WatchFromGame(std::function<void()> back) { m_watchBack = std::move(back); }
     int Speed() const { return m_speed; }
+    // A game started after a watch: it waits paused, on the hall of fame the player went from.
+    void PauseOnHall();
     // An idle pass of the message loop: one tick of the game, or the held frame while paused
     // (and after a replay's last tick).
     void Idle(std::int32_t lagCount);
@@ -180,6 +185,8 @@ private:
     void NoteShipGone();
     bool MenuKeyPressed(std::uint16_t virtualKey);  // whether the menu took the key
     bool MenuPadPressed(int button);
+    bool WatchKeyPressed(std::uint16_t virtualKey);  // whether watching took the key
+    bool WatchPadPressed(int button);
     void CarryOut(MenuEvent event);
 
     TForm1& m_form;
@@ -207,6 +214,7 @@ private:
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
     int m_speed = 1;           // ticks per idle pass while a recorded game is watched
     bool m_stepPending = false;  // one tick asked for while paused
+    std::function<void()> m_watchBack;
     PauseMenu* m_menu = nullptr;
     std::function<void(MenuEvent)> m_onMenuChange;
 };

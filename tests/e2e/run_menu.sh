@@ -161,8 +161,9 @@ grep -Eq "InputButton5( |\$)" "$WORK/again.rec" || fail "restarted: F fires noth
 above "$again_peak" -40 && above "$before_peak" "$(awk -v p="$again_peak" 'BEGIN { print p + 4 }')" || fail "restarted: the mix peaks at $again_peak dBFS, not the music at 50 alone"
 echo "ok: restarted: F for fire, the music at 50 and the effects at 0 kept (peak $again_peak dBFS)"
 
-# a kept run in the hall of fame, checked again and watched from the menu in a window of its own
-# while the game waits paused: one game played and closed with Escape, admitted a moment later
+# a kept run in the hall of fame, checked again and watched from the menu in the game's own window
+# once the player says the game being played may end: one game played and closed with Escape,
+# admitted a moment later
 SDL_AUDIODRIVER=dummy "$GAME" --window --seed 4244 >"$WORK/kept.out" 2>"$WORK/kept.err" &
 GAME_PID=$!
 find_window kept
@@ -181,14 +182,24 @@ key p Down Down Down Down Down Down Return
 sleep 3  # its run checked again meanwhile
 shot menu-hall
 above "$(menu_blue menu-hall 500x30+150+160)" 0.01 || fail "no row in the hall of fame (see $WORK/menu-hall.png)"
-key Return
-windows=0
+key Return  # a game is being played: watching asks first, going back offered first
+shot menu-confirm
+above "$(menu_blue menu-confirm 500x30+150+150)" 0.01 || fail "no question before the game is ended (see $WORK/menu-confirm.png)"
+first_wid=$WID
+key Up Return
+watch_line() { in_window "$1" 500x44+14+26 "r>0.7 && g>0.7 && b>0.75"; }
+seen=
 for _ in $(seq 120); do
-  windows=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | wc -l)
-  [ "$windows" -ge 2 ] && break
+  alive hall
+  shot watch-kept-start
+  above "$(watch_line watch-kept-start)" 0.02 && { seen=1; break; }
   sleep 0.25
 done
-[ "$windows" -ge 2 ] || fail "choosing the row opened no window to watch it in"
+[ -n "$seen" ] || fail "the run chosen is not shown in the window (see $WORK/watch-kept-start.png)"
+windows=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | wc -l)
+[ "$windows" -eq 1 ] && [ "$(game_window)" = "$first_wid" ] || fail "the run is watched in $windows windows, not in the game's own"
+key Right Right
+shot watch-kept-x4
 ended=
 for _ in $(seq 160); do
   alive hall
@@ -197,16 +208,22 @@ for _ in $(seq 160); do
   sleep 0.25
 done
 [ -n "$ended" ] || fail "the kept run watched never came to the end of its game (see $WORK/watch-kept.png)"
-xdotool key Escape  # the watching window has the keyboard
-for _ in $(seq 80); do [ "$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | wc -l)" -le 1 ] && break; sleep 0.25; done
+! grep -q "its own way\|part at tick" "$WORK/hall.err" || fail "the kept run watched diverged: $(tail -2 "$WORK/hall.err")"
+key BackSpace
+sleep 1
 alive hall
 shot hall-after
-above "$(in_window hall-after 200x60+300+40 "$BLUE")" 0.02 || fail "the game did not wait paused while the run was watched (see $WORK/hall-after.png)"
-echo "ok: the hall of fame's row checked, its run watched to the end of its game in a window of its own, the game still paused"
-xdotool windowfocus --sync "$WID" 2>/dev/null; xdotool key --window "$WID" Escape
+above "$(in_window hall-after 200x60+300+40 "$BLUE")" 0.02 || fail "Backspace did not go back to the hall of fame (see $WORK/hall-after.png)"
+above "$(menu_blue hall-after 500x30+150+160)" 0.01 || fail "no row in the hall of fame after the watch (see $WORK/hall-after.png)"
+key BackSpace BackSpace  # to the top screen, and from there on to play
+sleep 1
+shot played-after-1; sleep 0.5; shot played-after-2
+! same_picture played-after-1 played-after-2 || fail "the game after the watch does not play (see $WORK/played-after-1.png)"
+echo "ok: the hall of fame's row checked, its run watched to the end of its game at x4 in the game's own window after a question, then back to the table and a new game"
+key Escape
 wait "$GAME_PID"; rc=$?
 GAME_PID=
-[ "$rc" -eq 0 ] || fail "the game that waited: exit code $rc"
+[ "$rc" -eq 0 ] || fail "the game that watched: exit code $rc"
 
 # watching a recorded game at x4 to its end, every digest checked as it plays
 corpus="$(dirname "$0")/../corpus/focus.rec"
@@ -218,7 +235,7 @@ started=$(date +%s)
 key Right Right
 sleep 1
 shot watch-x4
-above "$(in_window watch-x4 500x44+14+496 "r>0.7 && g>0.7 && b>0.75")" 0.02 || fail "no line of the watched game (see $WORK/watch-x4.png)"
+above "$(in_window watch-x4 500x44+14+26 "r>0.7 && g>0.7 && b>0.75")" 0.02 || fail "no line of the watched game (see $WORK/watch-x4.png)"
 done_=
 for _ in $(seq 240); do
   alive watch

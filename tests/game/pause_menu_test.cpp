@@ -177,6 +177,36 @@ TEST(PauseMenu, TheHallOfFameListsRowsAndWatchesOnlyAKeptRun) {
     EXPECT_EQ(menu.Watched(), 0);
 }
 
+// Watching ends the game being played: only after the player says so, and the choice offered
+// first is to go back, so an Enter pressed twice ends nothing.
+TEST(PauseMenu, WatchingWhileAGameIsPlayedAsksFirst) {
+    PauseMenu menu = Menu();
+    menu.SetGameInProgress(true);
+    menu.Open();
+    Go(menu, MenuKey::Down, 6);
+    menu.Press(MenuKey::Choose);
+    menu.SetHall({{{"ann", 40, 3600, false}, MenuHallRow::Check::Verified, true},
+                  {{"bob", 12, 600, false}, MenuHallRow::Check::Verified, true}},
+                 "");
+    menu.Press(MenuKey::Down);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None);
+    ASSERT_EQ(menu.Current(), PauseMenu::Screen::ConfirmWatch);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None) << "Enter at once goes back";
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Hall);
+    EXPECT_EQ(menu.Selected(), 1) << "on the row asked for";
+    menu.Press(MenuKey::Choose);
+    menu.Press(MenuKey::Back);
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Hall) << "Back as well";
+    menu.Press(MenuKey::Choose);
+    menu.Press(MenuKey::Up);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Watch);
+    EXPECT_EQ(menu.Watched(), 1);
+
+    menu.SetGameInProgress(false);  // the ship gone: nothing to end, nothing to ask
+    menu.OpenOnHall();
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Watch);
+}
+
 TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
     // where the session puts each screen: the top one under the pause word in the middle, the
     // others under the word moved up

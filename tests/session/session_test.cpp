@@ -292,16 +292,39 @@ TEST(Session, WatchingARecordedGameFastOrStepByStepChecksEveryDigest) {
     EXPECT_EQ(session.Ticks(), 400) << "x4 does not run past the end";
     EXPECT_FALSE(session.Divergence().has_value()) << "diverged at tick " << session.Divergence().value_or(0);
 
-    Rig oneGame(replay.Seed, true);  // one game of a run: watched up to its end tick
+    session.Idle(16);
+    EXPECT_TRUE(rig.Wrote("ЗАПИСЬ ОКОНЧЕНА"));
+    EXPECT_TRUE(rig.Wrote("Esc — выход")) << "the end says how to leave";
+}
+
+// A run watched from the game's own hall of fame: one game of it, up to its end tick; Backspace and
+// the pad's east button go back, also once it has ended, and the lines say so.
+TEST(Session, ARunWatchedFromTheGameGoesBackWithBackspaceOrThePad) {
+    TempFile file("session_test_watch_back.rec");
+    std::int64_t pausedIdles = 0;
+    const Replay replay = RecordWithAFocusLoss(file.Path, true, pausedIdles);
+    Rig oneGame(replay.Seed, true);
     PlaySession watched(*oneGame.Form, {nullptr, oneGame.Sounds}, {&replay, oneGame.Replaying, nullptr, 0, 250});
+    int backs = 0;
+    watched.WatchFromGame([&backs] { ++backs; });
+    watched.SetPauseKeyName("Pause");
     watched.ShowWatchLine();
-    watched.KeyPressed(vk::kRight);
-    watched.KeyPressed(vk::kRight);
-    watched.KeyPressed(vk::kRight);
+    watched.Idle(16);
+    EXPECT_TRUE(oneGame.Wrote("Pause — пауза,  пробел — шаг,  влево и вправо — скорость,  Backspace — назад,  Esc — выход"));
+    watched.PadPressed(platform::kPadDpadRight);
+    watched.PadPressed(platform::kPadDpadRight);
+    watched.PadPressed(platform::kPadDpadRight);
+    EXPECT_EQ(watched.Speed(), 8) << "the D-pad's right as the arrow";
     while (!watched.PlaybackDone()) watched.Idle(16);
     EXPECT_EQ(watched.Ticks(), 250) << "x8 stops at the game's end";
+    EXPECT_FALSE(watched.Divergence().has_value());
     watched.Idle(16);
     EXPECT_TRUE(oneGame.Wrote("ЗАПИСЬ ОКОНЧЕНА"));
+    EXPECT_TRUE(oneGame.Wrote("Backspace — к залу славы,  Esc — выход"));
+    EXPECT_EQ(backs, 0);
+    watched.KeyPressed(vk::kBackspace);
+    watched.PadPressed(platform::kPadB);
+    EXPECT_EQ(backs, 2);
 }
 
 TEST(Session, TheKeysLineShowsForTheFirstSecondsOnly) {
@@ -576,6 +599,27 @@ TEST(Session, APauseWhileTheShipIsGoneOpensOnTheHallOfFame) {
     EXPECT_TRUE(session.Paused());
     EXPECT_EQ(menu.Current(), PauseMenu::Screen::Top);
     EXPECT_TRUE(told.empty());
+}
+
+// After a watch the new game waits before its first tick, paused on the table the player left.
+TEST(Session, AGameAfterAWatchWaitsOnTheHallOfFame) {
+    Rig rig(12);
+    PlaySession session(*rig.Form);
+    PauseMenu menu({}, [](std::uint16_t key) { return std::string(1, static_cast<char>(key)); },
+                   [](platform::PadInput) { return std::string("pad"); });
+    std::vector<MenuEvent> told;
+    session.SetMenu(&menu, [&told](MenuEvent e) { told.push_back(e); });
+    session.PauseOnHall();
+    EXPECT_TRUE(session.Paused());
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Hall);
+    EXPECT_EQ(told, std::vector<MenuEvent>{MenuEvent::HallOpened});
+    for (int i = 0; i < 3; ++i) session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 0);
+    session.KeyPressed(vk::kBackspace);
+    session.KeyPressed(vk::kBackspace);
+    EXPECT_FALSE(session.Paused()) << "back, and back from the top: play";
+    session.Idle(16);
+    EXPECT_EQ(session.Ticks(), 1);
 }
 
 }  // namespace
