@@ -6,8 +6,9 @@
 # refused, said on screen) and F fires; full screen and back through the screen item; the game,
 # recorded meanwhile, verifies with talverines-sim. Then on a 1700 x 1300 screen the sharp scaling
 # shows the picture at twice its size, every pixel a 2 x 2 square inside black borders, and the
-# kept scaling fills the height again. A corpus game is watched at x4 to its end, every digest
-# checked. Every screen of the menu is kept as a screenshot in WORKDIR. Each run is started again
+# kept scaling fills the height again. A kept run is watched from the hall of fame in the game's
+# own window, after the question that ends the game played (kept in the hall), and a corpus game
+# with --replay, both at x4 to their end, every digest checked. Every screen of the menu is kept as a screenshot in WORKDIR. Each run is started again
 # and finds every choice kept.
 # usage: run_menu.sh GAME SIM WORKDIR
 set -u
@@ -174,10 +175,11 @@ wait "$GAME_PID"; GAME_PID=
 scores="$XDG_DATA_HOME/talverines/scores.txt"
 for _ in $(seq 240); do [ -f "$scores" ] && [ "$(wc -l <"$scores")" -ge 2 ] && break; sleep 0.25; done
 [ -f "$scores" ] && [ "$(wc -l <"$scores")" -ge 2 ] || fail "the game played was never admitted to the hall of fame"
-SDL_AUDIODRIVER=dummy "$GAME" --window --seed 4245 --no-save >"$WORK/hall.out" 2>"$WORK/hall.err" &
+SDL_AUDIODRIVER=dummy "$GAME" --window --seed 4245 >"$WORK/hall.out" 2>"$WORK/hall.err" &
 GAME_PID=$!
 find_window hall
 wait_hud hall-start
+xdotool keydown space; sleep 11; xdotool keyup space  # a game worth entering, which the watch will end
 key p Down Down Down Down Down Down Return
 sleep 3  # its run checked again meanwhile
 shot menu-hall
@@ -209,6 +211,8 @@ for _ in $(seq 160); do
 done
 [ -n "$ended" ] || fail "the kept run watched never came to the end of its game (see $WORK/watch-kept.png)"
 ! grep -q "its own way\|part at tick" "$WORK/hall.err" || fail "the kept run watched diverged: $(tail -2 "$WORK/hall.err")"
+for _ in $(seq 240); do [ "$(wc -l <"$scores")" -ge 3 ] && break; sleep 0.25; done
+[ "$(wc -l <"$scores")" -ge 3 ] || fail "the game the watch ended was lost: never admitted to the hall of fame"
 key BackSpace
 sleep 1
 alive hall
