@@ -8,8 +8,8 @@
 # shows the picture at twice its size, every pixel a 2 x 2 square inside black borders, and the
 # kept scaling fills the height again. A kept run is watched from the hall of fame in the game's
 # own window, after the question that ends the game played (kept in the hall), and a corpus game
-# with --replay, both at x4 to their end, every digest checked. Every screen of the menu is kept as a screenshot in WORKDIR. Each run is started again
-# and finds every choice kept.
+# with --replay, both at x4 to their end, every digest checked. Every screen of the menu is kept
+# as a screenshot in WORKDIR. Each run is started again and finds every choice kept.
 # usage: run_menu.sh GAME SIM WORKDIR
 set -u
 GAME=$1
