@@ -21,6 +21,10 @@ std::string HudWeaponLine(const std::string& weaponName) { return "Оружие:
 
 void DrawHudMessage(platform::TextCanvas& canvas, int screenWidth, int screenHeight, int y, const char* text) {
     canvas.DimFrame(kHudDimPercent);
+    DrawHudMessageText(canvas, screenWidth, screenHeight, y, text);
+}
+
+void DrawHudMessageText(platform::TextCanvas& canvas, int screenWidth, int screenHeight, int y, const char* text) {
     canvas.SetColor(kHudBlue);
     canvas.SetSizePt(kHudMessageSizePt);
     canvas.SetHalo(kHudHalo, kHudMessageHaloPx);

@@ -37,3 +37,5 @@ void DrawHudLines(platform::TextCanvas& canvas, const GameState& game);
 // A message over the whole frame (the pause, the ship gone): the frame dimmed, the text large,
 // haloed and centred across at the given height, or in the middle when y is negative.
 void DrawHudMessage(platform::TextCanvas& canvas, int screenWidth, int screenHeight, int y, const char* text);
+// The message alone, over a frame dimmed already (and what was drawn over it since).
+void DrawHudMessageText(platform::TextCanvas& canvas, int screenWidth, int screenHeight, int y, const char* text);

@@ -13,8 +13,5 @@ inline constexpr const char* kKeysHint = "Alt+Enter или F11 — окно,  P 
 // the pause part when pauseKey is empty.
 std::string KeysHintText(std::string_view pauseKey);
 
-// While paused with the menu under "ПАУЗА": the keys that work it.
-inline constexpr const char* kMenuKeysHint = "Стрелки — выбор и значения,  Enter — выбрать,  Backspace — назад,  Esc — выход";
-
 // Writes the line; the canvas is left for the HUD to go on with and release.
 void DrawKeysHint(platform::TextCanvas& canvas, std::string_view text);

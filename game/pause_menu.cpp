@@ -247,6 +247,22 @@ std::string PauseMenu::PadText(ControlAction action) const {
     return text.empty() ? "—" : text;
 }
 
+const char* PauseMenu::KeysHint() const {
+    switch (m_screen) {
+        case Screen::Top:
+        case Screen::Display:
+            return "Стрелки/крестовина — выбор и значения,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход";
+        case Screen::Controls:
+            return "Стрелки/крестовина — выбор,  Enter/A — назначить,  Backspace/B — назад,  Esc — выход";
+        case Screen::Hall:
+            return "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход";
+        case Screen::ConfirmWatch:
+            return "Стрелки/крестовина — выбор,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход";
+        case Screen::Binding: return "Backspace — оставить как было,  Esc — выход";
+    }
+    return "";
+}
+
 std::string PauseMenu::Title() const {
     switch (m_screen) {
         case Screen::Top: return "";
@@ -273,7 +289,7 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             add("Эффекты: " + Value(std::to_string(m_values.Effects), selectedIs(kEffects)));
             add("Управление");
             add("Экран");
-            add("Пауза, когда окно не в фокусе: " + Value(OnOff(m_values.PauseOnFocusLoss), selectedIs(kFocusPause)));
+            add("Пауза при потере фокуса: " + Value(OnOff(m_values.PauseOnFocusLoss), selectedIs(kFocusPause)));
             add("Зал славы");
             add(kMenuQuit);
             break;
@@ -291,7 +307,9 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             add("Размер окна: " + Value(std::to_string(m_values.WindowSize.first) + " × " +
                                             std::to_string(m_values.WindowSize.second),
                                         selectedIs(kSize)));
-            add("Масштаб: " + Value(m_values.SharpScaling ? "целые кратные, чёткие пиксели" : "на весь экран, 4:3",
+            add("Масштаб: " + Value(m_values.SharpScaling ? "целые кратные, чёткие пиксели"
+                                    : m_values.FullScreen ? "на весь экран, 4:3"
+                                                          : "на всё окно, 4:3",
                                     selectedIs(kScaling)));
             add("Назад");
             break;
@@ -327,7 +345,8 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
     return lines;
 }
 
-void DrawPauseMenu(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const PauseMenu& menu, int top) {
+void DrawPauseMenu(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const PauseMenu& menu, int top,
+                   int boxTop) {
     const int screenWidth = surface.Width();
     canvas.SetColor(kHudBlue);
     canvas.SetHalo(kHudHalo, kHudHaloPx);
@@ -343,7 +362,8 @@ void DrawPauseMenu(TDirectDrawSurface& surface, platform::TextCanvas& canvas, co
     int width = std::max(canvas.TextSize(menu.Title()).Width, canvas.TextSize(menu.Note()).Width);
     for (const std::string& text : texts) width = std::max(width, canvas.TextSize(text).Width);
     width += 2 * kBoxPadPx;
-    DarkenBox(surface, (screenWidth - width) / 2, top - kBoxPadPx / 2, width, height + kBoxPadPx);
+    const int from = boxTop >= 0 ? std::min(boxTop, top) : top;
+    DarkenBox(surface, (screenWidth - width) / 2, from - kBoxPadPx / 2, width, height + (top - from) + kBoxPadPx);
     int y = top;
     const auto centred = [&](const std::string& text) {
         canvas.TextOut((screenWidth - canvas.TextSize(text).Width) / 2, y, text);

@@ -90,6 +90,8 @@ public:
     std::string Title() const;  // of the screen; empty on the top screen, under "ПАУЗА"
     std::vector<Line> Lines() const;
     const std::string& Note() const { return m_note; }  // a word under the lines: a refused key
+    // The keys (and the pad's buttons) that work this screen, for the keys' line at the top.
+    const char* KeysHint() const;
 
 private:
     int ItemCount() const;
@@ -119,5 +121,7 @@ inline constexpr const char* kMenuQuit = "Выход из игры";
 // Draws the menu over the held, dimmed pause frame in the HUD's blue with its pale halo, on a box
 // filled as the hall of fame's is (so no ship or shot behind the lines competes with them): on the
 // top screen under the pause word in the middle (top: where its lines begin), on the others from
-// under the word moved up. Leaves the canvas for the caller to release.
-void DrawPauseMenu(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const PauseMenu& menu, int top);
+// under the word moved up. The box reaches up to boxTop when given, for the word above to stand on
+// it too. Leaves the canvas for the caller to release.
+void DrawPauseMenu(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const PauseMenu& menu, int top,
+                   int boxTop = -1);

@@ -47,6 +47,13 @@ BindingNames NamesOfBindings(const MenuValues& values) {
     return names;
 }
 
+void KeepBindingNames(const BindingNames& now, const BindingNames& before, const Settings& atStart, Settings& chosen) {
+    for (std::size_t a = 0; a < now.Keys.size(); ++a) {
+        chosen.KeyNames[a] = now.Keys[a] == before.Keys[a] ? atStart.KeyNames[a] : now.Keys[a];
+        chosen.PadNames[a] = now.Pad[a] == before.Pad[a] ? atStart.PadNames[a] : now.Pad[a];
+    }
+}
+
 MenuHost::MenuHost(platform::SdlApplication& app, PlaySession& session, Controls& controls, Settings& chosen,
                    std::filesystem::path dataFolder, std::function<void()> keep)
     : Menu(ValuesOf(chosen, app, controls), KeyName, platform::PadInputName),
@@ -55,7 +62,9 @@ MenuHost::MenuHost(platform::SdlApplication& app, PlaySession& session, Controls
       m_controls(controls),
       m_chosen(chosen),
       m_data(std::move(dataFolder)),
-      m_keep(std::move(keep)) {
+      m_keep(std::move(keep)),
+      m_namesAtStart(NamesOfBindings(Menu.Values())),
+      m_atStart(chosen) {
     app.SetSharpScaling(chosen.SharpScaling);
 }
 
@@ -79,11 +88,7 @@ void MenuHost::Changed(MenuEvent event) {
             break;
         case MenuEvent::WindowSize: m_app.SetWindowSize(values.WindowSize.first, values.WindowSize.second); break;
         case MenuEvent::Controls: {
-            const BindingNames names = NamesOfBindings(values);
-            for (std::size_t a = 0; a < names.Keys.size(); ++a) {
-                m_chosen.KeyNames[a] = names.Keys[a];
-                m_chosen.PadNames[a] = names.Pad[a];
-            }
+            KeepBindingNames(NamesOfBindings(values), m_namesAtStart, m_atStart, m_chosen);
             m_controls = {values.Keys, values.Commands, values.Pad};
             // the keys' line names the pause key bound now
             m_session.SetPauseKeyName(KeyName(values.Commands.Pause[0]));

@@ -35,6 +35,10 @@ struct BindingNames {
     std::array<std::string, kControlActionCount> Keys, Pad;
 };
 BindingNames NamesOfBindings(const MenuValues& values);
+// Into chosen, the lines for the bindings now: an action bound as it was before (the names it had
+// then, with atStart's lines) keeps the line it had, or none, so one binding chosen writes its own
+// lines and not all seven.
+void KeepBindingNames(const BindingNames& now, const BindingNames& before, const Settings& atStart, Settings& chosen);
 
 class MenuHost {
 public:
@@ -68,6 +72,8 @@ private:
     std::vector<std::optional<RunCheck>> m_checks;  // none for an entry whose run is gone
     std::vector<std::optional<int>> m_status;       // each check's exit status once it ended
     std::vector<MenuHallRow> m_rows;
+    BindingNames m_namesAtStart;  // of the bindings the menu opened with, and their lines in m_atStart
+    Settings m_atStart;
     std::string m_note;
     std::optional<WatchRequest> m_watch;
 };

@@ -391,24 +391,34 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     if (m_heldFrame.size() == bytes) std::memcpy(surface->Bits(), m_heldFrame.data(), bytes);
     platform::TextCanvas& canvas = display.Canvas();
     const std::string message(text);
+    const int width = display.SurfaceWidth(), height = display.SurfaceHeight();
     // the menu's other screens need the room: the word goes up to where the ship-gone message stands
     const bool menuBelow = m_menu && m_paused;
     const bool wordUp = menuBelow && m_menu->Current() != PauseMenu::Screen::Top;
-    // the ship-gone message and the table lie in the held frame where the menu goes: sunk further
-    if (menuBelow && m_shipGone) DarkenBox(*surface, 0, 0, surface->Width(), surface->Height());
-    DrawHudMessage(canvas, display.SurfaceWidth(), display.SurfaceHeight(), wordUp ? kWordUpYPx : -1,
-                   message.c_str());  // over the frame, dimmed
-    const platform::TextExtent extent = canvas.TextSize(text);  // in the message's size, still set
-    int below = wordUp ? kWordUpYPx + extent.Height : (display.SurfaceHeight() + extent.Height) / 2;
+    canvas.SetSizePt(kHudMessageSizePt);
+    const platform::TextExtent extent = canvas.TextSize(text);
+    const int wordTop = wordUp ? kWordUpYPx : (height - extent.Height) / 2;
+    platform::TextExtent under{};
     if (!second.empty()) {
         canvas.SetSizePt(kNoteSizePt);
-        const platform::TextExtent under = canvas.TextSize(second);
-        canvas.TextOut((display.SurfaceWidth() - under.Width) / 2, below, second);
-        below += under.Height;
+        under = canvas.TextSize(second);
     }
-    if (menuBelow) DrawPauseMenu(*surface, canvas, *m_menu, below + kMenuGapPx);
+    if (menuBelow) {
+        // the ship-gone message and the table lie in the held frame where the menu goes: gone
+        if (m_shipGone) surface->Fill(0);
+        canvas.DimFrame(kHudDimPercent);
+        // the menu's box behind the word too, where frozen enemies would cross it
+        DrawPauseMenu(*surface, canvas, *m_menu, wordTop + extent.Height + under.Height + kMenuGapPx, wordTop);
+        DrawHudMessageText(canvas, width, height, wordTop, message.c_str());
+    } else {
+        DrawHudMessage(canvas, width, height, wordTop, message.c_str());  // over the frame, dimmed
+    }
+    if (!second.empty()) {
+        canvas.SetSizePt(kNoteSizePt);
+        canvas.TextOut((width - under.Width) / 2, wordTop + extent.Height, second);
+    }
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
-    if (keysHint) DrawKeysHint(canvas, menuBelow ? kMenuKeysHint : m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
+    if (keysHint) DrawKeysHint(canvas, menuBelow ? m_menu->KeysHint() : m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
     canvas.Release();
     display.Flip();
 }

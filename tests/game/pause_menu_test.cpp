@@ -40,7 +40,7 @@ TEST(PauseMenu, TheTopScreenInItsOrderAndMovingWrapsAround) {
     PauseMenu menu = Menu();
     menu.Open();
     const std::vector<std::string> starts = {"Продолжить", "Музыка", "Эффекты", "Управление", "Экран",
-                                             "Пауза, когда окно не в фокусе", "Зал славы", "Выход"};
+                                             "Пауза при потере фокуса", "Зал славы", "Выход"};
     const std::vector<PauseMenu::Line> lines = menu.Lines();
     ASSERT_EQ(lines.size(), starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(lines[i].Text.rfind(starts[i], 0), 0u) << lines[i].Text;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ PadBindings Compact(PadBindings pad) {
                               [](const platform::PadInput& i) { return i.Is != platform::PadInput::Kind::None; });
     }
     return pad;
+}
+
+MenuValues ValuesOf(const Controls& controls) {
+    MenuValues values;
+    values.Keys = controls.Keys, values.Commands = controls.Commands, values.Pad = controls.Pad;
+    return values;
 }
 
 Controls ReadBack(const std::filesystem::path& path, std::vector<std::string>& messages) {
@@ -63,8 +70,7 @@ TEST(MenuBindings, WhatTheMenuBindsReadsBackAtTheNextStart) {
         const Controls before = ReadControls(settings.File, messages);
         ASSERT_TRUE(messages.empty()) << messages.front();
 
-        MenuValues values;
-        values.Keys = before.Keys, values.Commands = before.Commands, values.Pad = before.Pad;
+        MenuValues values = ValuesOf(before);
         for (const Press& p : c.presses) {
             if (p.Pad)
                 BindPadButtonByPress(values.Pad, p.Action, p.Code);
@@ -72,10 +78,8 @@ TEST(MenuBindings, WhatTheMenuBindsReadsBackAtTheNextStart) {
                 ASSERT_TRUE(BindKeyByPress(values.Keys, values.Commands, p.Action, static_cast<std::uint16_t>(p.Code)));
         }
         const BindingNames names = NamesOfBindings(values);
-        for (std::size_t a = 0; a < names.Keys.size(); ++a) {
-            settings.KeyNames[a] = names.Keys[a];
-            settings.PadNames[a] = names.Pad[a];
-        }
+        const Settings atStart = settings;
+        KeepBindingNames(names, NamesOfBindings(ValuesOf(before)), atStart, settings);
         SaveSettings(settings, path);
 
         const Controls after = ReadBack(path, messages);
@@ -85,6 +89,32 @@ TEST(MenuBindings, WhatTheMenuBindsReadsBackAtTheNextStart) {
         EXPECT_EQ(after.Commands.NewGame, values.Commands.NewGame);
         EXPECT_EQ(after.Pad, Compact(values.Pad));
     }
+}
+
+// One binding chosen writes that action's line alone (and a swap the two actions'); an action
+// left as it was keeps its own line as the player wrote it, or none.
+TEST(MenuBindings, OnlyTheActionsReboundGetLines) {
+    keptrig::TempFolder folder;
+    const auto path = folder.Path() / "settings.ini";
+    std::ofstream(path) << "[keys]\nnew_game = N ; the player's own\n";
+    std::vector<std::string> messages;
+    Settings settings = LoadSettings(path, messages);
+    const Controls before = ReadControls(settings.File, messages);
+    MenuValues values = ValuesOf(before);
+    ASSERT_TRUE(BindKeyByPress(values.Keys, values.Commands, ControlAction::Fire, 'P'));  // pause's: they swap
+    const Settings atStart = settings;
+    KeepBindingNames(NamesOfBindings(values), NamesOfBindings(ValuesOf(before)), atStart, settings);
+    SaveSettings(settings, path);
+
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("new_game = N ; the player's own"), std::string::npos) << text;
+    EXPECT_NE(text.find("fire = P"), std::string::npos) << text;
+    EXPECT_NE(text.find("pause = Space"), std::string::npos) << text;
+    for (const char* untouched : {"up =", "down =", "left =", "right =", "[pad]"})
+        EXPECT_EQ(text.find(untouched), std::string::npos) << untouched << " in\n" << text;
+    EXPECT_EQ(ReadBack(path, messages).Keys, values.Keys);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 }  // namespace
