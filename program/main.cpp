@@ -374,7 +374,13 @@ int Play(Plan& plan, platform::SdlApplication& app) {
         std::optional<WatchRequest> watch;
         const int played = PlayRun(plan, app, onHall, watch);
         if (exitCode == kVerified) exitCode = played;
-        if (!watch || !WatchRun(plan, app, *watch)) return exitCode;
+        if (!watch) return exitCode;
+        // the run may be the one just played, whole only now that it is closed
+        try {
+            watch->Run = Replay::Load(watch->File);
+        } catch (const ReplayError&) {  // as read when it was chosen, then
+        }
+        if (!WatchRun(plan, app, *watch)) return exitCode;
         PlanNextRun(plan);
     }
 }
