@@ -48,6 +48,16 @@ wait_hud() {  # $1: a name
   fail "$1: the heads-up display never came (see $WORK/$1.png)"
 }
 menu_blue() { in_window "$1" "$2" "$BLUE"; }
+watch_line() { in_window "$1" 500x44+14+26 "r>0.7 && g>0.7 && b>0.75"; }  # the pale line of a watched game
+watched_to_end() {  # $1: the run's name, $2: the screenshot's; the blue end word in the middle within a minute
+  for _ in $(seq 240); do
+    alive "$1"
+    shot "$2"
+    above "$(in_window "$2" 300x60+250+270 "$BLUE")" 0.02 && return 0
+    sleep 0.25
+  done
+  return 1
+}
 bytes() { stat -c %s "$WORK/mix.raw"; }
 # the peak of the mix between two byte offsets, in dBFS (raw s16le stereo at 44.1 kHz)
 peak_db() {
@@ -189,7 +199,6 @@ shot menu-confirm
 above "$(menu_blue menu-confirm 500x30+150+150)" 0.01 || fail "no question before the game is ended (see $WORK/menu-confirm.png)"
 first_wid=$WID
 key Up Return
-watch_line() { in_window "$1" 500x44+14+26 "r>0.7 && g>0.7 && b>0.75"; }
 seen=
 for _ in $(seq 120); do
   alive hall
@@ -202,14 +211,7 @@ windows=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | wc -l)
 [ "$windows" -eq 1 ] && [ "$(game_window)" = "$first_wid" ] || fail "the run is watched in $windows windows, not in the game's own"
 key Right Right
 shot watch-kept-x4
-ended=
-for _ in $(seq 160); do
-  alive hall
-  shot watch-kept
-  above "$(in_window watch-kept 300x60+250+270 "$BLUE")" 0.02 && { ended=1; break; }
-  sleep 0.25
-done
-[ -n "$ended" ] || fail "the kept run watched never came to the end of its game (see $WORK/watch-kept.png)"
+watched_to_end hall watch-kept || fail "the kept run watched never came to the end of its game (see $WORK/watch-kept.png)"
 ! grep -q "its own way\|part at tick" "$WORK/hall.err" || fail "the kept run watched diverged: $(tail -2 "$WORK/hall.err")"
 for _ in $(seq 240); do [ "$(wc -l <"$scores")" -ge 3 ] && break; sleep 0.25; done
 [ "$(wc -l <"$scores")" -ge 3 ] || fail "the game the watch ended was lost: never admitted to the hall of fame"
@@ -239,16 +241,10 @@ started=$(date +%s)
 key Right Right
 sleep 1
 shot watch-x4
-above "$(in_window watch-x4 500x44+14+26 "r>0.7 && g>0.7 && b>0.75")" 0.02 || fail "no line of the watched game (see $WORK/watch-x4.png)"
-done_=
-for _ in $(seq 240); do
-  alive watch
-  shot watch-end
-  above "$(in_window watch-end 300x60+250+270 "$BLUE")" 0.02 && { done_=1; break; }
-  sleep 0.25
-done
+above "$(watch_line watch-x4)" 0.02 || fail "no line of the watched game (see $WORK/watch-x4.png)"
+watched_to_end watch watch-end; ended=$?
 took=$(( $(date +%s) - started ))
-[ -n "$done_" ] || fail "the watched game never came to its end (see $WORK/watch-end.png)"
+[ "$ended" -eq 0 ] || fail "the watched game never came to its end (see $WORK/watch-end.png)"
 echo "watched $ticks ticks in ${took} s (four ticks a frame: headless tests count them; the time is this machine's)"
 xdotool key Escape
 wait "$GAME_PID"; rc=$?
