@@ -120,16 +120,28 @@ std::optional<int> ReadCommandLine(int argc, char** argv, Plan& plan) {
     return std::nullopt;
 }
 
+// The player's own run (not a recording played): the command line's seed, or a new one.
+void SeedPlayersRun(const Plan& plan) {
+    if (plan.Line.Seed)
+        RandSeed = *plan.Line.Seed;
+    else
+        Randomize();
+}
+
+// The run kept for the player in the data folder, with its hall of fame; recorded unless --no-save.
+void KeepPlayersRun(Plan& plan) {
+    plan.Keeper.emplace(plan.Folders.Data, PlayerName(plan));
+    if (!plan.Line.NoSave) plan.Recorder = plan.Keeper->OpenRun(RandSeed);
+}
+
 // Seeds the random source and opens the recording to write; then what the player keeps: a setting
 // on the command line wins for this run and is not saved. An exit code when the run ends here.
 std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
     if (const std::optional<int> done = ReadCommandLine(argc, argv, plan)) return done;
     if (plan.Played)
         RandSeed = plan.Played->Seed;
-    else if (plan.Line.Seed)
-        RandSeed = *plan.Line.Seed;
     else
-        Randomize();
+        SeedPlayersRun(plan);
     if (!plan.Line.RecordFile.empty()) {
         try {
             plan.Recorder = std::make_unique<ReplayWriter>(
@@ -153,27 +165,16 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
     if (!plan.Line.ModeGiven)
         plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
     // a run of its own is kept unless the player plays a recording, records elsewhere or says not to
-    if (!plan.Played && !plan.Recorder) {
-        plan.Keeper.emplace(plan.Folders.Data, PlayerName(plan));
-        if (!plan.Line.NoSave) plan.Recorder = plan.Keeper->OpenRun(RandSeed);
-    }
+    if (!plan.Played && !plan.Recorder) KeepPlayersRun(plan);
     return std::nullopt;
 }
 
-// The run after a watch, from the state a program starts in: the command line's seed again or a
-// new one, kept as the first was. The file --record wrote is whole and closed: nothing writes it
-// again, and no run is kept in its place.
+// The run after a watch: seeded and kept as the first was. The file --record wrote is whole and
+// closed: nothing writes it again, and no run is kept in its place.
 void PlanNextRun(Plan& plan) {
-    Game = {};
-    if (plan.Line.Seed)
-        RandSeed = *plan.Line.Seed;
-    else
-        Randomize();
+    SeedPlayersRun(plan);
     plan.Recorder.reset();
-    if (plan.Keeper) {
-        plan.Keeper.emplace(plan.Folders.Data, PlayerName(plan));
-        if (!plan.Line.NoSave) plan.Recorder = plan.Keeper->OpenRun(RandSeed);
-    }
+    if (plan.Keeper) KeepPlayersRun(plan);
 }
 
 // The form's devices and what the session records and plays back through them.
@@ -298,8 +299,10 @@ int Finish(Plan& plan, platform::SdlApplication& app, const PlaySession& session
     return exitCode;
 }
 
-// Form1 on the devices; a form that cannot load is said in the error box.
+// Form1 on the devices, its game from the state's starting values as at the program's start (a
+// watch or a run before it has moved them); a form that cannot load is said in the error box.
 std::unique_ptr<TForm1> MakeForm(platform::SdlApplication& app, Devices& devices) {
+    Game = {};
     try {
         return std::make_unique<TForm1>(std::move(devices.Form));
     } catch (const std::exception& e) {
@@ -345,7 +348,6 @@ int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optiona
 // chosen, every digest checked; a divergence is said as --replay says it. Whether the player went
 // back to play (Backspace) rather than quit.
 bool WatchRun(Plan& plan, platform::SdlApplication& app, const WatchRequest& watch) {
-    Game = {};  // as a program starts: a recording's first tick follows the state's starting values
     RandSeed = watch.Run.Seed;
     Devices devices = OpenDevices(plan, app, &watch.Run);
     const std::unique_ptr<TForm1> form = MakeForm(app, devices);

@@ -156,7 +156,7 @@ void MenuHost::OpenHall() {
 // As --scores says it: verified only when the entry's seal holds, its run replays to its figures,
 // and no line above that verified names the same game.
 void MenuHost::ShowVerdicts() {
-    m_rows.clear();
+    std::vector<MenuHallRow> rows;
     for (std::size_t i = 0; i < m_hall.size(); ++i) {
         const HallEntry& e = m_hall[i];
         MenuHallRow::Check check = MenuHallRow::Check::Running;
@@ -166,7 +166,7 @@ void MenuHost::ShowVerdicts() {
                 copy = copy || (m_status[j] == kVerified && SameGame(m_hall[j], e));
             check = *m_status[i] == kVerified && !copy ? MenuHallRow::Check::Verified : MenuHallRow::Check::Failed;
         }
-        m_rows.push_back({{e.Name, e.Frags, e.Ticks, false}, check, m_checks[i].has_value()});
+        rows.push_back({{e.Name, e.Frags, e.Ticks, false}, check, m_checks[i].has_value()});
     }
-    Menu.SetHall(m_rows, m_note);
+    Menu.SetHall(std::move(rows), m_note);
 }

@@ -71,7 +71,6 @@ private:
     std::vector<HallEntry> m_hall;
     std::vector<std::optional<RunCheck>> m_checks;  // none for an entry whose run is gone
     std::vector<std::optional<int>> m_status;       // each check's exit status once it ended
-    std::vector<MenuHallRow> m_rows;
     BindingNames m_namesAtStart;  // of the bindings the menu opened with, and their lines in m_atStart
     Settings m_atStart;
     std::string m_note;
