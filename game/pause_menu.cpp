@@ -75,6 +75,12 @@ void PauseMenu::SetHall(std::vector<MenuHallRow> rows, std::string note) {
     if (m_screen == Screen::Hall) m_selected = std::min(m_selected, ItemCount() - 1);
 }
 
+void PauseMenu::RefuseWatch(std::string why) {
+    m_screen = Screen::Hall;
+    m_selected = std::clamp(m_watched, 0, ItemCount() - 1);
+    m_note = std::move(why);
+}
+
 int PauseMenu::ItemCount() const {
     switch (m_screen) {
         case Screen::Top: return kTopItems;

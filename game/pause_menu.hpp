@@ -82,6 +82,9 @@ public:
     MenuValues& Values() { return m_values; }  // what changed elsewhere (F11, a resized window)
     void SetHall(std::vector<MenuHallRow> rows, std::string note);
     int Watched() const { return m_watched; }
+    // The run chosen cannot be watched after all (its file cannot be read): the hall again, on its
+    // row, with why under the lines.
+    void RefuseWatch(std::string why);
 
     struct Line {
         std::string Text;

@@ -106,8 +106,7 @@ void MenuHost::Changed(MenuEvent event) {
                 m_app.Terminate();
             } catch (const ReplayError& e) {
                 std::fprintf(stderr, "talverines: %s\n", e.what());
-                m_note = kRunUnreadable;
-                ShowVerdicts();
+                Menu.RefuseWatch(kRunUnreadable);
             }
             break;
         }

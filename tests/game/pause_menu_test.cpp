@@ -201,6 +201,10 @@ TEST(PauseMenu, WatchingWhileAGameIsPlayedAsksFirst) {
     menu.Press(MenuKey::Up);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Watch);
     EXPECT_EQ(menu.Watched(), 1);
+    menu.RefuseWatch("unreadable");  // its file could not be read: nothing ends
+    EXPECT_EQ(menu.Current(), PauseMenu::Screen::Hall) << "not left on the question";
+    EXPECT_EQ(menu.Selected(), 1);
+    EXPECT_EQ(menu.Note(), "unreadable");
 
     menu.SetGameInProgress(false);  // the ship gone: nothing to end, nothing to ask
     menu.OpenOnHall();
