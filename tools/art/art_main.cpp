@@ -1015,7 +1015,7 @@ std::vector<std::uint8_t> Explosion() {
     // the cloud's share of the picture, frame 5 to 11 (fire and smoke together)
     constexpr double kCover[7] = {0.42, 0.28, 0.16, 0.085, 0.04, 0.018, 0.007};
     // how much of the cloud still glows, frame 5 to 8: the fire dies inside the smoke, not at once
-    constexpr double kGlow[4] = {0.74, 0.48, 0.22, 0.06};
+    constexpr double kGlow[4] = {0.74, 0.48, 0.34, 0.15};
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
     auto put = [&](int f, int x, int y, int i) {
         idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i);
@@ -1085,17 +1085,23 @@ std::vector<std::uint8_t> Explosion() {
                     if (here <= cut) continue;
                     const double score = glowScore(x, y);
                     if (score > glowCut) {
-                        // embers: hottest in their thick, orange at first, deep red as they die
-                        // shaded, not poured: hotter in its thick and where it faces the light
+                        // the core cools from orange through red to a dim red that breaks up:
+                        // hotter in its thick and where it faces the light, and from frame 7 on
+                        // its coolest pixels give way to soot, so the last glow is a few coals
                         const double inner = std::min(1.0, (score - glowCut) / 0.8);
-                        const double shade = std::clamp(1.0 + 0.8 * light(x, y), 0.6, 1.5);
-                        const double hot = (0.42 - 0.08 * glowAt) * (0.35 + 0.95 * inner) * shade;
-                        put(f, x, y, 1 + static_cast<int>(std::clamp(hot, 0.02, 1.0) * 157));
-                        continue;
+                        const double shade = std::clamp(1.0 + 0.6 * light(x, y), 0.7, 1.35);
+                        constexpr double kCoreHeat[4] = {0.5, 0.38, 0.27, 0.17};
+                        const double hot = kCoreHeat[glowAt] * (0.6 + 0.7 * inner) * shade;
+                        if (glowAt < 2 || GlowLit(f * kS + x, y, 1.25 - 0.25 * glowAt + inner)) {
+                            put(f, x, y, 1 + static_cast<int>(std::clamp(hot, 0.02, 1.0) * 157));
+                            continue;
+                        }
                     }
-                    // thin smoke at the cloud's edge is dithered away, more as the cloud ages, so
-                    // what is behind it shows through
-                    if (!GlowLit(f * kS + x, y, (here - cut) / (0.1 + 0.35 * t))) continue;
+                    // the smoke thins as it ages: at its edge it is dithered away, and frame by
+                    // frame fewer of its pixels are drawn even in its thick, so what is behind it
+                    // shows through
+                    const double density = 1.0 - 0.55 * t;
+                    if (!GlowLit(f * kS + x, y, density * std::min(1.0, (here - cut) / (0.1 + 0.35 * t)))) continue;
                     const double r = rankOf(light(x, y));
                     const double grain = art::PeriodicNoise(x, y, 128, 128, 2, 577) - 0.5;
                     int tone = r < 0.4    ? kSoot + static_cast<int>(r * 40)
