@@ -847,10 +847,12 @@ Canvas EnemyShot() {  // 16 x 16, an angry red orb with a deep red ring
     return c;
 }
 
-// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering, the cooler gas glowing through a
-// dither into the sky's tone (the jets' outline is a hit mask and stays). The frames are the flame's age:
-// a trail puff starts as the full white-hot jet and each frame is shorter, narrower and cooler,
-// down to a small dark-red ember, so a climb leaves a trail that tapers and fades behind the ship.
+// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering (the jets' outline is a hit mask
+// and stays). The frames are the flame's age: a trail puff starts as the full white-hot jet and each
+// frame is shorter, narrower, cooler and fainter, down to a small dim-red ember. The effects add
+// their light to what lies under them, so the gas fades by growing darker, smoothly, not through a
+// dither of lit and unlit pixels: on a climb the puffs, one a tick, overlap and add up into one
+// plume, brightest at the nozzles and tapering and cooling behind the ship.
 Canvas EngineFlame() {
     Canvas c(363, 12);
     for (int frame = 0; frame < 11; ++frame) {
@@ -870,16 +872,15 @@ Canvas EngineFlame() {
                     const double d = std::abs(x - cx);
                     if (d > half) continue;
                     // heat falls along the jet, across it and with age; the cooler the gas, the
-                    // fewer of its pixels glow, the rest are the sky's dark tone
+                    // redder and fainter its light (in linear light, dithered to the display's levels)
                     const double k = std::clamp(t * 0.9 + d / half * 0.45 + age * 0.75, 0.0, 1.0);
                     const int px = frame * 33 + x;
-                    if (!GlowLit(px, y, 1.4 - 1.1 * k)) {
-                        c.Paint(px, y, kEmber);
-                        continue;
-                    }
                     const Rgb hot = k < 0.25 ? art::Mix(Rgb{225, 240, 255}, Rgb{255, 250, 225}, k / 0.25)
                                              : HotColour(1.0 - (k - 0.25) / 0.75 * 0.9);
-                    c.Paint(px, y, art::Mix(hot, Rgb{200, 40, 20}, age * age * 0.6));
+                    const Rgb aged = art::Mix(hot, Rgb{200, 40, 20}, age * age * 0.6);
+                    const double light = 0.03 + 0.72 * std::pow(1.0 - k, 1.6) * (1.0 - 0.5 * age);
+                    auto faint = [light](std::uint8_t v) { return std::max(ToSrgb(ToLinear(v) * light), 10.0); };
+                    c.Paint(px, y, Dither565(px, y, faint(aged.r), faint(aged.g), faint(aged.b)));
                 }
             }
         }
