@@ -168,23 +168,29 @@ int VerifyRunCommand(int argc, char** argv) {
         return kUnreadable;
     }
     std::vector<std::string> messages;
+    bool heldByAnother = false;
     try {
         // the entries already there take places only as far as they still verify; a game that
         // holds a place already is not admitted again, whatever file or date it comes with
-        const int place = AdmitToHall(dataFolder, *entry, messages, [&](const HallEntry& e) -> std::optional<std::string> {
-            if (e.RunFile == entry->RunFile && e.EndTick == entry->EndTick && e.Frags == entry->Frags &&
-                e.Ticks == entry->Ticks && e.Date == entry->Date && e.Name == entry->Name && e.Seal == entry->Seal)
-                return game;  // this very entry, admitted already by an earlier check
+        bool admittedAlready = false;
+        const auto counts = [&](const HallEntry& e) -> std::optional<std::string> {
+            if (e == *entry) {  // this very entry, admitted by an earlier check of the same game
+                admittedAlready = true;
+                return game;
+            }
             std::string key;
             if (CheckEntry(dataFolder, e, &key) != kVerified) return std::nullopt;
             return key;
-        }, game);
-        if (place == kHallHeldAlready)
-            std::cerr << "talverines: " << Printable(file) << ": its game holds a place in the table already\n";
+        };
+        heldByAnother = AdmitToHall(dataFolder, *entry, messages, counts, game) == kHallHeldAlready && !admittedAlready;
     } catch (const KeepError& e) {
         std::cerr << "talverines: " << e.what() << "\n";
         return kNotKept;
     }
     for (const std::string& m : messages) std::cerr << "talverines: " << m << "\n";
+    if (heldByAnother) {
+        std::cerr << "talverines: " << Printable(file) << ": its game holds a place in the table already\n";
+        return kBroken;
+    }
     return SayGame(kVerified, game);
 }

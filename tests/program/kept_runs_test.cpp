@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "platform/virtual_keys.hpp"
 #include "program/hall_of_fame.hpp"
 #include "program/run_check.hpp"
 #include "program/run_keeper.hpp"
 #include "session/replay_file.hpp"
+#include "session/verify.hpp"
 #include "tests/program/kept_folder.hpp"
 #include "tests/session/session_rig.hpp"
 
@@ -257,6 +259,68 @@ TEST(KeptRuns, ACheckAdmitsOnlyAnEntryTheTableCanHoldAndTheRunBearsOut) {
         EXPECT_EQ(ExitStatusOf(StartAdmittingCheck(game)), c.status);
         EXPECT_FALSE(std::filesystem::exists(game.Data / kHallFileName));
     }
+}
+
+// The figures of the game going on at tick of the run, as a check replaying it that far finds them.
+std::pair<std::int32_t, std::int64_t> FiguresAt(const Replay& whole, std::int64_t tick) {
+    Replay replay = whole;
+    replay.Ticks = tick;
+    replay.CutShort = false;
+    std::erase_if(replay.Lags, [&](const Replay::LagRun& run) { return run.From > tick; });
+    replay.LaggedTicks = std::min(replay.LaggedTicks, tick);
+    std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > tick; });
+    std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > tick; });
+    std::erase_if(replay.Inputs, [&](const Replay::InputSpan& span) { return span.From > tick; });
+    std::int32_t frags = 0;
+    VerifyRecording(replay, &frags);
+    return {frags, tick - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1)};
+}
+
+// talverines --verify-entry DATA LINE's exit status.
+int VerifyEntry(const std::filesystem::path& data, const HallEntry& entry) {
+    const std::string command = std::string(TALV_GAME_PROGRAM) + " " + kVerifyEntryOption + " '" + data.string() +
+                                "' '" + HallLine(entry) + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One game, one place: a copy of its run under another name, back-dated to rank above, is the same
+// game and is not admitted again; an entry cut inside the game (its figures there right) is not a
+// game's end, and neither the hidden admitting check nor a line sealed by hand makes it count.
+TEST(KeptRuns, AGameHoldsOnePlaceWhateverItsRunIsCalledAndOnlyWhereItEnded) {
+    TempFolder folder;
+    const KeptCorpusGame game = KeepCorpusGame(folder.Path(), "Ann", "2026-12-17T11:00:00Z");
+    ASSERT_EQ(ExitStatusOf(StartAdmittingCheck(game)), kVerified);
+    ASSERT_EQ(Table(game.Data).size(), 1u);
+    const std::string before = ReadText(game.Data / kHallFileName);
+
+    KeptCorpusGame copy = game;
+    copy.Entry.Name = "Eve";
+    copy.Entry.Date = "2026-12-01T08:00:00Z";
+    copy.Entry.RunFile = "2026-12-01_08-00-00Z_1.rec";
+    std::filesystem::copy_file(game.Data / kRunsFolderName / game.Entry.RunFile,
+                               game.Data / kRunsFolderName / copy.Entry.RunFile);
+    EXPECT_EQ(ExitStatusOf(StartAdmittingCheck(copy)), kBroken) << "a renamed, back-dated copy was admitted";
+    EXPECT_EQ(ReadText(game.Data / kHallFileName), before);
+
+    const Replay run = Replay::Load(TALV_CORPUS_RUN);
+    constexpr std::int64_t kCut = 600;  // a digest's tick, well inside the game
+    ASSERT_LT(kCut + 60, run.Ticks);
+    KeptCorpusGame cut = game;
+    cut.Entry.Name = "Cut";
+    cut.Entry.EndTick = kCut;
+    std::tie(cut.Entry.Frags, cut.Entry.Ticks) = FiguresAt(run, kCut);
+    EXPECT_EQ(ExitStatusOf(StartAdmittingCheck(cut)), kDiverges) << "an entry cut inside its game was admitted";
+    EXPECT_EQ(ReadText(game.Data / kHallFileName), before);
+
+    // sealed by hand over the whole run, as the seal is no secret: the check still finds the cut
+    HallEntry sealed = cut.Entry;
+    const std::string bytes = ReadText(game.Data / kRunsFolderName / sealed.RunFile);
+    sealed.RunBytes = bytes.size();
+    sealed.Seal = EntrySeal(sealed, bytes);
+    ASSERT_TRUE(SealHolds(game.Data, sealed));
+    EXPECT_EQ(VerifyEntry(game.Data, sealed), kDiverges);
+    EXPECT_EQ(VerifyEntry(game.Data, Table(game.Data)[0]), kVerified) << "the game's own entry";
 }
 
 }  // namespace
