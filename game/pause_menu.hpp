@@ -55,6 +55,9 @@ struct MenuHallRow {
 
 class PauseMenu {
 public:
+    // The hall's rows on screen at once; a longer table scrolls with the selection, a line above
+    // the rows saying which are shown of how many.
+    static constexpr int kHallRowsShown = 11;
     // ConfirmWatch: a run chosen in the hall while a game is played, which watching ends.
     enum class Screen { Top, Controls, Display, Hall, Binding, ConfirmWatch };
     static constexpr int kVolumeStep = 10;
