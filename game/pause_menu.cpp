@@ -196,6 +196,10 @@ MenuEvent PauseMenu::Choose() {
                 m_note = "запись этой игры не сохранилась";
                 return MenuEvent::None;
             }
+            if (!m_watchRefused.empty()) {
+                m_note = m_watchRefused;
+                return MenuEvent::None;
+            }
             m_watched = m_selected;
             if (!m_gameInProgress) return MenuEvent::Watch;
             m_screen = Screen::ConfirmWatch;
@@ -274,7 +278,8 @@ std::string PauseMenu::Title() const {
         case Screen::Top: return "";
         case Screen::Controls: return "УПРАВЛЕНИЕ";
         case Screen::Display: return "ЭКРАН";
-        case Screen::Hall: return kHallTitle;
+        case Screen::Hall:
+            return m_hall.empty() ? kHallTitle : std::string(kHallTitle) + " · записей: " + std::to_string(m_hall.size());
         case Screen::Binding: return std::string("НАЗНАЧИТЬ: ") + kActionTexts[static_cast<std::size_t>(m_binding)];
         case Screen::ConfirmWatch: return "СМОТРЕТЬ ЗАПИСЬ?";
     }
@@ -321,16 +326,27 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             break;
         }
         case Screen::Hall: {
-            int place = 1;
-            for (const MenuHallRow& row : m_hall) {
+            // a window of rows that follows the selection: a long table stays above the weapon line
+            const int count = static_cast<int>(m_hall.size());
+            const int shown = std::min(count, kHallRowsShown);
+            int first = 0;
+            if (count > kHallRowsShown) {
+                first = std::clamp(m_selected - kHallRowsShown / 2, 0, count - kHallRowsShown);
+                lines.push_back({"строки " + std::to_string(first + 1) + "–" + std::to_string(first + shown) + " из " +
+                                     std::to_string(count),
+                                 false});
+            }
+            for (int i = first; i < first + shown; ++i) {
+                const MenuHallRow& row = m_hall[static_cast<std::size_t>(i)];
                 const long long seconds = row.Row.Ticks / 60;
                 const std::string time = std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") +
                                          std::to_string(seconds % 60);
-                add(std::to_string(place++) + ". " + row.Row.Name + "   фраги: " + std::to_string(row.Row.Frags) + "   " +
-                    time + "   " +
-                    (row.Verified == MenuHallRow::Check::Running    ? "проверяется…"
-                     : row.Verified == MenuHallRow::Check::Verified ? "проверена"
-                                                                    : "не проверена"));
+                lines.push_back({std::to_string(i + 1) + ". " + row.Row.Name + "   фраги: " +
+                                     std::to_string(row.Row.Frags) + "   " + time + "   " +
+                                     (row.Verified == MenuHallRow::Check::Running    ? "проверяется…"
+                                      : row.Verified == MenuHallRow::Check::Verified ? "проверена"
+                                                                                     : "не проверена"),
+                                 i == m_selected});
             }
             if (m_hall.empty()) lines.push_back({kHallEmpty, false});
             if (!m_hallNote.empty()) lines.push_back({m_hallNote, false});

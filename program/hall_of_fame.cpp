@@ -15,6 +15,7 @@
 #include "platform/text_file.hpp"
 #include "program/kept_file.hpp"
 #include "session/printable.hpp"
+#include "media/input_states.hpp"
 #include "session/replay_file.hpp"
 #include "session/whole_number.hpp"
 
@@ -142,11 +143,73 @@ bool SealHolds(const std::filesystem::path& dataFolder, const HallEntry& entry) 
 
 bool SameGame(const HallEntry& a, const HallEntry& b) { return a.RunFile == b.RunFile && a.EndTick == b.EndTick; }
 
+bool Unsealed(const HallEntry& entry) { return entry.Seal.empty() || entry.Seal == std::string(16, '0'); }
+
+std::string GameKey(const Replay& replay) {
+    Fnv1a64 hash;
+    const auto add = [&hash](std::int64_t value) {
+        char bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
+        hash.Add(bytes, sizeof bytes);
+    };
+    hash.Add(replay.Program.data(), replay.Program.size());
+    add(replay.Seed);
+    add(replay.Ticks);
+    // runs as the reader merged them: how the writer happened to split its lines does not count
+    for (const Replay::LagRun& run : replay.Lags)
+        if (run.From <= replay.Ticks) add(run.From), add(run.Lag);
+    for (const Replay::InputSpan& span : replay.Inputs) {
+        if (span.From > replay.Ticks) continue;
+        std::uint64_t states = 0;
+        for (int s = 0; s < kInputStateCount; ++s)
+            if (span.States.Contains(static_cast<TDXInputState>(s))) states |= std::uint64_t{1} << s;
+        add(span.From), add(std::min<std::int64_t>(span.To, replay.Ticks)), add(static_cast<std::int64_t>(states));
+    }
+    for (const std::int32_t tick : replay.NewGames)
+        if (tick <= replay.Ticks) add(tick);
+    for (const Replay::Digest& d : replay.Digests)
+        if (d.Tick <= replay.Ticks) add(d.Tick), add(static_cast<std::int64_t>(d.Value));
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, hash.Value());
+    return text;
+}
+
+const char* HallVerdictWords(HallVerdict verdict) {
+    switch (verdict) {
+        case HallVerdict::Checking: return "checking";
+        case HallVerdict::Verified: return "verified";
+        case HallVerdict::DoesNotReplay: return "NOT VERIFIED: its run does not replay to this result";
+        case HallVerdict::RunMissing: return "NOT VERIFIED: its run file is missing";
+        case HallVerdict::Copy: return "NOT VERIFIED: a copy of a game above";
+        case HallVerdict::NotSealed: return "NOT VERIFIED: the entry is not sealed to its run (edited, or older)";
+    }
+    return "NOT VERIFIED";
+}
+
+std::vector<std::size_t> CountPlaces(const std::vector<HallEntry>& lines, std::vector<CheckedLine>& checked) {
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < lines.size() && i < checked.size(); ++i) {
+        if (checked[i].Verdict != HallVerdict::Verified) continue;
+        const bool copy = std::any_of(places.begin(), places.end(), [&](std::size_t p) {
+            return checked[p].Game == checked[i].Game;
+        });
+        if (copy)
+            checked[i].Verdict = HallVerdict::Copy;
+        else
+            places.push_back(i);
+    }
+    std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
+        return RanksAbove(lines[a], lines[b]);
+    });
+    if (places.size() > kHallPlaces) places.resize(kHallPlaces);
+    return places;
+}
+
 bool RanksAbove(const HallEntry& a, const HallEntry& b) {
     return std::tuple(-a.Frags, -a.Ticks, a.Date) < std::tuple(-b.Frags, -b.Ticks, b.Date);
 }
 
-std::vector<HallEntry> ParseHall(const std::string& text, const std::filesystem::path& path) {
+std::vector<HallEntry> ParseHall(const std::string& text, const std::filesystem::path& path, HallOrder order) {
     std::vector<HallEntry> entries;
     std::istringstream lines(text);
     std::string line;
@@ -193,7 +256,7 @@ std::vector<HallEntry> ParseHall(const std::string& text, const std::filesystem:
     }
     if (number == 0) fail("not a hall of fame (it is empty)");
     if (entries.size() > kHallLines) fail("more than " + std::to_string(kHallLines) + " entries");
-    std::stable_sort(entries.begin(), entries.end(), RanksAbove);
+    if (order == HallOrder::Ranked) std::stable_sort(entries.begin(), entries.end(), RanksAbove);
     return entries;
 }
 
@@ -209,12 +272,13 @@ std::string HallText(const std::vector<HallEntry>& entries) {
     return text;
 }
 
-std::vector<HallEntry> ReadHall(const std::filesystem::path& dataFolder, std::vector<std::string>& messages) {
+std::vector<HallEntry> ReadHall(const std::filesystem::path& dataFolder, std::vector<std::string>& messages,
+                                HallOrder order) {
     const std::filesystem::path path = dataFolder / kHallFileName;
     try {
         bool present = false;
         const std::string text = ReadFile(path, present);
-        return present ? ParseHall(text, path) : std::vector<HallEntry>{};
+        return present ? ParseHall(text, path, order) : std::vector<HallEntry>{};
     } catch (const KeepError& e) {
         std::string message = e.what();
         try {
@@ -228,22 +292,31 @@ std::vector<HallEntry> ReadHall(const std::filesystem::path& dataFolder, std::ve
 }
 
 int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages,
-                const EntryCheck& counts) {
+                const EntryCheck& counts, const std::string& game) {
     MakeFolder(dataFolder);
     const HallLock lock(dataFolder);
     RemoveLeftTables(dataFolder);
-    const std::vector<HallEntry> entries = ReadHall(dataFolder, messages);  // as another game may have left it
-    std::vector<HallEntry> counted, others;
+    // as another game may have left it, in the order its lines were admitted
+    const std::vector<HallEntry> entries = ReadHall(dataFolder, messages, HallOrder::AsWritten);
+    std::vector<CheckedLine> checked;
     for (const HallEntry& e : entries) {
-        const bool sameGame = SameGame(e, entry);
-        const bool copy = std::any_of(counted.begin(), counted.end(), [&](const HallEntry& c) { return SameGame(c, e); });
-        if (!copy && counts(e)) {
-            if (sameGame) return -1;  // admitted already
-            counted.push_back(e);
-        } else if (!sameGame) {  // a broken line of this very game gives way to the sealed one
-            others.push_back(e);
-        }
+        const std::optional<std::string> key = counts(e);
+        checked.push_back({key ? HallVerdict::Verified : HallVerdict::DoesNotReplay, key.value_or("")});
     }
+    const std::vector<std::size_t> places = CountPlaces(entries, checked);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if ((checked[i].Verdict == HallVerdict::Verified || checked[i].Verdict == HallVerdict::Copy) &&
+            checked[i].Game == game)
+            return kHallHeldAlready;
+    std::vector<HallEntry> counted, others;
+    for (const std::size_t p : places) counted.push_back(entries[p]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (std::find(places.begin(), places.end(), i) != places.end()) continue;
+        // a line of this very game that does not count (from before the seals) gives way to the sealed one
+        if (checked[i].Verdict != HallVerdict::Verified && SameGame(entries[i], entry)) continue;
+        others.push_back(entries[i]);
+    }
+    std::stable_sort(others.begin(), others.end(), RanksAbove);
     const auto at = std::upper_bound(counted.begin(), counted.end(), entry, RanksAbove);
     const auto place = static_cast<std::size_t>(at - counted.begin());
     if (place >= kHallPlaces) return -1;
@@ -257,7 +330,8 @@ int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry,
 }
 
 int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages) {
-    return AdmitToHall(dataFolder, entry, messages, [](const HallEntry&) { return true; });
+    const auto key = [](const HallEntry& e) { return e.RunFile + " " + std::to_string(e.EndTick); };
+    return AdmitToHall(dataFolder, entry, messages, key, key(entry));
 }
 
 void PruneRuns(const std::filesystem::path& dataFolder, const std::vector<std::string>& keep,

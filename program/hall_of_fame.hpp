@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct Replay;
 
 inline constexpr std::size_t kHallPlaces = 10;
 inline constexpr std::size_t kHallLines = 100;  // entries a table may hold, counted or not
@@ -45,37 +48,66 @@ bool WorthEntering(std::int32_t frags, std::int64_t ticks);
 std::string EntrySeal(const HallEntry& entry, std::string_view runBytes);
 // Whether entry's seal matches its run file in dataFolder/runs/ as it is now.
 bool SealHolds(const std::filesystem::path& dataFolder, const HallEntry& entry);
-// Whether two entries name the same game (the same run and end tick): a line and its copy. Only
-// the first that counts of such lines counts; a copy placed above the real one steals nothing.
+// Whether two entries name the same run file and end tick: a line and the same line sealed anew.
 bool SameGame(const HallEntry& a, const HallEntry& b);
+// A line written before entries were sealed (version 1), or rewritten from one with a seal of zeros.
+bool Unsealed(const HallEntry& entry);
+
+// What a game is, whatever file holds it and whatever date or name its entry bears: a hash of its
+// recording (seed, lags, input, new games, digests) up to its end tick, replay having been cut
+// there. A renamed or back-dated copy of a run holds the same game; two games never share one.
+std::string GameKey(const Replay& replay);
+// How a check says the key of a game that verified, on a line of its standard output.
+inline constexpr std::string_view kGameLinePrefix = "game-key ";
 
 // Decides whether an entry already in the table still counts (its seal holds and its run replays
-// to its figures); checks that admit a game pass the verifier, tests may pass one of their own.
-using EntryCheck = std::function<bool(const HallEntry&)>;
+// to its figures): the key of its game when it does. Checks that admit a game pass the verifier,
+// tests may pass one of their own.
+using EntryCheck = std::function<std::optional<std::string>(const HallEntry&)>;
+
+// What a line of the table comes to, one verdict a line, for every screen that shows it.
+enum class HallVerdict { Checking, Verified, DoesNotReplay, RunMissing, Copy, NotSealed };
+// The verdict's words as --scores prints them.
+const char* HallVerdictWords(HallVerdict verdict);
+struct CheckedLine {
+    HallVerdict Verdict = HallVerdict::Checking;
+    std::string Game;  // its key, once verified
+};
+// The counting rule, the only place it is written. lines: the table's lines as written, which
+// for the lines of one game is the order they were admitted in; checked: each line's verdict as
+// its check found it. The first line of a game that verified keeps it; every later line of that
+// game becomes a Copy (written below it, so shown below it). Returns the places: the indices of
+// the lines that count, best first (RanksAbove), at most kHallPlaces.
+std::vector<std::size_t> CountPlaces(const std::vector<HallEntry>& lines, std::vector<CheckedLine>& checked);
 
 // Whether a ranks above b.
 bool RanksAbove(const HallEntry& a, const HallEntry& b);
 
-// The entries of a table's text, best first, at most kHallLines. Throws KeepError naming the file
-// and line for anything that is not a table.
-std::vector<HallEntry> ParseHall(const std::string& text, const std::filesystem::path& path);
+// The entries of a table's text, best first (or as written), at most kHallLines. Throws KeepError
+// naming the file and line for anything that is not a table.
+enum class HallOrder { Ranked, AsWritten };
+std::vector<HallEntry> ParseHall(const std::string& text, const std::filesystem::path& path,
+                                 HallOrder order = HallOrder::Ranked);
 std::string HallText(const std::vector<HallEntry>& entries);
 std::string HallLine(const HallEntry& entry);  // the entry's line in the table, without its end of line
 
 // The table in the data folder; a missing file is an empty table. A file that is not a table is
 // moved aside as scores.txt.bad, with one line in messages, and gives an empty table.
-std::vector<HallEntry> ReadHall(const std::filesystem::path& dataFolder, std::vector<std::string>& messages);
+std::vector<HallEntry> ReadHall(const std::filesystem::path& dataFolder, std::vector<std::string>& messages,
+                                HallOrder order = HallOrder::Ranked);
 
 // Adds an entry that has re-verified, under a lock and after re-reading the file, so two games
 // (or their checks) running at once both keep theirs; writes through a temporary file and a
 // rename, and clears a temporary table a writer killed midway left. Only entries counts accepts
-// (and no copy of an earlier one) take the ten places; the others stay in the file below them,
-// the lowest going once there are more than kHallLines. Returns the new entry's place from 0
-// among the counted ones, or -1 when it did not rank in the ten. Throws KeepError when the table
-// cannot be written; the old table is then untouched.
+// take the ten places, by CountPlaces' rule; the others stay in the file below them, the lowest
+// going once there are more than kHallLines. game: the new entry's GameKey. Returns the new
+// entry's place from 0 among the counted ones, -1 when it did not rank in the ten, or
+// kHallHeldAlready when a line that counts holds its game already. Throws KeepError when the
+// table cannot be written; the old table is then untouched.
+inline constexpr int kHallHeldAlready = -2;
 int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages,
-                const EntryCheck& counts);
-// As above, every entry counting (for tests of the table alone).
+                const EntryCheck& counts, const std::string& game);
+// As above, every entry counting, its game told by its run file and end tick (for tests of the table alone).
 int AdmitToHall(const std::filesystem::path& dataFolder, const HallEntry& entry, std::vector<std::string>& messages);
 
 // Removes all but the kRunsKept recordings in runs/ written last (by the files' times, so a

@@ -23,6 +23,7 @@
 #include "platform/sdl_input.hpp"
 #include "program/command_line.hpp"
 #include "program/controls.hpp"
+#include "program/hall_service.hpp"
 #include "program/kept_file.hpp"
 #include "program/measuring_probe.hpp"
 #include "program/menu_host.hpp"
@@ -97,7 +98,8 @@ struct Plan {
     Settings Saved;                   // the game's side as last written: Kept, at first
     Settings Chosen;                  // Kept with what the player chose in the menu since
     Controls Bindings;                // the keys and pad buttons, as read and as chosen in the menu since
-    std::optional<RunKeeper> Keeper;  // the player's own runs and hall of fame
+    std::optional<HallService> Hall;  // the hall of fame every screen of every run reads
+    std::optional<RunKeeper> Keeper;  // the player's own runs
 };
 
 std::string PlayerName(const Plan& plan) { return plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name; }
@@ -130,7 +132,7 @@ void SeedPlayersRun(const Plan& plan) {
 
 // The run kept for the player in the data folder, with its hall of fame; recorded unless --no-save.
 void KeepPlayersRun(Plan& plan) {
-    plan.Keeper.emplace(plan.Folders.Data, PlayerName(plan));
+    plan.Keeper.emplace(plan.Folders.Data, PlayerName(plan), kThisProgram, plan.Hall ? &*plan.Hall : nullptr);
     if (!plan.Line.NoSave) plan.Recorder = plan.Keeper->OpenRun(RandSeed);
 }
 
@@ -164,6 +166,8 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
     plan.Bindings = PlayerControls(plan.Kept.File);
     if (!plan.Line.ModeGiven)
         plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
+    if (!plan.Played && !plan.Folders.Data.empty())
+        plan.Hall.emplace(plan.Folders.Data, HallService::ProcessChecker(plan.Folders.Data, kThisProgram));
     // a run of its own is kept unless the player plays a recording, records elsewhere or says not to
     if (!plan.Played && !plan.Recorder) KeepPlayersRun(plan);
     return std::nullopt;
@@ -249,6 +253,8 @@ platform::LoopHandlers HandlersFor(TForm1& window, PlaySession& session, std::op
     platform::LoopHandlers handlers;
     handlers.KeyDown = [&window](std::uint16_t key, std::uint32_t shift) { window.FormKeyDown(key, shift); };
     handlers.Timer = [&session, &keeper, menu](std::int32_t lagCount) {
+        // the ship-gone table shows: its lines are checked while it does
+        if (keeper) keeper->Hall().Show(HallService::kPanel, !session.GameInProgress());
         if (menu) menu->Poll(session.Paused());
         session.Idle(lagCount);
         // a recording the disk cannot take: one line and the mark on the table, no box, play goes on
@@ -330,10 +336,12 @@ int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optiona
     if (plan.Played) {
         session.ShowWatchLine();
     } else {
-        menu.emplace(app, session, plan.Bindings, plan.Chosen, plan.Folders.Data, [&plan, &app] {
+        menu.emplace(app, session, plan.Bindings, plan.Chosen, plan.Folders.Data, plan.Hall ? &*plan.Hall : nullptr, [&plan, &app] {
             KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
         });
         session.SetMenu(&menu->Menu, [&menu](MenuEvent event) { menu->Changed(event); });
+        // a watch would end the game --record writes, and the game after it would go unrecorded
+        if (!plan.Line.RecordFile.empty()) menu->Menu.RefuseWatches(kMenuNoWatchWhileRecording);
         if (onHall) session.PauseOnHall();
     }
     platform::LoopHandlers handlers = HandlersFor(*form, session, plan.Keeper, menu ? &*menu : nullptr);

@@ -55,7 +55,7 @@ void KeepBindingNames(const BindingNames& now, const BindingNames& before, const
 }
 
 MenuHost::MenuHost(platform::SdlApplication& app, PlaySession& session, Controls& controls, Settings& chosen,
-                   std::filesystem::path dataFolder, std::function<void()> keep)
+                   std::filesystem::path dataFolder, HallService* hall, std::function<void()> keep)
     : Menu(ValuesOf(chosen, app, controls), KeyName, platform::PadInputName),
       m_app(app),
       m_session(session),
@@ -63,14 +63,14 @@ MenuHost::MenuHost(platform::SdlApplication& app, PlaySession& session, Controls
       m_chosen(chosen),
       m_data(std::move(dataFolder)),
       m_keep(std::move(keep)),
+      m_hall(hall),
       m_namesAtStart(NamesOfBindings(Menu.Values())),
       m_atStart(chosen) {
     app.SetSharpScaling(chosen.SharpScaling);
 }
 
 MenuHost::~MenuHost() {
-    for (std::optional<RunCheck>& check : m_checks)
-        if (check) check->Detach();  // quitting waits for none
+    if (m_hall) m_hall->Show(HallService::kMenu, false);
 }
 
 void MenuHost::Changed(MenuEvent event) {
@@ -98,7 +98,7 @@ void MenuHost::Changed(MenuEvent event) {
         case MenuEvent::HallOpened: OpenHall(); break;
         case MenuEvent::Watch: {
             if (m_watch) break;  // asked for already: the loop ends once
-            const HallEntry& entry = m_hall.at(static_cast<std::size_t>(Menu.Watched()));
+            const HallEntry& entry = m_rows.at(static_cast<std::size_t>(Menu.Watched()));
             const std::string file = (m_data / kRunsFolderName / entry.RunFile).string();
             // read before the game is ended for it: a run that cannot be watched ends nothing
             try {
@@ -115,57 +115,46 @@ void MenuHost::Changed(MenuEvent event) {
 }
 
 void MenuHost::Poll(bool paused) {
+    // the hall's checks run for as long as its screen shows (or the ship-gone table): no longer
+    const bool hallShown = paused && (Menu.Current() == PauseMenu::Screen::Hall ||
+                                      Menu.Current() == PauseMenu::Screen::ConfirmWatch);
+    if (m_hall && hallShown != m_hallShown) m_hall->Show(HallService::kMenu, hallShown);
+    m_hallShown = hallShown;
     if (!paused) return;
     MenuValues& values = Menu.Values();
     values.FullScreen = m_app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
     if (!values.FullScreen) m_app.WindowSize(values.WindowSize.first, values.WindowSize.second);
-    bool ended = false;
-    for (std::size_t i = 0; i < m_checks.size(); ++i) {
-        if (!m_checks[i] || m_status[i]) continue;
-        m_status[i] = m_checks[i]->Poll();
-        ended = ended || m_status[i].has_value();
+    if (m_hall && hallShown) {
+        m_hall->Poll();
+        if (m_hall->Changes() != m_hallChanges) ShowVerdicts();
     }
-    if (ended) ShowVerdicts();
 }
 
 void MenuHost::OpenHall() {
-    for (std::optional<RunCheck>& check : m_checks)
-        if (check) check->Detach();
-    m_checks.clear();
-    m_status.clear();
-    m_hall.clear();
     m_note.clear();
-    if (m_data.empty()) {
+    if (!m_hall) {
         m_note = kHallNotSaved;
     } else {
-        std::vector<std::string> messages;
-        m_hall = ReadHall(m_data, messages);
-        for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
-    }
-    for (const HallEntry& e : m_hall) {
-        std::error_code error;
-        const bool kept = std::filesystem::exists(m_data / kRunsFolderName / e.RunFile, error);
-        m_checks.emplace_back();
-        if (kept) m_checks.back().emplace(RunCheck::ExistingEntry{}, m_data, e);  // its seal and its run, as --scores
-        m_status.push_back(kept ? std::nullopt : std::optional<int>(kUnreadable));
+        m_hall->Reload();  // as on disk now: a game's check may have admitted one meanwhile
+        m_hall->Show(HallService::kMenu, true);
+        m_hallShown = true;
     }
     ShowVerdicts();
 }
 
-// As --scores says it: verified only when the entry's seal holds, its run replays to its figures,
-// and no line above that verified names the same game.
+// Each line as the hall of fame has it: its verdict is the one --scores prints.
 void MenuHost::ShowVerdicts() {
     std::vector<MenuHallRow> rows;
-    for (std::size_t i = 0; i < m_hall.size(); ++i) {
-        const HallEntry& e = m_hall[i];
-        MenuHallRow::Check check = MenuHallRow::Check::Running;
-        if (m_status[i]) {
-            bool copy = false;
-            for (std::size_t j = 0; j < i; ++j)
-                copy = copy || (m_status[j] == kVerified && SameGame(m_hall[j], e));
-            check = *m_status[i] == kVerified && !copy ? MenuHallRow::Check::Verified : MenuHallRow::Check::Failed;
+    m_rows.clear();
+    if (m_hall) {
+        m_hallChanges = m_hall->Changes();
+        for (const HallService::Row& r : m_hall->Rows()) {
+            m_rows.push_back(r.Entry);
+            const MenuHallRow::Check check = r.Verdict == HallVerdict::Checking   ? MenuHallRow::Check::Running
+                                             : r.Verdict == HallVerdict::Verified ? MenuHallRow::Check::Verified
+                                                                                   : MenuHallRow::Check::Failed;
+            rows.push_back({{r.Entry.Name, r.Entry.Frags, r.Entry.Ticks, false}, check, r.RunKept});
         }
-        rows.push_back({{e.Name, e.Frags, e.Ticks, false}, check, m_checks[i].has_value()});
     }
     Menu.SetHall(std::move(rows), m_note);
 }

@@ -15,6 +15,7 @@
 #include "platform/sdl_app.hpp"
 #include "program/controls.hpp"
 #include "program/hall_of_fame.hpp"
+#include "program/hall_service.hpp"
 #include "program/run_check.hpp"
 #include "program/settings.hpp"
 #include "session/replay_file.hpp"
@@ -44,8 +45,9 @@ class MenuHost {
 public:
     // controls and chosen: the bindings and settings as they are now, which the menu changes (for
     // keep() to save, and for the game after a watch).
+    // hall: the program's hall of fame, null when there is no data folder.
     MenuHost(platform::SdlApplication& app, PlaySession& session, Controls& controls, Settings& chosen,
-             std::filesystem::path dataFolder, std::function<void()> keep);
+             std::filesystem::path dataFolder, HallService* hall, std::function<void()> keep);
     ~MenuHost();
     MenuHost(const MenuHost&) = delete;
     MenuHost& operator=(const MenuHost&) = delete;
@@ -59,7 +61,7 @@ public:
     PauseMenu Menu;
 
 private:
-    void OpenHall();  // the table as on disk now, each entry checked again in a process of its own
+    void OpenHall();  // the table as on disk now, its lines checked by the hall's one queue
     void ShowVerdicts();
 
     platform::SdlApplication& m_app;
@@ -68,9 +70,10 @@ private:
     Settings& m_chosen;
     std::filesystem::path m_data;
     std::function<void()> m_keep;
-    std::vector<HallEntry> m_hall;
-    std::vector<std::optional<RunCheck>> m_checks;  // none for an entry whose run is gone
-    std::vector<std::optional<int>> m_status;       // each check's exit status once it ended
+    HallService* m_hall;
+    std::vector<HallEntry> m_rows;  // the hall's lines as the menu lists them now
+    unsigned m_hallChanges = 0;
+    bool m_hallShown = false;
     BindingNames m_namesAtStart;  // of the bindings the menu opened with, and their lines in m_atStart
     Settings m_atStart;
     std::string m_note;

@@ -50,7 +50,7 @@ RunCheck::RunCheck(const std::filesystem::path& dataFolder, std::uintmax_t bytes
 
 RunCheck::RunCheck(ExistingEntry, const std::filesystem::path& dataFolder, const HallEntry& entry,
                    const std::string& program) {
-    Spawn(program, kVerifyEntryOption, {dataFolder.string(), HallLine(entry)}, false);
+    Spawn(program, kVerifyEntryOption, {dataFolder.string(), HallLine(entry)}, false, true);
 }
 
 pid_t StartGame(const std::string& program, const std::vector<std::string>& args, Started how) {
@@ -64,6 +64,7 @@ pid_t StartGame(const std::string& program, const std::vector<std::string>& args
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    if (how.Output >= 0) posix_spawn_file_actions_adddup2(&actions, how.Output, 1);
     // it holds nothing of the game's open: a window's connection, a recording, a test's pipe
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attributes;
@@ -84,24 +85,62 @@ pid_t StartGame(const std::string& program, const std::vector<std::string>& args
 }
 
 void RunCheck::Spawn(const std::string& program, const char* option, const std::vector<std::string>& args,
-                     bool ownSession) {
+                     bool ownSession, bool keyWanted) {
     std::vector<std::string> all{option};
     all.insert(all.end(), args.begin(), args.end());
-    m_pid = StartGame(program, all, {.Quiet = true, .OwnSession = ownSession});
+    // the game's key comes through a pipe read as it goes: a few lines, never enough to fill the
+    // pipe and stall the check. Not for a check that may be left to finish alone: a pipe no one
+    // reads would end it as it writes.
+    int pipeEnds[2] = {-1, -1};
+    if (!keyWanted || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) pipeEnds[0] = pipeEnds[1] = -1;
+    m_pid = StartGame(program, all, {.Quiet = true, .OwnSession = ownSession, .Output = pipeEnds[1]});
+    if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
+    m_output = pipeEnds[0];
     if (m_pid < 0) m_status = kNotStarted;
 }
 
-RunCheck::RunCheck(RunCheck&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)), m_status(other.m_status) {}
+RunCheck::RunCheck(RunCheck&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1)),
+      m_status(other.m_status),
+      m_output(std::exchange(other.m_output, -1)),
+      m_said(std::move(other.m_said)),
+      m_game(std::move(other.m_game)) {}
 
 RunCheck::~RunCheck() {
     if (m_pid > 0 && !m_status) Wait();
+    if (m_output >= 0) ::close(m_output);
+}
+
+void RunCheck::ReadOutput() {
+    if (m_output < 0) return;
+    char buffer[256];
+    for (;;) {
+        const ssize_t got = ::read(m_output, buffer, sizeof buffer);
+        if (got > 0 && m_said.size() < 4096) m_said.append(buffer, static_cast<std::size_t>(got));
+        if (got > 0) continue;
+        if (got < 0 && errno == EINTR) continue;
+        break;
+    }
+}
+
+void RunCheck::Ended(int waitStatus) {
+    m_status = StatusOf(waitStatus);
+    ReadOutput();
+    if (m_output >= 0) ::close(m_output);
+    m_output = -1;
+    const std::size_t at = m_said.find(kGameLinePrefix);
+    if (*m_status == kVerified && at != std::string::npos) {
+        const std::size_t from = at + kGameLinePrefix.size();
+        m_game = m_said.substr(from, m_said.find('\n', from) - from);
+    }
 }
 
 std::optional<int> RunCheck::Poll() {
     if (m_status || m_pid <= 0) return m_status;
+    ReadOutput();
     int status = 0;
     const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-    if (done == m_pid) m_status = StatusOf(status);
+    if (done == m_pid) Ended(status);
     if (done < 0) m_status = kNotStarted;
     return m_status;
 }
@@ -110,13 +149,17 @@ int RunCheck::Wait() {
     while (!m_status && m_pid > 0) {
         int status = 0;
         const pid_t done = ::waitpid(m_pid, &status, 0);
-        if (done == m_pid) m_status = StatusOf(status);
+        if (done == m_pid) Ended(status);
         if (done < 0 && errno != EINTR) m_status = kNotStarted;
     }
     return m_status.value_or(kNotStarted);
 }
 
-void RunCheck::Detach() { m_pid = -1; }
+void RunCheck::Detach() {
+    m_pid = -1;
+    if (m_output >= 0) ::close(m_output);  // what it says goes nowhere
+    m_output = -1;
+}
 
 void RunCheck::Stop() {
     if (m_pid > 0 && !m_status) {

@@ -42,6 +42,7 @@ int VerifyEntryCommand(int argc, char** argv);
 struct Started {
     bool Quiet = false;
     bool OwnSession = false;
+    int Output = -1;  // quiet but for its standard output, which goes here
 };
 pid_t StartGame(const std::string& program, const std::vector<std::string>& args, Started how);
 
@@ -65,16 +66,24 @@ public:
 
     std::optional<int> Poll();  // its ExitStatus once it has ended; never blocks
     int Wait();
+    // The key of the game an ExistingEntry check verified (GameKey), as it said it, once it has ended.
+    const std::string& Game() const { return m_game; }
     // The check goes on without us and is no longer waited for (nor reaped: once this process
     // ends, the system's init collects it).
     void Detach();
     void Stop();  // ends a check no one needs any more, and reaps it
 
 private:
-    void Spawn(const std::string& program, const char* option, const std::vector<std::string>& args, bool ownSession);
+    void Spawn(const std::string& program, const char* option, const std::vector<std::string>& args, bool ownSession,
+               bool keyWanted = false);
+    void Ended(int waitStatus);
+    void ReadOutput();
 
     pid_t m_pid = -1;
     std::optional<int> m_status;
+    int m_output = -1;  // the reading end of the check's standard output
+    std::string m_said;
+    std::string m_game;
 };
 
 // While a check that admits a game runs, it holds a shared lock on this file in the data folder:

@@ -7,53 +7,24 @@
 #include "program/settings.hpp"
 #include "session/version.hpp"
 
-RunKeeper::RunKeeper(std::filesystem::path dataFolder, std::string playerName, std::string program)
-    : m_data(std::move(dataFolder)), m_name(std::move(playerName)), m_program(std::move(program)) {
+RunKeeper::RunKeeper(std::filesystem::path dataFolder, std::string playerName, std::string program, HallService* hall)
+    : m_data(std::move(dataFolder)), m_name(std::move(playerName)), m_program(std::move(program)), m_hall(hall) {
     // a login name longer than a settings name would make the table unreadable
     if (m_name.size() > kMaxNameBytes) m_name.resize(kMaxNameBytes);
-    if (m_data.empty()) return;
-    ReloadTable();
+    if (!m_hall) {
+        m_ownHall = std::make_unique<HallService>(m_data, HallService::ProcessChecker(m_data, m_program));
+        m_hall = m_ownHall.get();
+    }
+    m_hall->Reload();
     UpdatePanel();
 }
 
-void RunKeeper::ReloadTable() {
-    std::vector<std::string> messages;
-    m_table = ReadHall(m_data, messages);
-    for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
-    for (std::size_t i = 0; i < m_table.size(); ++i) {
-        const HallEntry& e = m_table[i];
-        const std::string line = HallLine(e);
-        if (m_counts.contains(line)) continue;
-        const auto queued = [&](const HallEntry& q) { return q == e; };
-        if (std::any_of(m_toCheck.begin(), m_toCheck.end(), queued) ||
-            std::any_of(m_entryChecks.begin(), m_entryChecks.end(), [&](const EntryCheck& c) { return c.Line == line; }))
-            continue;
-        if (e.Seal.empty())
-            m_counts[line] = false;  // a line from before the seals: nothing binds it to a game
-        else
-            m_toCheck.push_back(e);  // best first, as the table is ordered
-    }
-    StartEntryChecks();
-}
-
-void RunKeeper::StartEntryChecks() {
-    while (m_entryChecks.size() < kEntryChecksAtOnce && !m_toCheck.empty()) {
-        const HallEntry entry = m_toCheck.front();
-        m_toCheck.pop_front();
-        m_entryChecks.push_back({HallLine(entry), RunCheck(RunCheck::ExistingEntry{}, m_data, entry, m_program)});
-    }
-}
-
-void RunKeeper::Counts(const HallEntry& entry, bool counts) { m_counts[HallLine(entry)] = counts; }
-
 void RunKeeper::UpdatePanel() {
-    m_shown.clear();
-    for (std::size_t i = 0; i < m_table.size() && m_shown.size() < kHallPlaces; ++i) {
-        const auto verdict = m_counts.find(HallLine(m_table[i]));
-        // a copy of a game shown already never shows, though its line may be that one's
-        const bool copy = std::any_of(
-            m_shown.begin(), m_shown.end(), [&](const HallEntry& shown) { return SameGame(shown, m_table[i]); });
-        if (verdict != m_counts.end() && verdict->second && !copy) m_shown.push_back(m_table[i]);
+    m_hallChanges = m_hall->Changes();
+    m_shown = m_hall->Places();
+    if (m_notSaved) {  // shown, though the table could not take it
+        m_shown.insert(std::upper_bound(m_shown.begin(), m_shown.end(), *m_notSaved, RanksAbove), *m_notSaved);
+        if (m_shown.size() > kHallPlaces) m_shown.resize(kHallPlaces);
     }
     m_newPlace = -1;
     m_panel.Rows.clear();
@@ -110,10 +81,10 @@ void RunKeeper::GameEnded(ReplayWriter& writer, std::int32_t frags, std::int64_t
         if (bytes == 0) return;
     }
     // as other games (one still being checked from an earlier run, another window) may have left it
-    ReloadTable();
+    m_hall->Reload();
+    UpdatePanel();
     // a game that cannot rank is not checked at all; what has not been checked yet may not count
-    const bool allChecked = m_toCheck.empty() && m_entryChecks.empty();
-    if (allChecked && m_shown.size() >= kHallPlaces && !RanksAbove(entry, m_shown.back())) {
+    if (!m_hall->Checking() && m_shown.size() >= kHallPlaces && !RanksAbove(entry, m_shown.back())) {
         UpdatePanel();
         return;
     }
@@ -128,48 +99,32 @@ void RunKeeper::RunNotKept(const std::string& why) {
 }
 
 void RunKeeper::Poll() {
-    bool changed = false;
-    for (auto it = m_entryChecks.begin(); it != m_entryChecks.end();) {
-        if (const std::optional<int> status = it->Check.Poll()) {
-            m_counts[it->Line] = *status == kVerified;
-            it = m_entryChecks.erase(it);
-            changed = true;
-        } else {
-            ++it;
-        }
-    }
-    if (changed) {
-        StartEntryChecks();
-        UpdatePanel();
-    }
+    m_hall->Poll();
+    bool changed = m_hall->Changes() != m_hallChanges;
     for (auto it = m_checks.begin(); it != m_checks.end();) {
         if (const std::optional<int> status = it->Check.Poll()) {
             const HallEntry entry = it->Entry;
             it = m_checks.erase(it);
             Checked(entry, *status);
-            UpdatePanel();
+            changed = true;
         } else {
             ++it;
         }
     }
+    if (changed) UpdatePanel();
 }
 
 void RunKeeper::Leave() {
     Poll();
     for (Pending& p : m_checks) p.Check.Detach();
     m_checks.clear();
-    for (EntryCheck& c : m_entryChecks) c.Check.Stop();
-    m_entryChecks.clear();
-    m_toCheck.clear();
+    m_hall->Leave();
 }
 
 void RunKeeper::Checked(const HallEntry& entry, int status) {
     if (status == kNotKept) {
         Say("the run " + entry.RunFile + " verified, but the hall of fame cannot be written; it is not saved");
-        // the table shown still has the game, marked as not saved
-        m_table.push_back(entry);
-        std::stable_sort(m_table.begin(), m_table.end(), RanksAbove);
-        Counts(entry, true);
+        m_notSaved = entry;  // the table shown still has the game, marked as not saved
         m_new = entry;
         return;
     }
@@ -178,13 +133,8 @@ void RunKeeper::Checked(const HallEntry& entry, int status) {
             "); its game is not admitted to the hall of fame");
         return;
     }
-    // the check has admitted it, unless better games took all ten places meanwhile; its line now
-    // carries the seal the check made, and counts without another check
-    std::vector<std::string> messages;
-    for (const HallEntry& e : ReadHall(m_data, messages))
-        if (e.RunFile == entry.RunFile && e.EndTick == entry.EndTick && e.Frags == entry.Frags && e.Ticks == entry.Ticks &&
-            e.Name == entry.Name && e.Date == entry.Date)
-            Counts(e, true);
+    // the check has admitted it, unless better games took all ten places meanwhile; its line, with
+    // the seal the check made, takes its place once the hall has checked it
     m_new = entry;
-    ReloadTable();
+    m_hall->Reload();
 }

@@ -2,15 +2,13 @@
 // played, and each game that ends (the ship gone, or the program closed while playing) is
 // offered to the hall of fame by a process of its own, which re-verifies the recording and then
 // admits the game itself: the program may end meanwhile, and the check finishes without it.
-// The entries already in the table are checked the same way, a few processes at a time, and the
-// table on screen shows only those whose seal holds and whose run replays to their figures.
+// The entries already in the table are the hall of fame's (HallService): the table on screen shows
+// only the places, those whose seal holds and whose run replays to their figures.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <deque>
 #include <list>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,14 +16,17 @@
 
 #include "game/hall_panel.hpp"
 #include "program/hall_of_fame.hpp"
+#include "program/hall_service.hpp"
 #include "program/run_check.hpp"
 #include "session/replay_file.hpp"
 
 class RunKeeper {
 public:
     // dataFolder empty: there is nowhere to keep anything (said once when a game is offered).
-    // program: what runs the checks (this program, but for tests).
-    RunKeeper(std::filesystem::path dataFolder, std::string playerName, std::string program = kThisProgram);
+    // program: what runs the checks (this program, but for tests). hall: the program's hall of
+    // fame, which outlives a run; null: one of its own.
+    RunKeeper(std::filesystem::path dataFolder, std::string playerName, std::string program = kThisProgram,
+              HallService* hall = nullptr);
 
     // The recording of this run in runs/, or null (with one line on standard error) when it
     // cannot be made; the game plays on either way.
@@ -46,7 +47,8 @@ public:
     const std::vector<HallEntry>& Table() const { return m_shown; }
     int NewPlace() const { return m_newPlace; }  // of the last game admitted in Table(), -1 for none
     bool Saved() const { return m_saved; }       // false once anything could not be kept
-    bool Checking() const { return !m_checks.empty() || !m_entryChecks.empty() || !m_toCheck.empty(); }
+    bool Checking() const { return !m_checks.empty() || m_hall->Checking(); }
+    HallService& Hall() { return *m_hall; }
     const HallPanel& Panel() const { return m_panel; }  // the table as the screen shows it
 
 private:
@@ -57,31 +59,20 @@ private:
         HallEntry Entry;
         RunCheck Check;
     };
-    struct EntryCheck {
-        std::string Line;  // the entry as the table holds it
-        RunCheck Check;
-    };
     void Checked(const HallEntry& entry, int status);
     void Say(const std::string& message);
     void UpdatePanel();
-    // the table as on disk now (other games may have changed it); what could not be read is said.
-    // Its entries not yet checked are queued for their checks.
-    void ReloadTable();
-    void StartEntryChecks();
-    void Counts(const HallEntry& entry, bool counts);
-
-    static constexpr std::size_t kEntryChecksAtOnce = 2;  // the rest wait: the game runs on the same cores
 
     std::filesystem::path m_data;
     std::string m_name;
     std::string m_program;
     std::string m_runFile;        // this run's name in runs/, empty when it is not kept
     std::list<Pending> m_checks;  // a check is a running process: never moved
-    std::list<EntryCheck> m_entryChecks;
-    std::deque<HallEntry> m_toCheck;
-    std::map<std::string, bool> m_counts;  // by the entry's line: whether it counts, once checked
-    std::vector<HallEntry> m_table;        // as on disk, every line
+    std::unique_ptr<HallService> m_ownHall;
+    HallService* m_hall;
     std::vector<HallEntry> m_shown;        // those that count
+    std::optional<HallEntry> m_notSaved;   // a game verified that the table could not take
+    unsigned m_hallChanges = 0;
     std::optional<HallEntry> m_new;        // the last game admitted
     int m_newPlace = -1;
     bool m_saved = true;

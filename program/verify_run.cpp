@@ -23,9 +23,11 @@
 namespace {
 
 // The first bytes of file (0: all of it, replayed to ticks) hold a game that ended at ticks with
-// frags after gameTicks of its own: its digests and those figures checked. An ExitStatus.
+// frags after gameTicks of its own: its digests and those figures checked, and ticks where that
+// game ended (its ship gone, or the run's own end), not a tick inside it. An ExitStatus; game:
+// what the game is, whatever file holds it (GameKey), once it verifies.
 int CheckGame(const std::string& file, std::uintmax_t bytes, std::int64_t ticks, std::int32_t frags,
-              std::int64_t gameTicks) {
+              std::int64_t gameTicks, std::string* game = nullptr) {
     Replay replay;
     try {
         if (bytes == 0) {
@@ -51,14 +53,18 @@ int CheckGame(const std::string& file, std::uintmax_t bytes, std::int64_t ticks,
         std::cerr << "talverines: " << Printable(file) << ": holds " << replay.Ticks << " ticks, not " << ticks << "\n";
         return kDiverges;
     }
+    // the run's own end, where a game still going ends too; the end line a part of it is given is not
+    const bool runEnds = bytes == 0 && !replay.CutShort && replay.Ticks == ticks;
     replay.Ticks = ticks;
     // the lags are runs, one for each change of lag, not one a tick: those that start past the end go
     std::erase_if(replay.Lags, [&](const Replay::LagRun& run) { return run.From > ticks; });
     replay.LaggedTicks = std::min(replay.LaggedTicks, ticks);
     std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > ticks; });
     std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > ticks; });
+    std::erase_if(replay.Inputs, [&](const Replay::InputSpan& span) { return span.From > ticks; });
     std::int32_t fragsAtEnd = 0;
-    const int status = VerifyAndSay(replay, file, std::cout, std::cerr, &fragsAtEnd);
+    std::vector<PlayedGame> games;
+    const int status = VerifyAndSay(replay, file, std::cout, std::cerr, &fragsAtEnd, &games);
     if (status != kVerified) return status;
     // the table's figures must be the run's own: an edited table is no more than a damaged run
     const std::int64_t played = ticks - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1);
@@ -67,17 +73,32 @@ int CheckGame(const std::string& file, std::uintmax_t bytes, std::int64_t ticks,
                   << played << " ticks, not " << frags << " after " << gameTicks << "\n";
         return kDiverges;
     }
+    // one game, one entry: cut anywhere but at its end, a game would hold as many places as it has ticks
+    const bool shipGoneThen = !games.empty() && games.back().ShipGone && games.back().EndTick == ticks;
+    const bool goingOnAtRunEnd = !games.empty() && !games.back().ShipGone && runEnds;
+    if (!shipGoneThen && !goingOnAtRunEnd) {
+        std::cerr << "talverines: " << Printable(file) << ": its game does not end at tick " << ticks
+                  << ": an entry is a whole game\n";
+        return kDiverges;
+    }
+    if (game) *game = GameKey(replay);
     return kVerified;
 }
 
 // An entry already in the table: its seal holds and its run replays to its figures.
-int CheckEntry(const std::filesystem::path& dataFolder, const HallEntry& entry) {
+int CheckEntry(const std::filesystem::path& dataFolder, const HallEntry& entry, std::string* game = nullptr) {
     if (!SealHolds(dataFolder, entry)) {
         std::cerr << "talverines: " << Printable(entry.RunFile) << ": the entry does not match its run\n";
         return kBroken;
     }
     return CheckGame((dataFolder / kRunsFolderName / entry.RunFile).string(), 0, entry.EndTick, entry.Frags,
-                     entry.Ticks);
+                     entry.Ticks, game);
+}
+
+// The verified game's key on standard output, for the hall of fame that started the check.
+int SayGame(int status, const std::string& game) {
+    if (status == kVerified) std::cout << kGameLinePrefix << game << std::endl;
+    return status;
 }
 
 }  // namespace
@@ -94,7 +115,9 @@ int VerifyEntryCommand(int argc, char** argv) {
         std::cerr << "talverines: " << e.what() << "\n";
     }
     if (entries.size() != 1) return kBroken;
-    return CheckEntry(argv[2], entries[0]);
+    std::string game;
+    const int status = CheckEntry(argv[2], entries[0], &game);
+    return SayGame(status, game);
 }
 
 int VerifyRunCommand(int argc, char** argv) {
@@ -131,8 +154,9 @@ int VerifyRunCommand(int argc, char** argv) {
     const int checking =
         entry ? ::open((dataFolder / kChecksLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644) : -1;
     if (checking >= 0) ::flock(checking, LOCK_SH);
-    const int status = CheckGame(file, bytes, ticks, frags, gameTicks);
-    if (status != kVerified || !entry) return status;
+    std::string game;
+    const int status = CheckGame(file, bytes, ticks, frags, gameTicks, &game);
+    if (status != kVerified || !entry) return SayGame(status, game);
     // sealed over the run as it is now: the first bytes that hold the game, which later games only follow
     try {
         const std::optional<std::string> run = platform::ReadTextFile(file, kMaxReplayBytes);
@@ -144,14 +168,29 @@ int VerifyRunCommand(int argc, char** argv) {
         return kUnreadable;
     }
     std::vector<std::string> messages;
+    bool heldByAnother = false;
     try {
-        // the entries already there take places only as far as they still verify
-        AdmitToHall(dataFolder, *entry, messages,
-                    [&](const HallEntry& e) { return CheckEntry(dataFolder, e) == kVerified; });
+        // the entries already there take places only as far as they still verify; a game that
+        // holds a place already is not admitted again, whatever file or date it comes with
+        bool admittedAlready = false;
+        const auto counts = [&](const HallEntry& e) -> std::optional<std::string> {
+            if (e == *entry) {  // this very entry, admitted by an earlier check of the same game
+                admittedAlready = true;
+                return game;
+            }
+            std::string key;
+            if (CheckEntry(dataFolder, e, &key) != kVerified) return std::nullopt;
+            return key;
+        };
+        heldByAnother = AdmitToHall(dataFolder, *entry, messages, counts, game) == kHallHeldAlready && !admittedAlready;
     } catch (const KeepError& e) {
         std::cerr << "talverines: " << e.what() << "\n";
         return kNotKept;
     }
     for (const std::string& m : messages) std::cerr << "talverines: " << m << "\n";
-    return kVerified;
+    if (heldByAnother) {
+        std::cerr << "talverines: " << Printable(file) << ": its game holds a place in the table already\n";
+        return kBroken;
+    }
+    return SayGame(kVerified, game);
 }

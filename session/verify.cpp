@@ -38,12 +38,31 @@ Verdict VerdictOf(const PlaySession& session, const Replay& replay) {
 }
 
 Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd,
-                        const std::function<void(std::int64_t tick)>& afterTick) {
+                        const std::function<void(std::int64_t tick)>& afterTick, std::vector<PlayedGame>* games) {
     HeadlessGame game(replay.Seed);
     PlaySession session(game.Form(), game.Recording(), game.Playing(replay));
+    if (games) {
+        games->clear();
+        session.OnShipGone([&session, games](const GameEnd& end) {
+            games->push_back({session.Ticks(), end.Frags, end.Ticks, true});
+        });
+    }
     session.PlayOut(PlaySession::kLagBeforeFirstTick, afterTick);  // every tick's lag comes from the recording
     if (fragsAtEnd) *fragsAtEnd = Game.Frags;           // before the headless game gives the state its starting values
+    if (games && session.GameInProgress() && session.Ticks() > 0)
+        games->push_back({session.Ticks(), Game.Frags, session.GameSoFar().Ticks, false});
     return VerdictOf(session, replay);
+}
+
+std::string PlayedGameLine(std::size_t n, const PlayedGame& game) {
+    constexpr std::int64_t kTicksPerSecond = 60;
+    const std::int64_t seconds = game.Ticks / kTicksPerSecond;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return "game " + std::to_string(n) + ": " + std::to_string(game.Frags) + " frags, " + std::to_string(game.Ticks) +
+           " ticks (" + clock + "), " + (game.ShipGone ? "ended at tick " : "going on at the end, tick ") +
+           std::to_string(game.EndTick);
 }
 
 int SayVerdict(const Verdict& verdict, Voice voice, const std::string& file, std::ostream& out, std::ostream& err) {
@@ -74,10 +93,10 @@ int SayVerdict(const Verdict& verdict, Voice voice, const std::string& file, std
 }
 
 int VerifyAndSay(const Replay& replay, const std::string& file, std::ostream& out, std::ostream& err,
-                 std::int32_t* fragsAtEnd) {
+                 std::int32_t* fragsAtEnd, std::vector<PlayedGame>* games) {
     Verdict verdict;
     try {
-        verdict = VerifyRecording(replay, fragsAtEnd);
+        verdict = VerifyRecording(replay, fragsAtEnd, {}, games);
     } catch (const std::exception& e) {
         err << "talverines-sim: " << e.what() << "\n";
         return kDiverges;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 struct Replay;
 class PlaySession;
@@ -35,10 +36,24 @@ struct Verdict {
     std::string RecordedBy;
 };
 
+// A game of a run as the replay played it: each game but the last ends the tick its ship went
+// (a new game starts only then); the last may still be going when the recording ends.
+struct PlayedGame {
+    std::int64_t EndTick = 0;  // of the recording
+    std::int32_t Frags = 0;
+    std::int64_t Ticks = 0;  // its own, from its start or its new game
+    bool ShipGone = false;   // else it was going on when the recording ended
+    friend bool operator==(const PlayedGame&, const PlayedGame&) = default;
+};
+
 // Replays the recording headless from its seed. Throws std::exception when the game cannot start.
-// fragsAtEnd: the frags after the last tick; afterTick hears each tick's number as it is played.
+// fragsAtEnd: the frags after the last tick; afterTick hears each tick's number as it is played;
+// games: each game the recording holds, in order.
 Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd = nullptr,
-                        const std::function<void(std::int64_t tick)>& afterTick = {});
+                        const std::function<void(std::int64_t tick)>& afterTick = {},
+                        std::vector<PlayedGame>* games = nullptr);
+// The line a verifier says of a game of a run, n from 1: "game 2: 7 frags, 1234 ticks (0:20), ended at tick 5000".
+std::string PlayedGameLine(std::size_t n, const PlayedGame& game);
 // What a session that played the recording in the window came to; a replay quit early is verified
 // as far as it went.
 Verdict VerdictOf(const PlaySession& session, const Replay& replay);
@@ -51,4 +66,4 @@ enum class Voice { Simulator, Window };
 int SayVerdict(const Verdict& verdict, Voice voice, const std::string& file, std::ostream& out, std::ostream& err);
 // VerifyRecording, said in the simulator's voice; a game that cannot start is a divergence.
 int VerifyAndSay(const Replay& replay, const std::string& file, std::ostream& out, std::ostream& err,
-                 std::int32_t* fragsAtEnd = nullptr);
+                 std::int32_t* fragsAtEnd = nullptr, std::vector<PlayedGame>* games = nullptr);

@@ -2,6 +2,7 @@
 // level, binding by pressing with the refusals said on screen, and its lines drawn as the HUD's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,47 @@ TEST(PauseMenu, TheHallOfFameListsRowsAndWatchesOnlyAKeptRun) {
     EXPECT_EQ(menu.Watched(), 0);
 }
 
+// A table of a hundred rows: the rows shown follow the selection down to "Назад" and back, every
+// line drawn stays above the weapon line, and the screen says how many rows there are.
+TEST(PauseMenu, ALongHallScrollsWithTheSelection) {
+    PauseMenu menu = Menu();
+    menu.Open();
+    Go(menu, MenuKey::Down, 6);
+    menu.Press(MenuKey::Choose);
+    std::vector<MenuHallRow> rows;
+    for (int i = 0; i < 100; ++i)
+        rows.push_back({{"a name of thirty-two letters..." + std::to_string(i % 10), 999, 99999, false},
+                        MenuHallRow::Check::Verified,
+                        true});
+    menu.SetHall(rows, kHallChecking);
+    EXPECT_NE(menu.Title().find("записей: 100"), std::string::npos) << menu.Title();
+    const auto walk = [&](MenuKey key, int steps) {
+        for (int step = 0; step <= steps; ++step) {
+            SCOPED_TRACE("row " + std::to_string(menu.Selected() + 1));
+            const std::vector<PauseMenu::Line> lines = menu.Lines();
+            const auto selected =
+                std::find_if(lines.begin(), lines.end(), [](const PauseMenu::Line& l) { return l.Selected; });
+            ASSERT_NE(selected, lines.end()) << "the selection is off the screen";
+            const std::string expected =
+                menu.Selected() == 100 ? "Назад" : std::to_string(menu.Selected() + 1) + ". ";
+            EXPECT_EQ(selected->Text.substr(0, expected.size()), expected);
+            platform::RecordingCanvas canvas;
+            TDirectDrawSurface surface(800, 600);
+            DrawPauseMenu(surface, canvas, menu, 114);
+            canvas.Release();
+            for (const platform::CanvasCall& call : canvas.LastFrame()) {
+                if (call.What != platform::CanvasCall::Kind::Text) continue;
+                EXPECT_LE(call.Y + 24, 568) << call.Text;
+            }
+            if (step < steps) menu.Press(key);
+        }
+    };
+    walk(MenuKey::Down, 100);
+    EXPECT_EQ(menu.Lines().front().Text, "строки 90–100 из 100");
+    walk(MenuKey::Up, 100);
+    EXPECT_EQ(menu.Lines().front().Text, "строки 1–11 из 100");
+}
+
 // Watching ends the game being played: only after the player says so, and the choice offered
 // first is to go back, so an Enter pressed twice ends nothing.
 TEST(PauseMenu, WatchingWhileAGameIsPlayedAsksFirst) {
@@ -209,6 +251,16 @@ TEST(PauseMenu, WatchingWhileAGameIsPlayedAsksFirst) {
     menu.SetGameInProgress(false);  // the ship gone: nothing to end, nothing to ask
     menu.OpenOnHall();
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Watch);
+
+    // the game goes to --record's file: no watch, and the word says why, with or without a game
+    for (const bool playing : {true, false}) {
+        menu.SetGameInProgress(playing);
+        menu.RefuseWatches(kMenuNoWatchWhileRecording);
+        menu.OpenOnHall();
+        EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None);
+        EXPECT_EQ(menu.Current(), PauseMenu::Screen::Hall);
+        EXPECT_EQ(menu.Note(), kMenuNoWatchWhileRecording);
+    }
 }
 
 TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {

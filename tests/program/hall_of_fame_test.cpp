@@ -54,7 +54,7 @@ TEST(HallOfFame, KeepsTenAndSaysWhereANewEntryLands) {
     ASSERT_EQ(table.size(), 10u);
     EXPECT_EQ(table[2].Name, "third");
     EXPECT_EQ(table.back().Name, "p2") << "the tenth place went to the new entry's";
-    EXPECT_EQ(AdmitToHall(folder.Path(), table[2], messages), -1) << "the same run is not admitted twice";
+    EXPECT_EQ(AdmitToHall(folder.Path(), table[2], messages), kHallHeldAlready) << "the same run is not admitted twice";
 }
 
 TEST(HallOfFame, ATableThatIsNotOneIsMovedAside) {
@@ -196,16 +196,25 @@ TEST(HallOfFame, OnlyEntriesThatCountTakeTheTenPlaces) {
                 ".rec Mallory\n";
     WriteText(folder.Path() / kHallFileName, text);
     std::vector<std::string> messages;
-    const auto real = [](const HallEntry& e) { return e.Name != "Mallory"; };
-    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Ann", 5, 100), messages, real), 0);
-    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Ann", 5, 100), messages, real), -1) << "admitted already";
-    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Bob", 9, 100), messages, real), 0);
+    const auto real = [](const HallEntry& e) -> std::optional<std::string> {
+        if (e.Name == "Mallory") return std::nullopt;
+        return e.RunFile;
+    };
+    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Ann", 5, 100), messages, real, "Ann.rec"), 0);
+    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Ann", 5, 100), messages, real, "Ann.rec"), kHallHeldAlready)
+        << "admitted already";
+    // a copy of Ann's game under another name and an earlier date: the same game, held already
+    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Eve", 5, 100, "2026-12-01T10:00:00"), messages, real, "Ann.rec"),
+              kHallHeldAlready);
+    EXPECT_EQ(AdmitToHall(folder.Path(), Entry("Bob", 9, 100), messages, real, "Bob.rec"), 0);
     const std::vector<HallEntry> table = ReadHall(folder.Path(), messages);
     EXPECT_EQ(table.size(), 14u) << "the others are kept, not dropped";
     std::vector<HallEntry> counted;
     for (const HallEntry& e : table)
         if (real(e)) counted.push_back(e);
     EXPECT_EQ(Names(counted), "Bob Ann");
+    EXPECT_EQ(Names(ReadHall(folder.Path(), messages, HallOrder::AsWritten)).substr(0, 8), "Bob Ann ")
+        << "the lines that count are written first";
     EXPECT_TRUE(messages.empty());
 }
 

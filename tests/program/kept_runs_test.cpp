@@ -9,17 +9,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "platform/virtual_keys.hpp"
 #include "program/hall_of_fame.hpp"
+#include "program/hall_service.hpp"
 #include "program/run_check.hpp"
 #include "program/run_keeper.hpp"
 #include "session/replay_file.hpp"
+#include "session/verify.hpp"
 #include "tests/program/kept_folder.hpp"
 #include "tests/session/session_rig.hpp"
 
@@ -257,6 +263,125 @@ TEST(KeptRuns, ACheckAdmitsOnlyAnEntryTheTableCanHoldAndTheRunBearsOut) {
         EXPECT_EQ(ExitStatusOf(StartAdmittingCheck(game)), c.status);
         EXPECT_FALSE(std::filesystem::exists(game.Data / kHallFileName));
     }
+}
+
+// The figures of the game going on at tick of the run, as a check replaying it that far finds them.
+std::pair<std::int32_t, std::int64_t> FiguresAt(const Replay& whole, std::int64_t tick) {
+    Replay replay = whole;
+    replay.Ticks = tick;
+    replay.CutShort = false;
+    std::erase_if(replay.Lags, [&](const Replay::LagRun& run) { return run.From > tick; });
+    replay.LaggedTicks = std::min(replay.LaggedTicks, tick);
+    std::erase_if(replay.NewGames, [&](std::int64_t t) { return t > tick; });
+    std::erase_if(replay.Digests, [&](const Replay::Digest& d) { return d.Tick > tick; });
+    std::erase_if(replay.Inputs, [&](const Replay::InputSpan& span) { return span.From > tick; });
+    std::int32_t frags = 0;
+    VerifyRecording(replay, &frags);
+    return {frags, tick - (replay.NewGames.empty() ? 0 : replay.NewGames.back() - 1)};
+}
+
+// talverines --verify-entry DATA LINE's exit status.
+int VerifyEntry(const std::filesystem::path& data, const HallEntry& entry) {
+    const std::string command = std::string(TALV_GAME_PROGRAM) + " " + kVerifyEntryOption + " '" + data.string() +
+                                "' '" + HallLine(entry) + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One game, one place: a copy of its run under another name, back-dated to rank above, is the same
+// game and is not admitted again; an entry cut inside the game (its figures there right) is not a
+// game's end, and neither the hidden admitting check nor a line sealed by hand makes it count.
+TEST(KeptRuns, AGameHoldsOnePlaceWhateverItsRunIsCalledAndOnlyWhereItEnded) {
+    TempFolder folder;
+    const KeptCorpusGame game = KeepCorpusGame(folder.Path(), "Ann", "2026-12-17T11:00:00Z");
+    ASSERT_EQ(ExitStatusOf(StartAdmittingCheck(game)), kVerified);
+    ASSERT_EQ(Table(game.Data).size(), 1u);
+    const std::string before = ReadText(game.Data / kHallFileName);
+
+    KeptCorpusGame copy = game;
+    copy.Entry.Name = "Eve";
+    copy.Entry.Date = "2026-12-01T08:00:00Z";
+    copy.Entry.RunFile = "2026-12-01_08-00-00Z_1.rec";
+    std::filesystem::copy_file(game.Data / kRunsFolderName / game.Entry.RunFile,
+                               game.Data / kRunsFolderName / copy.Entry.RunFile);
+    EXPECT_EQ(ExitStatusOf(StartAdmittingCheck(copy)), kBroken) << "a renamed, back-dated copy was admitted";
+    EXPECT_EQ(ReadText(game.Data / kHallFileName), before);
+
+    const Replay run = Replay::Load(TALV_CORPUS_RUN);
+    constexpr std::int64_t kCut = 600;  // a digest's tick, well inside the game
+    ASSERT_LT(kCut + 60, run.Ticks);
+    KeptCorpusGame cut = game;
+    cut.Entry.Name = "Cut";
+    cut.Entry.EndTick = kCut;
+    std::tie(cut.Entry.Frags, cut.Entry.Ticks) = FiguresAt(run, kCut);
+    EXPECT_EQ(ExitStatusOf(StartAdmittingCheck(cut)), kDiverges) << "an entry cut inside its game was admitted";
+    EXPECT_EQ(ReadText(game.Data / kHallFileName), before);
+
+    // sealed by hand over the whole run, as the seal is no secret: the check still finds the cut
+    HallEntry sealed = cut.Entry;
+    const std::string bytes = ReadText(game.Data / kRunsFolderName / sealed.RunFile);
+    sealed.RunBytes = bytes.size();
+    sealed.Seal = EntrySeal(sealed, bytes);
+    ASSERT_TRUE(SealHolds(game.Data, sealed));
+    EXPECT_EQ(VerifyEntry(game.Data, sealed), kDiverges);
+    EXPECT_EQ(VerifyEntry(game.Data, Table(game.Data)[0]), kVerified) << "the game's own entry";
+}
+
+// The processes now checking a line of data's table.
+int EntryChecksRunning(const std::filesystem::path& data) {
+    int count = 0;
+    for (const auto& item : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(item.path() / "cmdline", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string wanted = std::string(kVerifyEntryOption) + '\0' + data.string() + '\0';
+        if (text.find('\0') != std::string::npos && text.substr(text.find('\0') + 1).starts_with(wanted)) ++count;
+    }
+    return count;
+}
+
+// The hall's one queue with the real checks: a table of a game and eleven copies of it sealed under
+// other names, shown and left again and again: never more than two processes at once, none once no
+// screen shows the table, and in the end one place and eleven copies.
+TEST(KeptRuns, TheHallChecksTwoLinesAtATimeInProcessesOfTheirOwn) {
+    TempFolder folder;
+    const KeptCorpusGame game = KeepCorpusGame(folder.Path(), "Ann", "2026-12-17T11:00:00Z");
+    const std::string bytes = ReadText(game.Data / kRunsFolderName / game.Entry.RunFile);
+    std::vector<HallEntry> lines;
+    for (int i = 0; i < 12; ++i) {
+        HallEntry e = game.Entry;
+        e.Name = "p" + std::to_string(i);
+        e.RunBytes = bytes.size();
+        e.Seal = EntrySeal(e, bytes);
+        lines.push_back(e);
+    }
+    WriteText(game.Data / kHallFileName, HallText(lines));
+    HallService hall(game.Data, HallService::ProcessChecker(game.Data, TALV_GAME_PROGRAM));
+    hall.Reload();
+    int most = 0;
+    const auto poll = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            hall.Poll();
+            most = std::max(most, EntryChecksRunning(game.Data));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    for (int round = 0; round < 5; ++round) {
+        hall.Reload();
+        hall.Show(HallService::kMenu, true);
+        poll(5);
+        hall.Show(HallService::kMenu, false);
+        EXPECT_EQ(EntryChecksRunning(game.Data), 0) << "a check goes on for a screen that was left";
+    }
+    hall.Show(HallService::kList, true);
+    ASSERT_TRUE(WaitUntil([&] {
+        poll(1);
+        return !hall.Checking();
+    }));
+    EXPECT_LE(most, 2);
+    EXPECT_EQ(hall.Places().size(), 1u);
+    int copies = 0;
+    for (const HallService::Row& r : hall.Rows()) copies += r.Verdict == HallVerdict::Copy;
+    EXPECT_EQ(copies, 11);
 }
 
 }  // namespace

@@ -4,33 +4,36 @@
 # edited in the table, a copied line and a renamed one are each marked as not verified, and a
 # control byte in a name is shown escaped; a check still running is mentioned; a table that is not
 # one is moved aside. Exit 0 every time.
-# usage: scores_cli.sh GAME RUN.rec WORKDIR
-GAME=$1 RUN=$2 WORK=$3
+# Each entry is a game of its own (a copy of one run would be one game, admitted once): the last
+# game of each of four corpus runs.
+# usage: scores_cli.sh GAME CORPUS-FOLDER WORKDIR
+GAME=$1 CORPUS=$2 WORK=$3
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$WORK"; mkdir -p "$WORK/data/talverines/runs"
 export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config"
 data="$WORK/data/talverines"
-ticks=$(awk '$1 == "end" {print $2}' "$RUN")
-# the run's own figures, as the verifier finds them when told wrong ones
-"$GAME" --verify-run "$RUN" 0 "$ticks" 0 0 2>"$WORK/figures"
-set -- $(sed -n 's/.*the game ends with \([0-9]*\) frags after \([0-9]*\) ticks.*/\1 \2/p' "$WORK/figures")
-frags=$1 played=$2
-[ -n "$frags" ] || fail "no figures from --verify-run: $(cat "$WORK/figures")"
-[ "$frags" -gt 0 ] || fail "the corpus game ends with frags, the verifier says $frags"
 second=0
-for n in Good:good Changed:bytechanged Edited:edited Missing:missing; do
-  cp "$RUN" "$data/runs/${n#*:}.rec"
-  "$GAME" --verify-run "$data/runs/${n#*:}.rec" 0 "$ticks" "$frags" "$played" "2026-12-17T10:00:0${second}Z" "${n%:*}" \
-    >/dev/null 2>"$WORK/admit" || fail "${n%:*} was not admitted: $(cat "$WORK/admit")"
+for n in Good:good:switches Changed:bytechanged:elsewhere Edited:edited:marathon Missing:missing:focus; do
+  name=${n%%:*} rest=${n#*:}; file=${rest%%:*} run="$CORPUS/${rest#*:}.rec"
+  ticks=$(awk '$1 == "end" {print $2}' "$run")
+  # the game's own figures, as the verifier finds them when told wrong ones
+  "$GAME" --verify-run "$run" 0 "$ticks" 0 0 >/dev/null 2>"$WORK/figures"
+  set -- $(sed -n 's/.*the game ends with \([0-9]*\) frags after \([0-9]*\) ticks.*/\1 \2/p' "$WORK/figures")
+  [ -n "$1" ] || fail "no figures from --verify-run: $(cat "$WORK/figures")"
+  [ "$name" = Good ] && [ "$1" -le 0 ] && fail "the game ends with frags, the verifier says $1"
+  cp "$run" "$data/runs/$file.rec"
+  "$GAME" --verify-run "$data/runs/$file.rec" 0 "$ticks" "$1" "$2" "2026-12-17T10:00:0${second}Z" "$name" \
+    >/dev/null 2>"$WORK/admit" || fail "$name was not admitted: $(cat "$WORK/admit")"
   second=$((second + 1))
 done
+edited=$(grep ' Edited$' "$data/scores.txt" | cut -d' ' -f1)
 rm "$data/runs/missing.rec"
 # one byte of an input line changed: a key held one tick longer or shorter, or the line unreadable
 line=$(grep -n '^[0-9]' "$data/runs/bytechanged.rec" | sed -n 5p | cut -d: -f1)
 sed -i "${line}s/^\([0-9]*\) \([0-9]*\)1 /\1 \20 /; ${line}s/^\([0-9]*\) \([0-9]*\)\([02-9]\) /\1 \21 /" "$data/runs/bytechanged.rec"
-cmp -s "$RUN" "$data/runs/bytechanged.rec" && fail "the byte was not changed"
-sed -i "s/^$frags \(.* Edited\)\$/$((frags + 50)) \1/" "$data/scores.txt"
-grep -q "^$((frags + 50)) .* Edited\$" "$data/scores.txt" || fail "the frags were not edited: $(cat "$data/scores.txt")"
+cmp -s "$CORPUS/elsewhere.rec" "$data/runs/bytechanged.rec" && fail "the byte was not changed"
+sed -i "s/^$edited \(.* Edited\)\$/$((edited + 50)) \1/" "$data/scores.txt"
+grep -q "^$((edited + 50)) .* Edited\$" "$data/scores.txt" || fail "the frags were not edited: $(cat "$data/scores.txt")"
 grep ' Good$' "$data/scores.txt" >"$WORK/good"
 cat "$WORK/good" >>"$data/scores.txt"
 sed "s/ Good\$/ Mallory$(printf '\033')]0;owned$(printf '\007')/" "$WORK/good" >>"$data/scores.txt"
@@ -41,8 +44,8 @@ grep -q ' Good .* verified$' "$WORK/out" || fail "the run as recorded does not v
 grep -q ' Changed .* NOT VERIFIED' "$WORK/out" || fail "a run changed by one byte is not refused"
 grep -q ' Edited .* NOT VERIFIED' "$WORK/out" || fail "frags edited in the table are not refused"
 [ "$(grep -c ' Good .* verified$' "$WORK/out")" -eq 1 ] || fail "a copied line verifies too"
-grep -q ' Good .* NOT VERIFIED: a copy of an entry above$' "$WORK/out" || fail "a copied line is not named as such"
-grep -q ' Mallory\\x1b\]0;owned\\x07 .* NOT VERIFIED: the entry does not match its run' "$WORK/out" ||
+grep -q ' Good .* NOT VERIFIED: a copy of a game above$' "$WORK/out" || fail "a copied line is not named as such"
+grep -q ' Mallory\\x1b\]0;owned\\x07 .* NOT VERIFIED: the entry is not sealed to its run' "$WORK/out" ||
   fail "a renamed line is not refused, or its name not escaped"
 grep -q "$(printf '\033')" "$WORK/out" && fail "a control byte from the table reached the terminal"
 grep -q ' Missing .* NOT VERIFIED: its run file is missing$' "$WORK/out" || fail "a missing run is not named"

@@ -170,7 +170,10 @@ std::string HelpText() {
            "and checks every digest: \"replay verified: N ticks\" and 0, or the first tick whose\n"
            "digest differs with both values and 1, or 2 for a file that is not a recording (nothing\n"
            "ran). A recording cut short (no end line) is checked up to its last digest: \"verified N\n"
-           "ticks of a recording cut short\" and 0.\n";
+           "ticks of a recording cut short\" and 0.\n"
+           "\nWith --games FILE (or --games=FILE) it does the same and then says each game the run\n"
+           "holds, one line each: \"game N: F frags, T ticks (M:SS), ended at tick E\" for a game whose\n"
+           "ship went, \"... going on at the end, tick E\" for the last one still played.\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -273,7 +276,7 @@ private:
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--replay" || arg.starts_with("--replay="))
+        if (arg == "--replay" || arg.starts_with("--replay=") || arg == "--games" || arg.starts_with("--games="))
             return sim::ReplayCommand(argc, argv, std::cout, std::cerr);
     }
     Options options;
