@@ -86,6 +86,8 @@ void InstallApi(httplib::Server& http, Store& store, const ApiLimits& limits, st
     auto rate = std::make_shared<RateLimit>(limits.RunsPerMinute);
 
     http.Post("/runs", [&store, rate, queued](const httplib::Request& req, httplib::Response& res) {
+        if (!rate->Allow(req.remote_addr))
+            return Refuse(res, 429, "too many runs from " + req.remote_addr + " this minute: wait a little");
         if (!req.is_multipart_form_data())
             return Refuse(res, 400,
                           "a run is sent as multipart/form-data with the fields run (the recording), name and, "
@@ -100,9 +102,6 @@ void InstallApi(httplib::Server& http, Store& store, const ApiLimits& limits, st
         if (recording.empty()) return Refuse(res, 400, "the run is empty");
         if (recording.size() > kMaxRunBytes)
             return Refuse(res, 413, "the run is longer than " + std::to_string(kMaxRunBytes) + " bytes");
-        if (!rate->Allow(req.remote_addr))
-            return Refuse(res, 429, "too many runs from " + req.remote_addr + " this minute: wait a little");
-
         NewRun run;
         run.Player = name;
         run.KeyHash = key.empty() ? "" : Sha256Hex(key);

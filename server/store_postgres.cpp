@@ -70,6 +70,8 @@ public:
             PQfinish(m_conn);
             throw StoreError("postgresql: " + why);
         }
+        // "already exists, skipping" on every start says nothing worth a line
+        Exec("SET client_min_messages TO warning");
     }
     ~Connection() { PQfinish(m_conn); }
     Connection(const Connection&) = delete;
