@@ -241,7 +241,11 @@ int CheckRunCommand(int argc, char** argv) {
     const rlimit cpu{static_cast<rlim_t>(budget.CpuSeconds), static_cast<rlim_t>(budget.CpuSeconds) + 1};
     const rlimit memory{kReplayMemoryBytes, kReplayMemoryBytes};
     ::setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer's shadow alone reserves terabytes of address space
     ::setrlimit(RLIMIT_AS, &memory);
+#else
+    (void)memory;
+#endif
     std::string recording;
     char buffer[65536];
     while (true) {

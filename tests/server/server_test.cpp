@@ -376,11 +376,11 @@ TEST_F(ServerTest, BadRequestsGetA4xxSayingWhatIsWrong) {
 TEST_F(ServerTest, SigkillWithRunsQueuedLosesNoneAndReplaysEachOnce) {
     const std::string switches = Corpus("switches.rec");
     const std::vector<std::pair<std::string, bool>> runs = {
-        {Corpus("marathon.rec"), true},
-        {Corpus("elsewhere.rec"), true},
         {switches, true},
-        {Replace(switches, "seed 37501943", "seed 1"), false},
         {Corpus("focus.rec"), true},
+        {Replace(switches, "lag 1 30 573 40 ", "lag 1 1 573\nlag 2 30 40 "), true},
+        {Replace(switches, "seed 37501943", "seed 1"), false},
+        {Corpus("elsewhere.rec"), true},
         {switches.substr(0, switches.rfind("end ")), false},
     };
     std::map<std::int64_t, bool> sent;
