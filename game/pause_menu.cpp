@@ -196,6 +196,10 @@ MenuEvent PauseMenu::Choose() {
                 m_note = "запись этой игры не сохранилась";
                 return MenuEvent::None;
             }
+            if (!m_watchRefused.empty()) {
+                m_note = m_watchRefused;
+                return MenuEvent::None;
+            }
             m_watched = m_selected;
             if (!m_gameInProgress) return MenuEvent::Watch;
             m_screen = Screen::ConfirmWatch;

@@ -88,6 +88,9 @@ public:
     // The run chosen cannot be watched after all (its file cannot be read): the hall again, on its
     // row, with why under the lines.
     void RefuseWatch(std::string why);
+    // No run can be watched in this program (the game goes to a file of the player's own, which a
+    // watch would end): choosing a row says why under the lines; empty: watching is allowed.
+    void RefuseWatches(std::string why) { m_watchRefused = std::move(why); }
 
     struct Line {
         std::string Text;
@@ -118,11 +121,13 @@ private:
     std::string m_hallNote;
     int m_watched = -1;
     bool m_gameInProgress = false;
+    std::string m_watchRefused;
 };
 
 // The texts the menu shows, in the game's Russian.
 inline constexpr const char* kMenuContinue = "Продолжить";
 inline constexpr const char* kMenuQuit = "Выход из игры";
+inline constexpr const char* kMenuNoWatchWhileRecording = "с --record запись не смотрится: игра пишется в файл";
 
 // Draws the menu over the held, dimmed pause frame in the HUD's blue with its pale halo, on a box
 // filled as the hall of fame's is (so no ship or shot behind the lines competes with them): on the

@@ -79,7 +79,8 @@ void HallService::Reload() {
                      "talverines: the hall of fame holds lines written before entries were sealed (%zu): each "
                      "whose run is kept and replays to its figures is sealed now and counts again; the others stay "
                      "in %s, marked, and do not count\n",
-                     unsealed, (m_data / kHallFileName).string().c_str());
+                     unsealed,
+                     (m_data / kHallFileName).string().c_str());
     }
     Recount();
     StartChecks();

@@ -26,9 +26,9 @@ public:
     public:
         virtual ~Check() = default;
         virtual std::optional<int> Poll() = 0;  // its ExitStatus once it has ended; never blocks
-        virtual std::string Game() const = 0;    // the verified game's key (GameKey)
-        virtual void Stop() = 0;                 // ends a check no one needs any more
-        virtual void Detach() = 0;               // left to finish alone (a sealing, at exit)
+        virtual std::string Game() const = 0;   // the verified game's key (GameKey)
+        virtual void Stop() = 0;                // ends a check no one needs any more
+        virtual void Detach() = 0;              // left to finish alone (a sealing, at exit)
     };
     // What starts checks; a start that fails gives null. The program's own starts this program
     // again (RunCheck); tests give fakes.
@@ -69,7 +69,7 @@ public:
     const std::vector<Row>& Rows() const { return m_rows; }
     // The lines that count, best first, at most kHallPlaces.
     std::vector<HallEntry> Places() const;
-    bool Checking() const;               // a verdict is still to come
+    bool Checking() const;  // a verdict is still to come
     std::size_t RunningChecks() const { return m_running.size(); }
     unsigned Changes() const { return m_changes; }  // grows with every change of a verdict or line
 
@@ -90,7 +90,7 @@ private:
     unsigned m_viewers = 0;
     std::vector<Row> m_rows;
     std::vector<std::size_t> m_places;  // in m_rows
-    std::deque<HallEntry> m_queue;  // lines to check or to seal, in the table's order
+    std::deque<HallEntry> m_queue;      // lines to check or to seal, in the table's order
     std::list<Started> m_running;
     struct Found {
         HallVerdict Verdict;

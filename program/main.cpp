@@ -340,6 +340,8 @@ int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optiona
             KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
         });
         session.SetMenu(&menu->Menu, [&menu](MenuEvent event) { menu->Changed(event); });
+        // a watch would end the game --record writes, and the game after it would go unrecorded
+        if (!plan.Line.RecordFile.empty()) menu->Menu.RefuseWatches(kMenuNoWatchWhileRecording);
         if (onHall) session.PauseOnHall();
     }
     platform::LoopHandlers handlers = HandlersFor(*form, session, plan.Keeper, menu ? &*menu : nullptr);

@@ -446,13 +446,22 @@ int ReplayWriter::MoveIntoPlace() {
 void ReplayWriter::Fail(int error) {
     m_failed = true;
     if (m_file) std::fclose(std::exchange(m_file, nullptr));
-    // what reached the file before the failure stays, readable as a recording cut short
-    if (!m_temporary.empty() && MoveIntoPlace() != 0) {
-        unlink(m_temporary.c_str());
+    // what reached the file before the failure stays, readable as a recording cut short up to its
+    // last digest; a file that holds no tick checked (the disk full from the start) is not left
+    const std::string written = m_temporary.empty() ? m_path : m_temporary;
+    std::int64_t kept = 0;
+    try {
+        kept = Replay::Load(written).Ticks;
+    } catch (const ReplayError&) {
+    }
+    if (kept == 0 || (!m_temporary.empty() && MoveIntoPlace() != 0)) {
+        unlink(written.c_str());
         m_temporary.clear();
+        kept = 0;
     }
     throw ReplayError(Printable(m_path) + ": cannot be written: " + std::strerror(error) +
-                      "; the recording is cut short at tick " + std::to_string(m_ticks));
+                      (kept > 0 ? "; the recording is cut short: the file keeps the game up to tick " + std::to_string(kept)
+                                : std::string("; nothing of the recording could be kept, and no file is left")));
 }
 
 void ReplayWriter::Close() {

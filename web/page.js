@@ -50,17 +50,10 @@ function minutes(ticks) {
   return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
 }
 
-// What the verifier said, in a line a player reads.
-function describe(v) {
-  switch (v.outcome) {
-    case 'verified': return `verified: ${v.frags} frags, ${v.tick} ticks (${minutes(v.tick)})`;
-    case 'cut-short':
-      return `verified, cut short at tick ${v.tick}: ${v.frags} frags in ${minutes(v.tick)} (the recording has no end line; checked to its last digest)`;
-    case 'diverged': return `diverged at tick ${v.tick}: the game went its own way there`;
-    case 'other-version': return `another version: recorded by ${v.program}, the games part at tick ${v.tick}`;
-    case 'unreadable': return 'not a run this verifier can read: ' + v.text;
-    default: return v.text;
-  }
+// What the verifier said, in its own words (the verdict, then a line for each game of the run),
+// starting with the file's name.
+function describe(v, name) {
+  return v.text.startsWith(name + ':') ? v.text : `${name}: ${v.text}`;
 }
 
 // --- the panel: a dropped or chosen file
@@ -74,7 +67,7 @@ async function verifyFile(file) {
   progress.value = 0;
   const v = await verifyRun(file.name, bytes, (tick, ticks) => { progress.max = ticks; progress.value = tick; });
   progress.value = progress.max;
-  verdict.textContent = `${file.name}: ${describe(v)}`;
+  verdict.textContent = describe(v, file.name);
   verdict.className = v.status === 0 ? 'good' : 'bad';
   verdict.dataset.status = v.status;
 }
@@ -105,28 +98,38 @@ function download(name) {
   a.click();
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
 }
+// The hall ranks games, not runs, by the desktop's rule: a game counts where it ended (its ship
+// gone, or the run's end while it went on; not the cut of a recording cut short), ten places by
+// frags, then ticks, then the earlier run (a run's name is its date).
+const HALL_PLACES = 10;
 function renderHall() {
-  const rows = keptRuns().map((name) => ({ name, v: verdicts.get(name) }));
-  const rank = (r) => (r.v && r.v.status === 0 ? 0 : 1);
-  rows.sort((a, b) => rank(a) - rank(b) || (b.v?.frags ?? 0) - (a.v?.frags ?? 0) || (b.v?.tick ?? 0) - (a.v?.tick ?? 0));
+  const games = [], others = [];
+  for (const name of keptRuns()) {
+    const v = verdicts.get(name);
+    const counted = v && v.status === 0
+      ? v.games.filter((g) => g.shipGone || v.outcome === 'verified') : [];
+    for (const g of counted) games.push({ name, g });
+    if (!counted.length) others.push({ name, v });
+  }
+  games.sort((a, b) => b.g.frags - a.g.frags || b.g.ticks - a.g.ticks || (a.name < b.name ? -1 : a.name > b.name ? 1 : a.g.n - b.g.n));
   const body = $('hall-table').tBodies[0];
   body.textContent = '';
-  let place = 0;
-  for (const { name, v } of rows) {
+  const row = (name, cells, className) => {
     const tr = body.insertRow();
-    const verified = v && v.status === 0;
-    tr.className = verified ? 'verified' : 'unverified';
+    tr.className = className;
     tr.dataset.run = name;
-    tr.insertCell().textContent = verified ? String(++place) : '';
-    tr.insertCell().textContent = name;
-    tr.insertCell().textContent = verified ? v.frags : '';
-    tr.insertCell().textContent = verified ? minutes(v.tick) : '';
-    tr.insertCell().textContent = name === currentRun ? 'being played' : v ? describe(v) : 'to verify';
+    for (const c of cells) tr.insertCell().textContent = c;
     const b = document.createElement('button');
     b.textContent = 'download';
     b.onclick = () => download(name);
     tr.insertCell().append(b);
-  }
+    return tr;
+  };
+  games.slice(0, HALL_PLACES).forEach(({ name, g }, i) => {
+    row(name, [String(i + 1), name, g.frags, minutes(g.ticks), g.sentence], 'verified').dataset.game = g.n;
+  });
+  for (const { name, v } of others)
+    row(name, ['', name, '', '', name === currentRun ? 'being played' : v ? describe(v, name) : 'to verify'], 'unverified');
 }
 // Each kept run not verified yet, in turn; a run that ends meanwhile is taken in the same pass.
 let checking = null;

@@ -2,7 +2,8 @@
 # A full disk never stops play, in the real program: with the data folder on a tmpfs filled to its
 # last byte, a game is played (fire held, then left to the enemies) while its run cannot be kept.
 # No error box comes up (the game's window stays the only one of its name), the game goes on, Escape
-# ends it with exit 0, and standard error holds exactly one line, naming the run that was not kept.
+# ends it with exit 0, and standard error holds exactly one line, naming the run that was not kept
+# and saying that nothing of it was, with no empty run file left behind.
 # Mounting needs root: skipped (77) without it.
 # usage: run_full_disk.sh GAME WORKDIR
 set -u
@@ -42,4 +43,9 @@ GAME_PID=
 lines=$(grep -v '^ALSA' "$WORK/game.err" | grep -c .)
 [ "$lines" -eq 1 ] || fail "$lines lines on standard error, not one: $(cat "$WORK/game.err")"
 grep -q 'runs/.*No space left on device' "$WORK/game.err" || fail "the line does not name the run and the full disk: $(cat "$WORK/game.err")"
+# nothing reached the disk: no empty run file is left, and the line says so
+grep -q 'nothing of the recording could be kept, and no file is left' "$WORK/game.err" ||
+  fail "the line does not say what was kept: $(cat "$WORK/game.err")"
+left=$(find "$XDG_DATA_HOME/talverines/runs" -name '*.rec' -size 0 | wc -l)
+[ "$left" -eq 0 ] || fail "$left empty run files left in the full data folder"
 echo "ok: Escape ended the game with exit 0 and one line on standard error"

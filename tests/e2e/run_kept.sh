@@ -132,8 +132,8 @@ grep -v ALSA "$WORK/game.err" | grep -q . && fail "the second start complained: 
 "$GAME" --scores >"$WORK/scores.out" 2>&1 || fail "--scores failed"
 cat "$WORK/scores.out"
 [ "$(grep -c ' verified$' "$WORK/scores.out")" -eq 4 ] || fail "not four verified entries after a restart"
-[ "$(grep -c 'NOT VERIFIED: the entry does not match its run' "$WORK/scores.out")" -eq 2 ] ||
-  fail "the typed-in and the renamed line are not marked as not matching their run"
+[ "$(grep -c 'NOT VERIFIED: the entry is not sealed to its run' "$WORK/scores.out")" -eq 2 ] ||
+  fail "the typed-in and the renamed line are not marked as not sealed to their run"
 # best first: more frags, then more ticks; the two games of no frag by their ticks
 order=$(grep ' verified$' "$WORK/scores.out" | sed -n 's/^ *\([0-9]*\)\. \(.*\) \+\([0-9]*\) frags .*/\3/p' | tr '\n' ' ')
 [ "$order" = "8 1 0 0 " ] || fail "the frags are not in order: $order"

@@ -251,6 +251,16 @@ TEST(PauseMenu, WatchingWhileAGameIsPlayedAsksFirst) {
     menu.SetGameInProgress(false);  // the ship gone: nothing to end, nothing to ask
     menu.OpenOnHall();
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Watch);
+
+    // the game goes to --record's file: no watch, and the word says why, with or without a game
+    for (const bool playing : {true, false}) {
+        menu.SetGameInProgress(playing);
+        menu.RefuseWatches(kMenuNoWatchWhileRecording);
+        menu.OpenOnHall();
+        EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None);
+        EXPECT_EQ(menu.Current(), PauseMenu::Screen::Hall);
+        EXPECT_EQ(menu.Note(), kMenuNoWatchWhileRecording);
+    }
 }
 
 TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {

@@ -89,8 +89,7 @@ void PollUntilDone(HallService& hall, int most = 1000) {
 
 std::string Verdicts(const HallService& hall) {
     std::string text;
-    for (const HallService::Row& r : hall.Rows())
-        text += r.Entry.Name + "=" + HallVerdictWords(r.Verdict) + "\n";
+    for (const HallService::Row& r : hall.Rows()) text += r.Entry.Name + "=" + HallVerdictWords(r.Verdict) + "\n";
     return text;
 }
 
@@ -185,10 +184,11 @@ TEST(HallService, NeverMoreThanTwoChecksAndNoneTwiceNorForAScreenLeft) {
 TEST(HallService, UnsealedLinesAreSealedOnceWhenTheirRunsReplay) {
     TempFolder folder;
     FakeChecks fake;
-    const std::string old = "talverines-scores 1\n"
-                            "7 1000 2026-12-16T09:00:00 1.0.0 1000 a.rec Ann\n"
-                            "5 1000 2026-12-16T09:00:00 1.0.0 1000 b.rec Bob\n"
-                            "3 1000 2026-12-16T09:00:00 1.0.0 1000 gone.rec Cid\n";
+    const std::string old =
+        "talverines-scores 1\n"
+        "7 1000 2026-12-16T09:00:00 1.0.0 1000 a.rec Ann\n"
+        "5 1000 2026-12-16T09:00:00 1.0.0 1000 b.rec Bob\n"
+        "3 1000 2026-12-16T09:00:00 1.0.0 1000 gone.rec Cid\n";
     WriteText(folder.Path() / kHallFileName, old);
     fake.Outcomes = {{"Ann", {kVerified, "game-a"}}, {"Bob", {kDiverges, ""}}};
     // as the real sealing does: the line admitted again with its seal, the unsealed one giving way
@@ -247,7 +247,8 @@ TEST(HallService, CountPlacesKeepsTheFirstLineOfAGame) {
             checked.push_back({c.games[i].empty() ? HallVerdict::DoesNotReplay : HallVerdict::Verified, c.games[i]});
         }
         std::string places, copies;
-        for (const std::size_t p : CountPlaces(lines, checked)) places += (places.empty() ? "" : " ") + std::to_string(p);
+        for (const std::size_t p : CountPlaces(lines, checked))
+            places += (places.empty() ? "" : " ") + std::to_string(p);
         for (std::size_t i = 0; i < checked.size(); ++i)
             if (checked[i].Verdict == HallVerdict::Copy) copies += (copies.empty() ? "" : " ") + std::to_string(i);
         EXPECT_EQ(places, c.places);

@@ -9,15 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <tuple>
 
 #include "platform/virtual_keys.hpp"
 #include "program/hall_of_fame.hpp"
+#include "program/hall_service.hpp"
 #include "program/run_check.hpp"
 #include "program/run_keeper.hpp"
 #include "session/replay_file.hpp"
@@ -321,6 +325,63 @@ TEST(KeptRuns, AGameHoldsOnePlaceWhateverItsRunIsCalledAndOnlyWhereItEnded) {
     ASSERT_TRUE(SealHolds(game.Data, sealed));
     EXPECT_EQ(VerifyEntry(game.Data, sealed), kDiverges);
     EXPECT_EQ(VerifyEntry(game.Data, Table(game.Data)[0]), kVerified) << "the game's own entry";
+}
+
+// The processes now checking a line of data's table.
+int EntryChecksRunning(const std::filesystem::path& data) {
+    int count = 0;
+    for (const auto& item : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(item.path() / "cmdline", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string wanted = std::string(kVerifyEntryOption) + '\0' + data.string() + '\0';
+        if (text.find('\0') != std::string::npos && text.substr(text.find('\0') + 1).starts_with(wanted)) ++count;
+    }
+    return count;
+}
+
+// The hall's one queue with the real checks: a table of a game and eleven copies of it sealed under
+// other names, shown and left again and again: never more than two processes at once, none once no
+// screen shows the table, and in the end one place and eleven copies.
+TEST(KeptRuns, TheHallChecksTwoLinesAtATimeInProcessesOfTheirOwn) {
+    TempFolder folder;
+    const KeptCorpusGame game = KeepCorpusGame(folder.Path(), "Ann", "2026-12-17T11:00:00Z");
+    const std::string bytes = ReadText(game.Data / kRunsFolderName / game.Entry.RunFile);
+    std::vector<HallEntry> lines;
+    for (int i = 0; i < 12; ++i) {
+        HallEntry e = game.Entry;
+        e.Name = "p" + std::to_string(i);
+        e.RunBytes = bytes.size();
+        e.Seal = EntrySeal(e, bytes);
+        lines.push_back(e);
+    }
+    WriteText(game.Data / kHallFileName, HallText(lines));
+    HallService hall(game.Data, HallService::ProcessChecker(game.Data, TALV_GAME_PROGRAM));
+    hall.Reload();
+    int most = 0;
+    const auto poll = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            hall.Poll();
+            most = std::max(most, EntryChecksRunning(game.Data));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    for (int round = 0; round < 5; ++round) {
+        hall.Reload();
+        hall.Show(HallService::kMenu, true);
+        poll(5);
+        hall.Show(HallService::kMenu, false);
+        EXPECT_EQ(EntryChecksRunning(game.Data), 0) << "a check goes on for a screen that was left";
+    }
+    hall.Show(HallService::kList, true);
+    ASSERT_TRUE(WaitUntil([&] {
+        poll(1);
+        return !hall.Checking();
+    }));
+    EXPECT_LE(most, 2);
+    EXPECT_EQ(hall.Places().size(), 1u);
+    int copies = 0;
+    for (const HallService::Row& r : hall.Rows()) copies += r.Verdict == HallVerdict::Copy;
+    EXPECT_EQ(copies, 11);
 }
 
 }  // namespace

@@ -375,14 +375,45 @@ TEST_F(RecordingTarget, AFailedWriteKeepsWhatWasWritten) {
     }
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, previous);
-    EXPECT_NE(failure.find("new.rec: cannot be written: File too large; the recording is cut short at tick"),
-              std::string::npos)
-        << failure;
     const Replay replay = Replay::Load(path);
     EXPECT_TRUE(replay.CutShort);
     EXPECT_GT(replay.Ticks, 0);
     EXPECT_LT(replay.Ticks, failedAt);
+    EXPECT_NE(failure.find("new.rec: cannot be written: File too large; the recording is cut short: the file keeps "
+                           "the game up to tick " +
+                           std::to_string(replay.Ticks)),
+              std::string::npos)
+        << failure;
     EXPECT_EQ(Files(), 4u) << "the new file is in place, nothing beside it";
+}
+
+// A disk full from the first write on: no empty recording is left behind, and the message says so.
+TEST_F(RecordingTarget, ADiskFullFromTheStartLeavesNoFile) {
+    const std::string path = (m_dir / "new.rec").string();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string failure;
+    try {
+        ReplayWriter writer(path, 1);
+        for (int t = 1; t <= 120; ++t) {
+            writer.Tick(16, {});
+            if (t % kDigestEveryTicks == 0) writer.Digest(0x1234);
+        }
+    } catch (const ReplayError& e) {
+        failure = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_NE(failure.find("new.rec: cannot be written: File too large; nothing of the recording could be kept, and no "
+                           "file is left"),
+              std::string::npos)
+        << failure;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Files(), 3u) << "nothing beside the files that were there";
 }
 
 TEST(ReplayFile, UnreadableOrOversizedFilesAreNamed) {

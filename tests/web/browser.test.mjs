@@ -125,12 +125,14 @@ test('runs verify on the page\'s panel: native, cut short, diverged, another ver
   const switches = fs.readFileSync(corpus('switches.rec'), 'utf8');
   const bumpDigest = (t) => t.replace(/^digest (\d+) (.*)0$/m, 'digest $1 $21');
   const cases = [
-    ['focus.rec', fs.readFileSync(corpus('focus.rec')), 'good', /^focus\.rec: verified: \d+ frags, \d+ ticks \(\d+:\d\d\)$/],
-    ['cut.rec', Buffer.from(switches.replace(/^end \d+\n$/m, '')), 'good', /^cut\.rec: verified, cut short at tick \d+: /],
-    ['damaged.rec', Buffer.from(bumpDigest(switches)), 'bad', /^damaged\.rec: diverged at tick \d+/],
+    // the verifier's own sentences, each game of the run with its own figures
+    ['switches.rec', Buffer.from(switches), 'good',
+      /^switches\.rec: replay verified: 2931 ticks\ngame 1: 8 frags, 2698 ticks \(0:44\), ended at tick 2698\ngame 2: 1 frags, 137 ticks \(0:02\), going on at the end, tick 2931$/],
+    ['cut.rec', Buffer.from(switches.replace(/^end \d+\n$/m, '')), 'good', /^cut\.rec: verified \d+ ticks of a recording cut short\n/],
+    ['damaged.rec', Buffer.from(bumpDigest(switches)), 'bad', /^damaged\.rec: tick \d+: the state digest differs/],
     ['older.rec', Buffer.from(bumpDigest(switches.replace(/^program talverines .*$/m, 'program talverines 0.9.0'))), 'bad',
-      /^older\.rec: another version: recorded by talverines 0\.9\.0, the games part at tick \d+$/],
-    ['notes.rec', Buffer.from('a shopping list\n'), 'bad', /^notes\.rec: not a run this verifier can read: /],
+      /^older\.rec: recorded by talverines 0\.9\.0, replayed by talverines [\d.]+: the games part at tick \d+$/],
+    ['notes.rec', Buffer.from('a shopping list\n'), 'bad', /^notes\.rec:1: not a recorded game/],
   ];
   const { context, page } = await openPage();
   for (const [name, bytes, kind, expected] of cases) {
@@ -139,7 +141,7 @@ test('runs verify on the page\'s panel: native, cut short, diverged, another ver
     const verdict = await page.locator('#verdict').textContent();
     assert.match(verdict, expected);
     assert.equal(await page.locator('#verdict').getAttribute('class'), kind, verdict);
-    if (name === 'focus.rec') {
+    if (name === 'switches.rec') {
       const [value, max] = await page.evaluate(() => [document.querySelector('#progress').value, document.querySelector('#progress').max]);
       assert.ok(max > 1 && value === max, `the progress bar stands at ${value} of ${max}`);
       await page.screenshot({ path: path.join(shots, 'panel-verified.png') });
