@@ -172,12 +172,25 @@ CheckedRun ReplayInOwnProcess(const std::string& program, std::string_view recor
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inRead.Value, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outWrite.Value, STDOUT_FILENO);
+    // nothing else of the server's: a client's socket held by a replay would stay open after the server closed it
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // and none of its signal set-up: the server blocks its stop signals for one thread to take
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, pipe;
+    sigemptyset(&none);
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &pipe);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const std::string parent = std::to_string(::getpid());
     std::string option(kCheckRunOption);
     char* argv[] = {const_cast<char*>(program.c_str()), option.data(), const_cast<char*>(parent.c_str()), nullptr};
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) return Refused(std::string("the replay could not be started: ") + std::strerror(spawned));
     inRead.Close();
     outWrite.Close();

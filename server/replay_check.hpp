@@ -48,7 +48,8 @@ struct ReplayBudget {
     int CpuSeconds = 120;   // the child's own limit (RLIMIT_CPU)
     int WallSeconds = 300;  // then it is killed, however busy the machine
 };
-// Starts program (this server) with --check-run and waits for its verdict.
+// Starts program (this server) with --check-run and waits for its verdict. The caller ignores
+// SIGPIPE: a child may go before it has read its run.
 CheckedRun ReplayInOwnProcess(const std::string& program, std::string_view recording, const ReplayBudget& budget);
 
 // The child's side: sets its own limits, reads standard input, says the verdict. An exit status.

@@ -24,13 +24,16 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/virtual_keys.hpp"
 #include "rules/daily_seed.hpp"
+#include "tests/session/session_rig.hpp"
 
 extern char** environ;
 
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono;
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& path) {
@@ -191,6 +194,20 @@ std::vector<std::array<std::int64_t, 4>> SimulatorGames(const char* corpusFile) 
     return games;
 }
 
+// A game of ticks ticks on seed, fire held, recorded by the play session as the game records one.
+std::string RecordGame(std::uint32_t seed, int ticks) {
+    testrig::TempFile file("server_test.rec");
+    {
+        testrig::Rig rig(seed);
+        ReplayWriter writer(file.Path, seed);
+        PlaySession session(*rig.Form, {&writer, rig.Sounds});
+        rig.Input->SetKey(vk::kSpace, true);
+        for (int t = 0; t < ticks; ++t) session.Idle(16);
+        writer.Close();
+    }
+    return ReadFile(file.Path);
+}
+
 class ServerTest : public ::testing::Test {
 protected:
     ~ServerTest() override {
@@ -233,15 +250,30 @@ TEST_F(ServerTest, CorpusRunsAreRankedWithTheSimulatorsFigures) {
         EXPECT_LE(e["frags"].get<std::int64_t>(), frags) << "best first";
         frags = e["frags"];
     }
-    // the day's table holds the games on the day's seed only: no corpus run was played on today's
-    const Answer today = Get(server, "/day");
-    const Answer day = Get(server, "/table?day=" + today.Body["day"].get<std::string>());
-    EXPECT_EQ(day.Status, 200);
-    EXPECT_EQ(day.Body["seed"], DailySeed(*ParseDay(today.Body["day"].get<std::string>())));
-    for (const json& e : day.Body["entries"]) EXPECT_EQ(e["seed"], day.Body["seed"]);
-    const std::uint32_t switchesSeed = 37501943;  // its seed line
-    EXPECT_NE(day.Body["seed"], switchesSeed);
-    EXPECT_TRUE(day.Body["entries"].empty());
+}
+
+TEST_F(ServerTest, TheDaysTableRanksTheGamesOnTheDaysSeed) {
+    Server server(m_storage);
+    const std::string today = Get(server, "/day").Body["day"];
+    const std::uint32_t seed = DailySeed(*ParseDay(today));
+    const Answer other = Send(server, Corpus("switches.rec"), "ann");
+    const Answer daily = Send(server, RecordGame(seed, 700), "ann", other.Body["key"]);
+    ASSERT_EQ(daily.Status, 201) << daily.Body;
+    Verdict(server, other.Body["id"]);
+    const json run = Verdict(server, daily.Body["id"]);
+    ASSERT_EQ(run["state"], "accepted") << run;
+    ASSERT_EQ(run["games"].size(), 1u);
+    EXPECT_EQ(run["seed"], seed);
+    const Answer day = Get(server, "/table?day=" + today);
+    ASSERT_EQ(day.Body["entries"].size(), 1u) << day.Body;
+    EXPECT_EQ(day.Body["entries"][0]["run"], daily.Body["id"]);
+    EXPECT_EQ(day.Body["entries"][0]["ticks"], 700);
+    EXPECT_GT(Get(server, "/table").Body["entries"].size(), 1u) << "all time holds the other run's games too";
+    const auto yesterday = year_month_day(sys_days(*ParseDay(today)) - days(1));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(yesterday.year()), unsigned(yesterday.month()),
+                  unsigned(yesterday.day()));
+    EXPECT_TRUE(Get(server, std::string("/table?day=") + text).Body["entries"].empty());
 }
 
 TEST_F(ServerTest, ForgedCutEditedAndOtherRunsAreRefusedNamingWhy) {
