@@ -36,8 +36,8 @@ std::optional<std::chrono::year_month_day> ParseDay(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !Digits(text.substr(0, 4), y) ||
         !Digits(text.substr(5, 2), m) || !Digits(text.substr(8, 2), d))
         return std::nullopt;
-    const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
-                                           std::chrono::day(static_cast<unsigned>(d))};
+    const std::chrono::year_month_day date{
+        std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)), std::chrono::day(static_cast<unsigned>(d))};
     if (!date.ok()) return std::nullopt;
     return date;
 }

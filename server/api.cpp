@@ -43,7 +43,8 @@ public:
     explicit RateLimit(int perMinute) : m_perMinute(perMinute) {}
     bool Allow(const std::string& address) {
         const auto minute =
-            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         std::lock_guard lock(m_mutex);
         if (minute != m_minute) {
             m_minute = minute;
@@ -71,8 +72,12 @@ std::optional<std::int64_t> RunId(const std::string& text) {
 
 std::string DayText(std::chrono::year_month_day date) {
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    std::snprintf(text,
+                  sizeof text,
+                  "%04d-%02u-%02u",
+                  static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
     return text;
 }
 
@@ -89,7 +94,8 @@ void InstallApi(httplib::Server& http, Store& store, const ApiLimits& limits, st
         if (!rate->Allow(req.remote_addr))
             return Refuse(res, 429, "too many runs from " + req.remote_addr + " this minute: wait a little");
         if (!req.is_multipart_form_data())
-            return Refuse(res, 400,
+            return Refuse(res,
+                          400,
                           "a run is sent as multipart/form-data with the fields run (the recording), name and, "
                           "for a name already taken, key");
         if (!req.has_file("run")) return Refuse(res, 400, "the field 'run' (the recording) is missing");
@@ -118,16 +124,19 @@ void InstallApi(httplib::Server& http, Store& store, const ApiLimits& limits, st
         }
         switch (added.Outcome) {
             case AddedRun::What::NameTaken:
-                return Refuse(res, 403,
+                return Refuse(res,
+                              403,
                               key.empty() ? "the name '" + name + "' is taken: send its player key with the run"
                                           : "the key is not the player key of '" + name + "'");
             case AddedRun::What::SentByAnother:
-                return Refuse(res, 409,
-                              "this run was sent already, by '" + added.Player + "' (run " +
-                                  std::to_string(added.Id) + ")");
+                return Refuse(
+                    res,
+                    409,
+                    "this run was sent already, by '" + added.Player + "' (run " + std::to_string(added.Id) + ")");
             case AddedRun::What::SentBefore: {
                 const std::optional<RunInfo> info = store.Run(added.Id);
-                return Answer(res, 200,
+                return Answer(res,
+                              200,
                               {{"id", added.Id},
                                {"state", info ? info->State : "queued"},
                                {"player", name},
@@ -149,9 +158,14 @@ void InstallApi(httplib::Server& http, Store& store, const ApiLimits& limits, st
         if (!run) return Refuse(res, 404, "there is no run " + std::to_string(*id));
         json games = json::array();
         for (const RankedGame& g : run->Games) games.push_back(GameJson(g));
-        json body = {{"id", run->Id},       {"player", run->Player}, {"received", run->Received},
-                     {"state", run->State}, {"verdict", run->Verdict}, {"bytes", run->Bytes},
-                     {"replays", run->Replays}, {"games", games}};
+        json body = {{"id", run->Id},
+                     {"player", run->Player},
+                     {"received", run->Received},
+                     {"state", run->State},
+                     {"verdict", run->Verdict},
+                     {"bytes", run->Bytes},
+                     {"replays", run->Replays},
+                     {"games", games}};
         if (run->State == "accepted") body["seed"] = run->Seed, body["ticks"] = run->Ticks;
         Answer(res, 200, body);
     });
@@ -179,8 +193,14 @@ void InstallApi(httplib::Server& http, Store& store, const ApiLimits& limits, st
         json rows = json::array();
         int place = 0;
         for (const TableRow& row : store.Table(seed, limits.TableRows))
-            rows.push_back({{"place", ++place}, {"player", row.Player}, {"frags", row.Frags}, {"ticks", row.Ticks},
-                            {"run", row.Run}, {"game", row.Game}, {"seed", row.Seed}, {"received", row.Received}});
+            rows.push_back({{"place", ++place},
+                            {"player", row.Player},
+                            {"frags", row.Frags},
+                            {"ticks", row.Ticks},
+                            {"run", row.Run},
+                            {"game", row.Game},
+                            {"seed", row.Seed},
+                            {"received", row.Received}});
         body["entries"] = rows;
         Answer(res, 200, body);
     });
@@ -196,16 +216,17 @@ void InstallApi(httplib::Server& http, Store& store, const ApiLimits& limits, st
             std::rethrow_exception(e);
         } catch (const std::exception& failure) {
             what += std::string(": ") + failure.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         Refuse(res, 500, what);
     });
     // httplib's own refusals (a body over the limit before it is read, no such route) get words too
     http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
         if (res.status == 413)
-            Refuse(res, 413, "the request is longer than the server takes (" + std::to_string(kMaxRunBytes) +
-                                 " bytes of run and its fields)");
+            Refuse(res,
+                   413,
+                   "the request is longer than the server takes (" + std::to_string(kMaxRunBytes) +
+                       " bytes of run and its fields)");
         else if (res.status == 404)
             Refuse(res, 404, "there is nothing at " + Printable(req.path));
         else

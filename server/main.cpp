@@ -58,14 +58,22 @@ Options Parse(int argc, char** argv) {
         if (option == "--help") throw UsageError{};
         if (i + 1 >= argc) throw UsageError{std::string(option) + " needs a value, or is no option"};
         const std::string_view value = argv[++i];
-        if (option == "--data") o.Data = std::string(value);
-        else if (option == "--host") o.Host = std::string(value);
-        else if (option == "--port") o.Port = Number(option, value, 0, 65535);
-        else if (option == "--db") o.Db = std::string(value);
-        else if (option == "--workers") o.Workers = Number(option, value, 1, cores);
-        else if (option == "--runs-per-minute") o.RunsPerMinute = Number(option, value, 1, 1'000'000);
-        else if (option == "--replay-seconds") o.ReplaySeconds = Number(option, value, 1, 86'400);
-        else throw UsageError{"unknown option '" + std::string(option) + "'"};
+        if (option == "--data")
+            o.Data = std::string(value);
+        else if (option == "--host")
+            o.Host = std::string(value);
+        else if (option == "--port")
+            o.Port = Number(option, value, 0, 65535);
+        else if (option == "--db")
+            o.Db = std::string(value);
+        else if (option == "--workers")
+            o.Workers = Number(option, value, 1, cores);
+        else if (option == "--runs-per-minute")
+            o.RunsPerMinute = Number(option, value, 1, 1'000'000);
+        else if (option == "--replay-seconds")
+            o.ReplaySeconds = Number(option, value, 1, 86'400);
+        else
+            throw UsageError{"unknown option '" + std::string(option) + "'"};
     }
     if (o.Data.empty()) throw UsageError{"--data DIR is required"};
     if (!o.Db.empty() && !o.Db.starts_with("postgresql://") && !o.Db.starts_with("postgres://"))

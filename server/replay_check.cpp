@@ -110,8 +110,8 @@ CheckedRun CheckRun(std::string_view recording) {
         // a game counts where it ended: its ship gone, or the run's own end while it went on
         const bool ended = game.ShipGone || i + 1 == games.size();
         if (!ended || !WorthEntering(game.Frags, game.Ticks)) continue;
-        run.Games.push_back({static_cast<int>(i + 1), game.EndTick, game.Frags, game.Ticks,
-                             KeyOfGameEndingAt(replay, game.EndTick)});
+        run.Games.push_back(
+            {static_cast<int>(i + 1), game.EndTick, game.Frags, game.Ticks, KeyOfGameEndingAt(replay, game.EndTick)});
     }
     return run;
 }
@@ -232,8 +232,7 @@ CheckedRun ReplayInOwnProcess(const std::string& program, std::string_view recor
     }
     if (late || overflow) ::kill(child, SIGKILL);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (late) return Refused("the replay took longer than " + std::to_string(budget.WallSeconds) + " s");
     if (overflow) return Refused("the replay said too much");
     if (WIFSIGNALED(status)) {

@@ -55,8 +55,7 @@ void ReplayPool::Work() {
         }
         std::lock_guard lock(m_mutex);
         m_log << "run " << run->Id << (verdict.Accepted ? " accepted: " : " refused: ")
-              << (verdict.Accepted ? std::to_string(verdict.Games.size()) + " games to rank"
-                                   : verdict.Reason)
+              << (verdict.Accepted ? std::to_string(verdict.Games.size()) + " games to rank" : verdict.Reason)
               << std::endl;
     }
 }

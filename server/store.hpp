@@ -32,9 +32,9 @@ struct NewRun {
 
 struct AddedRun {
     enum class What { Queued, SentBefore, SentByAnother, NameTaken } Outcome = What::Queued;
-    std::int64_t Id = 0;         // the new run's, or the one sent before
-    std::string Player;          // who sent it first, for SentByAnother
-    bool NewPlayer = false;      // the name was first used now: its key goes back
+    std::int64_t Id = 0;     // the new run's, or the one sent before
+    std::string Player;      // who sent it first, for SentByAnother
+    bool NewPlayer = false;  // the name was first used now: its key goes back
 };
 
 struct TableRow {
@@ -55,7 +55,7 @@ struct RunInfo {
     std::uint32_t Seed = 0;
     std::int64_t Ticks = 0;
     std::int64_t Bytes = 0;
-    int Replays = 0;  // verdicts written: one once done
+    int Replays = 0;                // verdicts written: one once done
     std::vector<RankedGame> Games;  // entered in the table by this run
 };
 

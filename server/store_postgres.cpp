@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "server/store.hpp"
 
@@ -87,8 +87,14 @@ public:
             lengths.push_back(static_cast<int>(p.Value.size()));
             formats.push_back(p.Binary ? 1 : 0);
         }
-        Result result(PQexecParams(m_conn, sql, static_cast<int>(params.size()), nullptr, values.data(),
-                                   lengths.data(), formats.data(), binaryRows ? 1 : 0));
+        Result result(PQexecParams(m_conn,
+                                   sql,
+                                   static_cast<int>(params.size()),
+                                   nullptr,
+                                   values.data(),
+                                   lengths.data(),
+                                   formats.data(),
+                                   binaryRows ? 1 : 0));
         const ExecStatusType status = PQresultStatus(result.Raw());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
             throw StoreError(std::string("postgresql: ") + PQerrorMessage(m_conn));
@@ -113,8 +119,7 @@ public:
         if (!m_c) return;
         try {
             m_c->Exec("ROLLBACK");
-        } catch (const StoreError&) {
-        }
+        } catch (const StoreError&) {}
     }
     void Commit() {
         m_c->Exec("COMMIT");
@@ -143,19 +148,23 @@ public:
         c->Query("INSERT INTO players(name, key_hash, created) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING",
                  {run.Player, run.NewKeyHash, run.Received});
         // the row is ours now, made or found: the lock holds a rival first submission back
-        const Result player = c->Query("SELECT key_hash, created = $2 AND key_hash = $3 FROM players WHERE name = $1 "
-                                       "FOR UPDATE",
-                                       {run.Player, run.Received, run.NewKeyHash});
+        const Result player = c->Query(
+            "SELECT key_hash, created = $2 AND key_hash = $3 FROM players WHERE name = $1 "
+            "FOR UPDATE",
+            {run.Player, run.Received, run.NewKeyHash});
         added.NewPlayer = player.Text(0, 1) == "t";
         if (!added.NewPlayer && (run.KeyHash.empty() || player.Text(0, 0) != run.KeyHash)) {
             added.Outcome = AddedRun::What::NameTaken;
             return added;
         }
-        const Result inserted =
-            c->Query("INSERT INTO runs(run_hash, player, received, state, bytes, recording) "
-                     "VALUES ($1, $2, $3, 'queued', $4, $5) ON CONFLICT (run_hash) DO NOTHING RETURNING id",
-                     {run.RunHash, run.Player, run.Received, static_cast<std::int64_t>(run.Recording.size()),
-                      Param::Bytes(run.Recording)});
+        const Result inserted = c->Query(
+            "INSERT INTO runs(run_hash, player, received, state, bytes, recording) "
+            "VALUES ($1, $2, $3, 'queued', $4, $5) ON CONFLICT (run_hash) DO NOTHING RETURNING id",
+            {run.RunHash,
+             run.Player,
+             run.Received,
+             static_cast<std::int64_t>(run.Recording.size()),
+             Param::Bytes(run.Recording)});
         if (inserted.Rows() == 1) {
             added.Id = inserted.Int(0, 0);
             t.Commit();
@@ -165,8 +174,10 @@ public:
         added.Id = before.Int(0, 0);
         added.Player = before.Text(0, 1);
         added.Outcome = added.Player == run.Player ? AddedRun::What::SentBefore : AddedRun::What::SentByAnother;
-        if (added.Outcome == AddedRun::What::SentBefore) t.Commit();
-        else added.NewPlayer = false;  // nothing is kept
+        if (added.Outcome == AddedRun::What::SentBefore)
+            t.Commit();
+        else
+            added.NewPlayer = false;  // nothing is kept
         return added;
     }
 
@@ -185,9 +196,10 @@ public:
     bool FinishRun(const ClaimedRun& claimed, const CheckedRun& verdict) override {
         Pooled c(*this);
         Transaction t(*c);
-        const Result run = c->Query("SELECT player, received FROM runs WHERE id = $1 AND state = 'replaying' AND "
-                                    "claimed_by = $2 FOR UPDATE",
-                                    {claimed.Id, claimed.Claim});
+        const Result run = c->Query(
+            "SELECT player, received FROM runs WHERE id = $1 AND state = 'replaying' AND "
+            "claimed_by = $2 FOR UPDATE",
+            {claimed.Id, claimed.Claim});
         if (run.Rows() == 0) return false;
         const std::string player = run.Text(0, 0), received = run.Text(0, 1);
         std::string words = verdict.Accepted ? "verified: " + std::to_string(verdict.Ticks) + " ticks" : verdict.Reason;
@@ -197,8 +209,15 @@ public:
                 const Result insert = c->Query(
                     "INSERT INTO entries(game_key, run_id, game, end_tick, frags, ticks, player, seed, received) "
                     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (game_key) DO NOTHING",
-                    {g.Key, claimed.Id, std::int64_t{g.Number}, g.EndTick, std::int64_t{g.Frags}, g.Ticks, player,
-                     static_cast<std::int64_t>(verdict.Seed), received});
+                    {g.Key,
+                     claimed.Id,
+                     std::int64_t{g.Number},
+                     g.EndTick,
+                     std::int64_t{g.Frags},
+                     g.Ticks,
+                     player,
+                     static_cast<std::int64_t>(verdict.Seed),
+                     received});
                 if (insert.Changed() == 1) {
                     ++entered;
                     continue;
@@ -210,10 +229,14 @@ public:
             }
             words += "; " + std::to_string(entered) + (entered == 1 ? " game" : " games") + " ranked";
         }
-        c->Query("UPDATE runs SET state = $1, verdict = $2, seed = $3, ticks = $4, replays = replays + 1, "
-                 "claimed_by = NULL WHERE id = $5",
-                 {verdict.Accepted ? "accepted" : "refused", words, static_cast<std::int64_t>(verdict.Seed),
-                  verdict.Ticks, claimed.Id});
+        c->Query(
+            "UPDATE runs SET state = $1, verdict = $2, seed = $3, ticks = $4, replays = replays + 1, "
+            "claimed_by = NULL WHERE id = $5",
+            {verdict.Accepted ? "accepted" : "refused",
+             words,
+             static_cast<std::int64_t>(verdict.Seed),
+             verdict.Ticks,
+             claimed.Id});
         t.Commit();
         return true;
     }
@@ -222,24 +245,28 @@ public:
     // connections with it, and what they held goes back to the queue for any server.
     void RequeueAbandoned() override {
         Pooled c(*this);
-        c->Query("UPDATE runs SET state = 'queued', claimed_by = NULL WHERE state = 'replaying' AND claimed_by NOT IN "
-                 "(SELECT pid FROM pg_stat_activity WHERE pid IS NOT NULL)");
+        c->Query(
+            "UPDATE runs SET state = 'queued', claimed_by = NULL WHERE state = 'replaying' AND claimed_by NOT IN "
+            "(SELECT pid FROM pg_stat_activity WHERE pid IS NOT NULL)");
     }
 
     std::vector<TableRow> Table(std::optional<std::uint32_t> seed, int most) override {
         Pooled c(*this);
         const char* columns = "SELECT player, frags, ticks, run_id, game, seed, received FROM entries ";
-        const std::string sql = std::string(columns) +
-                                (seed ? "WHERE seed = $2 " : "") +
+        const std::string sql = std::string(columns) + (seed ? "WHERE seed = $2 " : "") +
                                 "ORDER BY frags DESC, ticks DESC, received, run_id, game LIMIT $1";
         std::vector<Param> params{std::int64_t{most}};
         if (seed) params.emplace_back(static_cast<std::int64_t>(*seed));
         const Result rows = c->Query(sql.c_str(), params);
         std::vector<TableRow> table;
         for (int r = 0; r < rows.Rows(); ++r)
-            table.push_back({rows.Text(r, 0), static_cast<std::int32_t>(rows.Int(r, 1)), rows.Int(r, 2),
-                             rows.Int(r, 3), static_cast<int>(rows.Int(r, 4)),
-                             static_cast<std::uint32_t>(rows.Int(r, 5)), rows.Text(r, 6)});
+            table.push_back({rows.Text(r, 0),
+                             static_cast<std::int32_t>(rows.Int(r, 1)),
+                             rows.Int(r, 2),
+                             rows.Int(r, 3),
+                             static_cast<int>(rows.Int(r, 4)),
+                             static_cast<std::uint32_t>(rows.Int(r, 5)),
+                             rows.Text(r, 6)});
         return table;
     }
 
@@ -261,8 +288,11 @@ public:
         const Result games = c->Query(
             "SELECT game, end_tick, frags, ticks, game_key FROM entries WHERE run_id = $1 ORDER BY game", {id});
         for (int r = 0; r < games.Rows(); ++r)
-            info.Games.push_back({static_cast<int>(games.Int(r, 0)), games.Int(r, 1),
-                                  static_cast<std::int32_t>(games.Int(r, 2)), games.Int(r, 3), games.Text(r, 4)});
+            info.Games.push_back({static_cast<int>(games.Int(r, 0)),
+                                  games.Int(r, 1),
+                                  static_cast<std::int32_t>(games.Int(r, 2)),
+                                  games.Int(r, 3),
+                                  games.Text(r, 4)});
         return info;
     }
 

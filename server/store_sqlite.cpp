@@ -139,10 +139,11 @@ public:
         if (before.Step()) {
             added.Id = before.Int(0);
             added.Player = before.Text(1);
-            added.Outcome =
-                added.Player == run.Player ? AddedRun::What::SentBefore : AddedRun::What::SentByAnother;
-            if (added.Outcome == AddedRun::What::SentByAnother) added.NewPlayer = false;  // nothing is kept
-            else t.Commit();
+            added.Outcome = added.Player == run.Player ? AddedRun::What::SentBefore : AddedRun::What::SentByAnother;
+            if (added.Outcome == AddedRun::What::SentByAnother)
+                added.NewPlayer = false;  // nothing is kept
+            else
+                t.Commit();
             return added;
         }
         Statement insert(c->Db,
@@ -188,7 +189,10 @@ public:
                                  "INSERT INTO entries(game_key, run_id, game, end_tick, frags, ticks, player, seed, "
                                  "received) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(game_key) DO NOTHING");
                 insert.Bind(1, g.Key).Bind(2, id).Bind(3, g.Number).Bind(4, g.EndTick).Bind(5, g.Frags);
-                insert.Bind(6, g.Ticks).Bind(7, player).Bind(8, static_cast<std::int64_t>(verdict.Seed)).Bind(9, received);
+                insert.Bind(6, g.Ticks)
+                    .Bind(7, player)
+                    .Bind(8, static_cast<std::int64_t>(verdict.Seed))
+                    .Bind(9, received);
                 insert.Step();
                 if (sqlite3_changes(c->Db) == 1) {
                     ++entered;
@@ -221,17 +225,23 @@ public:
 
     std::vector<TableRow> Table(std::optional<std::uint32_t> seed, int most) override {
         Pooled c(*this);
-        Statement rows(c->Db, seed ? "SELECT player, frags, ticks, run_id, game, seed, received FROM entries "
-                                     "WHERE seed = ? ORDER BY frags DESC, ticks DESC, received, run_id, game LIMIT ?"
-                                   : "SELECT player, frags, ticks, run_id, game, seed, received FROM entries "
-                                     "ORDER BY frags DESC, ticks DESC, received, run_id, game LIMIT ?");
+        Statement rows(c->Db,
+                       seed ? "SELECT player, frags, ticks, run_id, game, seed, received FROM entries "
+                              "WHERE seed = ? ORDER BY frags DESC, ticks DESC, received, run_id, game LIMIT ?"
+                            : "SELECT player, frags, ticks, run_id, game, seed, received FROM entries "
+                              "ORDER BY frags DESC, ticks DESC, received, run_id, game LIMIT ?");
         int i = 1;
         if (seed) rows.Bind(i++, static_cast<std::int64_t>(*seed));
         rows.Bind(i, most);
         std::vector<TableRow> table;
         while (rows.Step())
-            table.push_back({rows.Text(0), static_cast<std::int32_t>(rows.Int(1)), rows.Int(2), rows.Int(3),
-                             static_cast<int>(rows.Int(4)), static_cast<std::uint32_t>(rows.Int(5)), rows.Text(6)});
+            table.push_back({rows.Text(0),
+                             static_cast<std::int32_t>(rows.Int(1)),
+                             rows.Int(2),
+                             rows.Int(3),
+                             static_cast<int>(rows.Int(4)),
+                             static_cast<std::uint32_t>(rows.Int(5)),
+                             rows.Text(6)});
         return table;
     }
 
@@ -241,17 +251,25 @@ public:
                       "SELECT player, received, state, verdict, seed, ticks, bytes, replays FROM runs WHERE id = ?");
         run.Bind(1, id);
         if (!run.Step()) return std::nullopt;
-        RunInfo info{id,           run.Text(0),
-                     run.Text(1),  run.Text(2),
-                     run.Text(3),  static_cast<std::uint32_t>(run.Int(4)),
-                     run.Int(5),   run.Int(6),
-                     static_cast<int>(run.Int(7)), {}};
+        RunInfo info{id,
+                     run.Text(0),
+                     run.Text(1),
+                     run.Text(2),
+                     run.Text(3),
+                     static_cast<std::uint32_t>(run.Int(4)),
+                     run.Int(5),
+                     run.Int(6),
+                     static_cast<int>(run.Int(7)),
+                     {}};
         Statement games(c->Db,
                         "SELECT game, end_tick, frags, ticks, game_key FROM entries WHERE run_id = ? ORDER BY game");
         games.Bind(1, id);
         while (games.Step())
-            info.Games.push_back({static_cast<int>(games.Int(0)), games.Int(1), static_cast<std::int32_t>(games.Int(2)),
-                                  games.Int(3), games.Text(4)});
+            info.Games.push_back({static_cast<int>(games.Int(0)),
+                                  games.Int(1),
+                                  static_cast<std::int32_t>(games.Int(2)),
+                                  games.Int(3),
+                                  games.Text(4)});
         return info;
     }
 
@@ -277,8 +295,10 @@ private:
                 }
             }
             m_c = std::make_unique<Connection>();
-            if (sqlite3_open_v2(store.m_path.c_str(), &m_c->Db,
-                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            if (sqlite3_open_v2(store.m_path.c_str(),
+                                &m_c->Db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
                 throw StoreError(store.m_path.string() + ": " + sqlite3_errmsg(m_c->Db));
             sqlite3_busy_timeout(m_c->Db, kBusyWaitMs);
             // the row is on the disk before the answer says it was taken

@@ -15,7 +15,8 @@ TEST(DailySeed, KnownDays) {
         const char* day;
         std::uint32_t seed;
     };
-    const Case cases[] = {{"1970-01-01", 4061596}, {"2026-12-18", 63902974}, {"2026-12-19", 4619301}, {"2024-02-29", 84804800}};
+    const Case cases[] = {
+        {"1970-01-01", 4061596}, {"2026-12-18", 63902974}, {"2026-12-19", 4619301}, {"2024-02-29", 84804800}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
         const auto date = ParseDay(c.day);
@@ -35,8 +36,15 @@ TEST(DailySeed, AYearOfDaysAllDifferAndAreSeedsTheGameCouldDraw) {
 }
 
 TEST(DailySeed, ParseDayRefusesWhatIsNotADate) {
-    for (const char* text : {"", "2026-12-1", "2026-12-180", "2026/12/18", "2026-13-01", "2026-02-29", "2026-12-1x",
-                             "+026-12-18", "2026-00-10"}) {
+    for (const char* text : {"",
+                             "2026-12-1",
+                             "2026-12-180",
+                             "2026/12/18",
+                             "2026-13-01",
+                             "2026-02-29",
+                             "2026-12-1x",
+                             "+026-12-18",
+                             "2026-00-10"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(ParseDay(text));
     }

@@ -35,7 +35,8 @@ TEST(ReplayInOwnProcess, WhatTheProcessDoesBecomesAVerdict) {
     };
     const Case cases[] = {
         {"a verdict", "cat >/dev/null; echo 'run 42 3000'; echo 'game 1 3000 7 3000 0123456789abcdef'", ""},
-        {"a refusal", "cat >/dev/null; echo 'refused the run: tick 60: the state digest differs'",
+        {"a refusal",
+         "cat >/dev/null; echo 'refused the run: tick 60: the state digest differs'",
          "the run: tick 60: the state digest differs"},
         {"a crash", "kill -SEGV $$", "the replay crashed (signal 11)"},
         {"a failure", "exit 3", "the replay failed (exit status 3)"},

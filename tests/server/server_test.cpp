@@ -271,7 +271,11 @@ TEST_F(ServerTest, TheDaysTableRanksTheGamesOnTheDaysSeed) {
     EXPECT_GT(Get(server, "/table").Body["entries"].size(), 1u) << "all time holds the other run's games too";
     const auto yesterday = year_month_day(sys_days(*ParseDay(today)) - days(1));
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(yesterday.year()), unsigned(yesterday.month()),
+    std::snprintf(text,
+                  sizeof text,
+                  "%04d-%02u-%02u",
+                  int(yesterday.year()),
+                  unsigned(yesterday.month()),
                   unsigned(yesterday.day()));
     EXPECT_TRUE(Get(server, std::string("/table?day=") + text).Body["entries"].empty());
 }
@@ -288,11 +292,13 @@ TEST_F(ServerTest, ForgedCutEditedAndOtherRunsAreRefusedNamingWhy) {
         const char* why;
     };
     const Case cases[] = {
-        {"a digest forged", Replace(run, "digest 2820 77d1a50ddd1f4f2d", "digest 2820 77d1a50ddd1f4f2e"),
+        {"a digest forged",
+         Replace(run, "digest 2820 77d1a50ddd1f4f2d", "digest 2820 77d1a50ddd1f4f2e"),
          "tick 2820: the state digest differs"},
         {"cut before its end line", run.substr(0, run.rfind("end ")), "cut short"},
         {"its seed edited", Replace(run, "seed 37501943", "seed 37501944"), "tick 60: the state digest differs"},
-        {"another version's", Replace(run, "program talverines 1.0.0", "program talverines 0.9.0"),
+        {"another version's",
+         Replace(run, "program talverines 1.0.0", "program talverines 0.9.0"),
          "recorded by talverines 0.9.0"},
         {"not a recording", "GET / HTTP/1.0\n", "not a recorded game"},
         {"longer than two hours", tooLong, "more than two hours of play"},
@@ -376,11 +382,17 @@ TEST_F(ServerTest, BadRequestsGetA4xxSayingWhatIsWrong) {
         {"no run", form({{"name", "ann", "", ""}}), 400, "'run'"},
         {"no name", form({{"run", run, "r.rec", ""}}), 400, "'name'"},
         {"an empty name", form({{"run", run, "r.rec", ""}, {"name", "", "", ""}}), 400, "the name is empty"},
-        {"a control in the name", form({{"run", run, "r.rec", ""}, {"name", "a\x1b[2Jb", "", ""}}), 400,
+        {"a control in the name",
+         form({{"run", run, "r.rec", ""}, {"name", "a\x1b[2Jb", "", ""}}),
+         400,
          "cannot be shown"},
-        {"a long name", form({{"run", run, "r.rec", ""}, {"name", std::string(33, 'a'), "", ""}}), 400,
+        {"a long name",
+         form({{"run", run, "r.rec", ""}, {"name", std::string(33, 'a'), "", ""}}),
+         400,
          "longer than 32"},
-        {"a run over the limit", form({{"run", std::string(9u << 20, 'x'), "r.rec", ""}, {"name", "ann", "", ""}}), 413,
+        {"a run over the limit",
+         form({{"run", std::string(9u << 20, 'x'), "r.rec", ""}, {"name", "ann", "", ""}}),
+         413,
          "longer than"},
         {"a day that is no date", client.Get("/table?day=2026-02-30"), 400, "YYYY-MM-DD, not '2026-02-30'"},
         {"a run by a name", client.Get("/runs/abc"), 400, "by its number, not 'abc'"},

@@ -102,13 +102,20 @@ int main(int argc, char** argv) {
         const std::string option = argv[i];
         if (i + 1 >= argc) Usage(option + " needs a value");
         const std::string value = argv[i + 1];
-        if (option == "--server") o.Server = value;
-        else if (option == "--corpus") o.Corpus = value;
-        else if (option == "--db") o.Db = value;
-        else if (option == "--runs") o.Runs = std::atoi(value.c_str());
-        else if (option == "--clients") o.Clients = std::atoi(value.c_str());
-        else if (option == "--readers") o.Readers = std::atoi(value.c_str());
-        else Usage("unknown option " + option);
+        if (option == "--server")
+            o.Server = value;
+        else if (option == "--corpus")
+            o.Corpus = value;
+        else if (option == "--db")
+            o.Db = value;
+        else if (option == "--runs")
+            o.Runs = std::atoi(value.c_str());
+        else if (option == "--clients")
+            o.Clients = std::atoi(value.c_str());
+        else if (option == "--readers")
+            o.Readers = std::atoi(value.c_str());
+        else
+            Usage("unknown option " + option);
     }
     if (o.Runs < 1 || o.Clients < 1 || o.Readers < 0) Usage("--runs and --clients take 1 or more");
 
@@ -145,7 +152,8 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     pid_t server = -1;
-    if (::posix_spawn(&server, argv2[0], &actions, nullptr, argv2.data(), environ) != 0) Usage("cannot start " + o.Server);
+    if (::posix_spawn(&server, argv2[0], &actions, nullptr, argv2.data(), environ) != 0)
+        Usage("cannot start " + o.Server);
     ::close(out[1]);
     FILE* said = ::fdopen(out[0], "r");
     char first[512] = {};
@@ -158,8 +166,7 @@ int main(int argc, char** argv) {
     if (port == 0) Usage("the server did not start");
     std::thread drain([said] {
         char line[512];
-        while (std::fgets(line, sizeof line, said)) {
-        }
+        while (std::fgets(line, sizeof line, said)) {}
     });
 
     std::vector<long long> ids(runs.size(), -1);
@@ -179,8 +186,10 @@ int main(int argc, char** argv) {
                 auto res = client.Get("/table");
                 const double ms = Ms(Clock::now() - t0);
                 std::lock_guard lock(mutex);
-                if (!res || res->status != 200) ++failures;
-                else tableMs.push_back(ms);
+                if (!res || res->status != 200)
+                    ++failures;
+                else
+                    tableMs.push_back(ms);
             }
         });
     std::vector<std::thread> clients;
@@ -244,14 +253,23 @@ int main(int argc, char** argv) {
 
     const double postSeconds = std::chrono::duration<double>(posted - start).count();
     const double allSeconds = std::chrono::duration<double>(replayed - start).count();
-    std::printf("%zu runs from %d clients, %d table readers, %u cores\n", runs.size(), o.Clients, o.Readers,
+    std::printf("%zu runs from %d clients, %d table readers, %u cores\n",
+                runs.size(),
+                o.Clients,
+                o.Readers,
                 std::thread::hardware_concurrency());
     std::printf("accepted (kept and answered): %.1f runs/s, answer p50 %.1f ms, p99 %.1f ms\n",
-                static_cast<double>(postMs.size()) / postSeconds, Percentile(postMs, 50), Percentile(postMs, 99));
+                static_cast<double>(postMs.size()) / postSeconds,
+                Percentile(postMs, 50),
+                Percentile(postMs, 99));
     std::printf("replayed (verdict written):   %.2f runs/s (%d accepted by the verifier)\n",
-                static_cast<double>(runs.size()) / allSeconds, accepted);
-    std::printf("table reads while replaying:  %zu, p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", tableMs.size(),
-                Percentile(tableMs, 50), Percentile(tableMs, 99), Percentile(tableMs, 100));
+                static_cast<double>(runs.size()) / allSeconds,
+                accepted);
+    std::printf("table reads while replaying:  %zu, p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                tableMs.size(),
+                Percentile(tableMs, 50),
+                Percentile(tableMs, 99),
+                Percentile(tableMs, 100));
     std::printf("lost %d, replayed other than once %d, failed requests %d\n", lost, twice, failures);
     return lost == 0 && twice == 0 && failures == 0 && accepted == static_cast<int>(runs.size()) ? 0 : 1;
 }
