@@ -462,3 +462,48 @@ TEST_F(ServerTest, SigkillWithRunsQueuedLosesNoneAndReplaysEachOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Servers on one PostgreSQL database share its queue, each run replayed by one of them; a SQLite
+// data folder belongs to one server, and a second one says so and stops.
+TEST_F(ServerTest, ServersShareAPostgresQueueAndNotASqliteFolder) {
+    if (m_storage.Db.empty()) {
+        Server first(m_storage);
+        const std::string command =
+            std::string(TALV_SERVER_BIN) + " --data " + m_storage.Data.string() + " --port 0 2>&1 >/dev/null";
+        FILE* second = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(second);
+        char line[512] = {};
+        const std::string said = std::fgets(line, sizeof line, second) ? line : "";
+        EXPECT_NE(::pclose(second), 0);
+        EXPECT_NE(said.find("another server keeps its runs there"), std::string::npos) << said;
+        return;
+    }
+    const std::string switches = Corpus("switches.rec");
+    Server a(m_storage, {"--workers", "1"}), b(m_storage, {"--workers", "1"});
+    std::vector<std::int64_t> ids;
+    std::string key;
+    for (const std::string& run : {switches,
+                                   Corpus("focus.rec"),
+                                   Replace(switches, "seed 37501943", "seed 2"),
+                                   Replace(switches, "lag 1 30 573 40 ", "lag 1 1 573\nlag 2 30 40 "),
+                                   Corpus("elsewhere.rec"),
+                                   switches.substr(0, switches.rfind("end "))}) {
+        const Answer sent = Send(ids.size() % 2 ? b : a, run, "ann", key);
+        ASSERT_EQ(sent.Status, 201) << sent.Body;
+        if (key.empty()) key = sent.Body["key"];
+        ids.push_back(sent.Body["id"]);
+    }
+    for (std::int64_t id : ids) EXPECT_EQ(Verdict(a, id)["replays"], 1);
+    std::map<std::int64_t, int> said;
+    const std::regex verdict(R"(^run ([0-9]+) (accepted|refused))");
+    for (Server* server : {&a, &b})
+        for (const std::string& line : server->Log()) {
+            std::smatch m;
+            if (std::regex_search(line, m, verdict)) ++said[std::stoll(m[1])];
+        }
+    for (std::int64_t id : ids) EXPECT_EQ(said[id], 1) << "run " << id;
+}
+
+}  // namespace
