@@ -110,6 +110,8 @@ public:
         Pooled c(*this);
         Exec(c->Db, "PRAGMA journal_mode=WAL");
         Exec(c->Db, kSchema);
+        // one process holds the folder: whatever it finds replaying was left by one killed before
+        Exec(c->Db, "UPDATE runs SET state = 'queued' WHERE state = 'replaying'");
     }
     ~SqliteStore() override {
         m_free.clear();
@@ -215,13 +217,8 @@ public:
         return true;
     }
 
-    // One process holds the data folder: whatever it finds replaying was left by one killed before.
-    void RequeueAbandoned() override {
-        if (m_requeued) return;
-        Pooled c(*this);
-        Exec(c->Db, "UPDATE runs SET state = 'queued' WHERE state = 'replaying'");
-        m_requeued = true;
-    }
+    // Done as the store opens: no other server shares the folder.
+    void RequeueAbandoned() override {}
 
     std::vector<TableRow> Table(std::optional<std::uint32_t> seed, int most) override {
         Pooled c(*this);
@@ -317,7 +314,6 @@ private:
 
     std::filesystem::path m_path;
     int m_lock = -1;
-    bool m_requeued = false;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_free;
 };
