@@ -6,7 +6,8 @@
 // with voices of its own, played once instead of looped. The music is SDL_mixer's one music stream,
 // decoded as it plays: it has no voice of its own to ramp, so the mix starts silent and fades in with
 // its first sound (the game starts the music once, before any cue), and a stop or a restart of the
-// music fades the whole mix out and back in around it.
+// music fades the whole mix out and back in around it. The cues and the phrase are decoded on a
+// thread of their own, so the first frames do not wait for them; a start waits for its own.
 #include "platform/sdl_audio.hpp"
 
 #include <SDL.h>
@@ -16,6 +17,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -49,6 +54,59 @@ struct ChunkFreer {
 };
 struct MusicFreer {
     void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+};
+
+// Decodes sound files into chunks one after another, on one thread (the game's has the other core).
+class ChunkDecoder {
+public:
+    ChunkDecoder() = default;
+    ChunkDecoder(const ChunkDecoder&) = delete;
+    ChunkDecoder& operator=(const ChunkDecoder&) = delete;
+    ~ChunkDecoder() {  // what was asked is decoded still: each result is its caller's to free
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_closing = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    // The bytes must outlive the decoding. A null chunk: the decoder could not read them.
+    std::future<Mix_Chunk*> Decode(std::span<const std::uint8_t> file) {
+        std::packaged_task<Mix_Chunk*()> job([file] {
+            SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+            return stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+        });
+        std::future<Mix_Chunk*> chunk = job.get_future();
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable()) m_thread = std::thread([this] { Work(); });
+        }
+        m_wake.notify_one();
+        return chunk;
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            std::packaged_task<Mix_Chunk*()> job;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                m_wake.wait(hold, [this] { return m_closing || !m_jobs.empty(); });
+                if (m_jobs.empty()) return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<Mix_Chunk*()>> m_jobs;
+    bool m_closing = false;
+    std::thread m_thread;
 };
 
 // The bytes of an Ogg stream up to the end of the first page that completes `frames` frames: a
@@ -143,7 +201,10 @@ public:
         Mix_HaltMusic();
         m_music.reset();
         m_musicOpening.reset();
-        for (auto& chunk : m_chunks) chunk.reset();
+        for (std::size_t slot = 0; slot < m_chunks.size(); ++slot) {
+            m_chunks[slot].reset();
+            if (m_decoding[slot].valid()) Mix_FreeChunk(m_decoding[slot].get());
+        }
         Mix_CloseAudio();
     }
     SdlAudio(const SdlAudio&) = delete;
@@ -166,7 +227,7 @@ public:
         Mix_Music* music = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
         if (!music) throw std::runtime_error("Wave is invalid");
         for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(wave, v));
-        m_chunks[static_cast<std::size_t>(wave)].reset();
+        TakeChunk(wave);
         if (wave == m_musicSlot) Mix_HaltMusic();
         m_music.reset(music);
         m_musicSlot = wave;
@@ -233,7 +294,7 @@ public:
     // its ramp; the master fades in, while every held voice stays paused and silent.
     // The music's is its opening, decoded the first time it is asked for: the stream itself is held.
     void Audition(int wave) override {
-        Mix_Chunk* chunk = static_cast<int>(Slot(wave)) == m_musicSlot ? MusicOpening() : m_chunks[Slot(wave)].get();
+        Mix_Chunk* chunk = static_cast<int>(Slot(wave)) == m_musicSlot ? MusicOpening() : Chunk(wave);
         if (!m_paused || !chunk) return;
         Mix_HaltChannel(kAuditionChannel);  // its ramp goes with it
         m_voices[kAuditionChannel].Level.store(0.0F, std::memory_order_relaxed);
@@ -257,12 +318,34 @@ public:
     }
 
 private:
+    // Opening the file as a stream reads its headers only: whether the decoder takes it is known
+    // here, and the decoding itself goes to the decoder's thread.
     void LoadSlot(int slot, std::span<const std::uint8_t> file) {
         SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-        Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
-        if (!chunk) throw std::runtime_error("Wave is invalid");
+        Mix_Music* readable = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
+        if (!readable) throw std::runtime_error("Wave is invalid");
+        Mix_FreeMusic(readable);
         for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(slot, v));
-        m_chunks[static_cast<std::size_t>(slot)].reset(chunk);
+        TakeChunk(slot);
+        m_decoding[static_cast<std::size_t>(slot)] = m_decoder.Decode(file);
+    }
+
+    // The slot's chunk once decoded (waiting for it the first time), null when none was loaded.
+    Mix_Chunk* Chunk(int slot) {
+        auto& decoding = m_decoding[static_cast<std::size_t>(slot)];
+        if (decoding.valid()) {
+            Mix_Chunk* chunk = decoding.get();
+            if (!chunk) throw std::runtime_error("Wave is invalid");
+            m_chunks[static_cast<std::size_t>(slot)].reset(chunk);
+        }
+        return m_chunks[static_cast<std::size_t>(slot)].get();
+    }
+
+    // Frees the slot's chunk, decoded or still decoding.
+    void TakeChunk(int slot) {
+        auto& decoding = m_decoding[static_cast<std::size_t>(slot)];
+        if (decoding.valid()) Mix_FreeChunk(decoding.get());
+        m_chunks[static_cast<std::size_t>(slot)].reset();
     }
 
     // From its first sample, looped. The first start comes under a fade-in of the mix, a restart
@@ -308,7 +391,7 @@ private:
 
     // loops: -1 without end, 0 once
     void Start(int slot, int loops) {
-        Mix_Chunk* chunk = m_chunks[static_cast<std::size_t>(slot)].get();
+        Mix_Chunk* chunk = Chunk(slot);
         if (!chunk) return;  // not loaded: not ready
         FadeOut(slot);
         const int channel = QuietestVoice(slot);
@@ -373,6 +456,8 @@ private:
     }
 
     std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kSlots> m_chunks;
+    std::array<std::future<Mix_Chunk*>, kSlots> m_decoding;  // a chunk on its way into m_chunks
+    ChunkDecoder m_decoder;
     std::unique_ptr<Mix_Music, MusicFreer> m_music;
     int m_musicSlot = -1;
     std::span<const std::uint8_t> m_musicFile;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -367,6 +368,35 @@ TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicStreamsFadedInHeldAndFadedOut) {
     for (std::size_t k = silence - 20; k < silence; ++k) last = std::max(last, std::abs(capture.left[k]));
     EXPECT_LT(last * 10, before) << "the last frames heard are faded out, not cut";
     for (std::size_t k = stopped; k < capture.left.size(); ++k) ASSERT_EQ(capture.left[k], 0) << "frame " << k;
+}
+
+// Whether the decoder takes a file is known when it is loaded, though a cue decodes on a thread of
+// its own; the stream, the cues and the phrase alike.
+TEST_F(SdlAudioTest, AFileTheDecoderCannotReadIsAnInvalidWaveWhenLoaded) {
+    auto audio = platform::OpenSdlAudio();
+    ASSERT_NE(audio, nullptr);
+    std::vector<std::uint8_t> noise(4096);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+    std::vector<std::uint8_t> empty;
+    for (const std::vector<std::uint8_t>* file : {&noise, &empty}) {
+        SCOPED_TRACE(file->empty() ? "empty" : "noise");
+        const std::function<void()> loads[] = {
+            [&] { audio->Load(2, *file); },
+            [&] { audio->LoadStreamed(kWaveMusic, *file); },
+            [&] { audio->LoadPhrase(*file, kWaveMusic); },
+        };
+        for (const auto& load : loads) {
+            try {
+                load();
+                ADD_FAILURE() << "accepted";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Wave is invalid");
+            }
+        }
+    }
+    audio->Load(2, GameWaves()[2]);  // the device goes on: a good wave loads and plays
+    audio->Play(2);
+    EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
 // The phrase (the end sting) beside the waves: at the music's volume even when the player set it
