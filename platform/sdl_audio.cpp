@@ -81,19 +81,24 @@ public:
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_jobs.push_back(std::move(job));
-            if (!m_thread.joinable()) m_thread = std::thread([this] { Work(); });
         }
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        Work(false);  // a browser build without threads decodes here, before its first frame
+#else
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Work(true); });
         m_wake.notify_one();
+#endif
         return chunk;
     }
 
 private:
-    void Work() {
+    // Runs the jobs in turn; waiting for more until the decoder closes, or returning once none is left.
+    void Work(bool wait) {
         for (;;) {
             std::packaged_task<Mix_Chunk*()> job;
             {
                 std::unique_lock<std::mutex> hold(m_lock);
-                m_wake.wait(hold, [this] { return m_closing || !m_jobs.empty(); });
+                if (wait) m_wake.wait(hold, [this] { return m_closing || !m_jobs.empty(); });
                 if (m_jobs.empty()) return;
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
