@@ -3,7 +3,11 @@
 // restart never cuts a waveform (a click); different waves mix. Every change of level - a start,
 // a stop, the pause and the focus - is a short ramp applied sample by sample: SDL_mixer's own fades
 // step once per mixing buffer, which is itself a click. The phrase (the end sting) is one more slot
-// with voices of its own, played once instead of looped.
+// with voices of its own, played once instead of looped. The music is SDL_mixer's one music stream,
+// decoded as it plays: it has no voice of its own to ramp, so the mix starts silent and fades in with
+// its first sound (the game starts the music once, before any cue), and a stop or a restart of the
+// music fades the whole mix out and back in around it. The cues and the phrase are decoded on a
+// thread of their own, so the first frames do not wait for them; a start waits for its own.
 #include "platform/sdl_audio.hpp"
 
 #include <SDL.h>
@@ -13,7 +17,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,6 +52,87 @@ constexpr auto kPauseFadeWait = std::chrono::milliseconds(250);
 struct ChunkFreer {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
+struct MusicFreer {
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+};
+
+// Decodes sound files into chunks one after another, on one thread (the game's has the other core).
+class ChunkDecoder {
+public:
+    ChunkDecoder() = default;
+    ChunkDecoder(const ChunkDecoder&) = delete;
+    ChunkDecoder& operator=(const ChunkDecoder&) = delete;
+    ~ChunkDecoder() {  // what was asked is decoded still: each result is its caller's to free
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_closing = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    // The bytes must outlive the decoding. A null chunk: the decoder could not read them.
+    std::future<Mix_Chunk*> Decode(std::span<const std::uint8_t> file) {
+        std::packaged_task<Mix_Chunk*()> job([file] {
+            SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+            return stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+        });
+        std::future<Mix_Chunk*> chunk = job.get_future();
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_jobs.push_back(std::move(job));
+        }
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        Work(false);  // a browser build without threads decodes here, before its first frame
+#else
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Work(true); });
+        m_wake.notify_one();
+#endif
+        return chunk;
+    }
+
+private:
+    // Runs the jobs in turn; waiting for more until the decoder closes, or returning once none is left.
+    void Work(bool wait) {
+        for (;;) {
+            std::packaged_task<Mix_Chunk*()> job;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                if (wait) m_wake.wait(hold, [this] { return m_closing || !m_jobs.empty(); });
+                if (m_jobs.empty()) return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<Mix_Chunk*()>> m_jobs;
+    bool m_closing = false;
+    std::thread m_thread;
+};
+
+// The bytes of an Ogg stream up to the end of the first page that completes `frames` frames: a
+// stream of its own that the decoder reads to its end (the whole of it when it is shorter).
+std::span<const std::uint8_t> OggOpening(std::span<const std::uint8_t> ogg, std::int64_t frames) {
+    constexpr std::size_t kHeader = 27;
+    std::size_t at = 0;
+    while (at + kHeader <= ogg.size() && std::memcmp(ogg.data() + at, "OggS", 4) == 0) {
+        const std::size_t segments = ogg[at + 26];
+        if (at + kHeader + segments > ogg.size()) break;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += ogg[at + kHeader + i];
+        const std::size_t end = at + kHeader + segments + body;
+        if (end > ogg.size()) break;
+        std::int64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = granule << 8 | ogg[at + 6 + static_cast<std::size_t>(i)];
+        at = end;
+        if (granule >= frames) return ogg.first(at);
+    }
+    return ogg;
+}
 
 // A level moving linearly toward its target, one step per frame. The target is set by the game's
 // thread; the level is moved by the mixer's.
@@ -104,8 +195,6 @@ public:
             m_master.Channels = channels;
             for (Ramp& voice : m_voices) voice.Channels = channels;
         }
-        m_master.Level = 1.0F;
-        m_master.Target = 1.0F;
         Mix_RegisterEffect(MIX_CHANNEL_POST, &ApplyRamp, nullptr, &m_master);
     }
     ~SdlAudio() override {
@@ -114,26 +203,62 @@ public:
         WaitForSilence();
         Mix_UnregisterEffect(MIX_CHANNEL_POST, &ApplyRamp);
         Mix_HaltChannel(-1);
-        for (auto& chunk : m_chunks) chunk.reset();
+        Mix_HaltMusic();
+        m_music.reset();
+        m_musicOpening.reset();
+        for (std::size_t slot = 0; slot < m_chunks.size(); ++slot) {
+            m_chunks[slot].reset();
+            if (m_decoding[slot].valid()) Mix_FreeChunk(m_decoding[slot].get());
+        }
         Mix_CloseAudio();
     }
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    void Load(int wave, std::span<const std::uint8_t> riffWave) override {
-        LoadSlot(static_cast<int>(Slot(wave)), riffWave);
+    void Load(int wave, std::span<const std::uint8_t> file) override {
+        LoadSlot(static_cast<int>(Slot(wave)), file);
+        if (wave == m_musicSlot) {
+            Mix_HaltMusic();
+            m_music.reset();
+            m_musicOpening.reset();
+            m_musicSlot = -1;
+        }
     }
 
-    void Play(int wave) override { Start(static_cast<int>(Slot(wave)), -1); }
+    // The music is read from the bytes as it plays; they are the program's own, embedded.
+    void LoadStreamed(int wave, std::span<const std::uint8_t> file) override {
+        Slot(wave);
+        SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+        Mix_Music* music = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
+        if (!music) throw std::runtime_error("Wave is invalid");
+        for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(wave, v));
+        TakeChunk(wave);
+        if (wave == m_musicSlot) Mix_HaltMusic();
+        m_music.reset(music);
+        m_musicSlot = wave;
+        m_musicFile = file;
+        m_musicOpening.reset();
+        Mix_VolumeMusic(m_volumes[static_cast<std::size_t>(wave)]);
+    }
+
+    void Play(int wave) override {
+        if (static_cast<int>(Slot(wave)) == m_musicSlot)
+            StartMusic();
+        else
+            Start(wave, -1);
+    }
 
     void Stop(int wave) override {
         Slot(wave);
-        FadeOut(wave);
+        if (wave == m_musicSlot)
+            StopMusic();
+        else
+            FadeOut(wave);
     }
 
-    void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) override {
+    void LoadPhrase(std::span<const std::uint8_t> file, int volumeOf) override {
         m_phraseVolumeOf = static_cast<int>(Slot(volumeOf));
-        LoadSlot(kPhraseSlot, riffWave);
+        LoadSlot(kPhraseSlot, file);
         for (int v = 0; v < kVoicesPerWave; ++v)
             Mix_Volume(Channel(kPhraseSlot, v), m_volumes[static_cast<std::size_t>(m_phraseVolumeOf)]);
     }
@@ -157,6 +282,7 @@ public:
             FollowMaster();
             WaitForSilence();
             Mix_Pause(-1);
+            Mix_PauseMusic();
         } else {
             if (!m_master.Silent()) {  // a wave was heard in the pause: gone before the held ones go on
                 m_master.MoveTo(0.0F, kMasterFadeFrames);
@@ -164,14 +290,16 @@ public:
             }
             Mix_HaltChannel(kAuditionChannel);
             Mix_Resume(-1);
+            Mix_ResumeMusic();
             FollowMaster();
         }
     }
 
     // The wave's own chunk on a voice of its own, looped so a short cue still lasts, faded out by
     // its ramp; the master fades in, while every held voice stays paused and silent.
+    // The music's is its opening, decoded the first time it is asked for: the stream itself is held.
     void Audition(int wave) override {
-        Mix_Chunk* chunk = m_chunks[Slot(wave)].get();
+        Mix_Chunk* chunk = static_cast<int>(Slot(wave)) == m_musicSlot ? MusicOpening() : Chunk(wave);
         if (!m_paused || !chunk) return;
         Mix_HaltChannel(kAuditionChannel);  // its ramp goes with it
         m_voices[kAuditionChannel].Level.store(0.0F, std::memory_order_relaxed);
@@ -189,22 +317,86 @@ public:
         const int volume = std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100;
         m_volumes[static_cast<std::size_t>(wave)] = volume;
         for (int v = 0; v < kVoicesPerWave; ++v) Mix_Volume(Channel(wave, v), volume);
+        if (wave == m_musicSlot) Mix_VolumeMusic(volume);
         if (wave == m_phraseVolumeOf)
             for (int v = 0; v < kVoicesPerWave; ++v) Mix_Volume(Channel(kPhraseSlot, v), volume);
     }
 
 private:
-    void LoadSlot(int slot, std::span<const std::uint8_t> riffWave) {
-        SDL_RWops* stream = SDL_RWFromConstMem(riffWave.data(), static_cast<int>(riffWave.size()));
-        Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
-        if (!chunk) throw std::runtime_error("Wave is invalid");
+    // Opening the file as a stream reads its headers only: whether the decoder takes it is known
+    // here, and the decoding itself goes to the decoder's thread.
+    void LoadSlot(int slot, std::span<const std::uint8_t> file) {
+        SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+        Mix_Music* readable = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
+        if (!readable) throw std::runtime_error("Wave is invalid");
+        Mix_FreeMusic(readable);
         for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(slot, v));
-        m_chunks[static_cast<std::size_t>(slot)].reset(chunk);
+        TakeChunk(slot);
+        m_decoding[static_cast<std::size_t>(slot)] = m_decoder.Decode(file);
+    }
+
+    // The slot's chunk once decoded (waiting for it the first time), null when none was loaded.
+    Mix_Chunk* Chunk(int slot) {
+        auto& decoding = m_decoding[static_cast<std::size_t>(slot)];
+        if (decoding.valid()) {
+            Mix_Chunk* chunk = decoding.get();
+            if (!chunk) throw std::runtime_error("Wave is invalid");
+            m_chunks[static_cast<std::size_t>(slot)].reset(chunk);
+        }
+        return m_chunks[static_cast<std::size_t>(slot)].get();
+    }
+
+    // Frees the slot's chunk, decoded or still decoding.
+    void TakeChunk(int slot) {
+        auto& decoding = m_decoding[static_cast<std::size_t>(slot)];
+        if (decoding.valid()) Mix_FreeChunk(decoding.get());
+        m_chunks[static_cast<std::size_t>(slot)].reset();
+    }
+
+    // From its first sample, looped. The first start comes under a fade-in of the mix, a restart
+    // after a fade-out of it: the stream has no ramp of its own.
+    void StartMusic() {
+        if (!m_music) return;
+        if (Mix_PlayingMusic()) {
+            FadeMixOut();
+            Mix_HaltMusic();
+        }
+        FadeMixOut();  // at once when nothing sounded yet
+        Mix_PlayMusic(m_music.get(), -1);
+        if (m_paused) Mix_PauseMusic();
+        FadeMixIn();
+    }
+
+    void StopMusic() {
+        if (!Mix_PlayingMusic()) return;
+        FadeMixOut();
+        Mix_HaltMusic();
+        FadeMixIn();
+    }
+
+    void FadeMixIn() {
+        if (!m_away && !m_paused) m_master.MoveTo(1.0F, kFadeInFrames);
+    }
+
+    // Blocks for the fade (a few milliseconds and a mixing buffer), as the pause does.
+    void FadeMixOut() {
+        if (m_master.Silent()) return;
+        m_master.MoveTo(0.0F, kFadeOutFrames);
+        WaitForSilence();
+    }
+
+    Mix_Chunk* MusicOpening() {
+        if (!m_musicOpening && m_music) {
+            const auto opening = OggOpening(m_musicFile, kAuditionFrames + kOutputRateHz * kExpireAfterFadeMs / 1000);
+            SDL_RWops* stream = SDL_RWFromConstMem(opening.data(), static_cast<int>(opening.size()));
+            m_musicOpening.reset(stream ? Mix_LoadWAV_RW(stream, 1) : nullptr);
+        }
+        return m_musicOpening.get();
     }
 
     // loops: -1 without end, 0 once
     void Start(int slot, int loops) {
-        Mix_Chunk* chunk = m_chunks[static_cast<std::size_t>(slot)].get();
+        Mix_Chunk* chunk = Chunk(slot);
         if (!chunk) return;  // not loaded: not ready
         FadeOut(slot);
         const int channel = QuietestVoice(slot);
@@ -217,6 +409,7 @@ private:
         Mix_RegisterEffect(channel, &ApplyRamp, nullptr, &ramp);
         Mix_PlayChannel(channel, chunk, loops);  // from the first sample
         if (m_paused) Mix_Pause(channel);        // held with the rest until the player goes on
+        if (m_master.Silent()) FadeMixIn();      // the first sound
     }
 
     static int Channel(int wave, int voice) { return wave * kVoicesPerWave + voice; }
@@ -268,6 +461,12 @@ private:
     }
 
     std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kSlots> m_chunks;
+    std::array<std::future<Mix_Chunk*>, kSlots> m_decoding;  // a chunk on its way into m_chunks
+    ChunkDecoder m_decoder;
+    std::unique_ptr<Mix_Music, MusicFreer> m_music;
+    int m_musicSlot = -1;
+    std::span<const std::uint8_t> m_musicFile;
+    std::unique_ptr<Mix_Chunk, ChunkFreer> m_musicOpening;  // the music's audition
     std::array<Ramp, kMixerChannels> m_voices;
     Ramp m_master;
     bool m_away = false;    // another application has the focus
