@@ -39,7 +39,7 @@ TForm1::TForm1(FormPlatform platform)
       DXImageList1(GameCatalogue()),
       DXInput1(*m_platform.Input),
       DXSpriteEngine1(),
-      DXWaveList1(DXSound1, GameWaves()),
+      DXWaveList1(DXSound1, m_platform.Waves),
       m_images(ImagesOf(DXImageList1.Items)),
       m_world(World{m_images, DXWaveList1.Items, DXInput1.InputStates, DXDraw1}) {
     // the image list registers first and the sprite engine second, so the engine hears first

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct FormPlatform {
     std::function<void()> Terminate;   // queue the quit request (Escape); the loop ends when it reaches it
     std::function<void()> StartTimer;  // the frame timer's first clock reading, while the window loads
     std::function<void()> HideCursor;  // no mouse pointer over the display
+    // The catalogue's sounds by wave, and the end sting, for the sound device: none in a program that
+    // carries no sounds (the simulator, the verifier), whose wave list then plays nothing.
+    std::span<const std::span<const std::uint8_t>> Waves;
+    std::span<const std::uint8_t> EndSting;
 };
 
 class TForm1;
@@ -56,6 +61,7 @@ public:
     bool ShipGone() const;
     void NewGame();
     void PauseSound(bool paused);  // music and cues hold where they are while the player pauses
+    std::span<const std::uint8_t> EndSting() const { return m_platform.EndSting; }  // empty: none
 
     // The keys' line for a new player, drawn with the HUD while set; the session sets it for the
     // first seconds. Not part of the game's state: it changes the picture only.

@@ -1,7 +1,7 @@
 // The game's 21 images as the form stores them: name, picture, pattern size and key colour.
 #include <array>
 
-#include "assets/assets.hpp"
+#include "assets/pictures.hpp"
 #include "media/image_list.hpp"
 
 namespace {

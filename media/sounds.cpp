@@ -1,7 +1,9 @@
 // The game's six sounds as the wave list loads them: the embedded files, by catalogue index.
+#include "media/sounds.hpp"
+
 #include <array>
 
-#include "assets/assets.hpp"
+#include "assets/sounds.hpp"
 #include "media/wave_list.hpp"
 
 std::span<const std::span<const std::uint8_t>> GameWaves() {

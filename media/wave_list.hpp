@@ -10,7 +10,7 @@
 
 #include "platform/audio.hpp"
 
-// A stored sound that is not a RIFF WAVE. what() is the game's own message, "Wave is invalid";
+// A stored sound that is not Ogg Vorbis. what() is the game's own message, "Wave is invalid";
 // Reason() says what was wrong with which wave.
 class EWaveError : public std::runtime_error {
 public:
@@ -21,18 +21,16 @@ private:
     std::string m_reason;
 };
 
-// What the format chunk of a RIFF WAVE says and where its samples are.
+// What the identification header of an Ogg Vorbis stream says.
 struct WaveInfo {
     int Channels = 0;
     int RateHz = 0;
-    int BitsPerSample = 0;
-    std::size_t DataOffset = 0;  // from the start of the file
-    std::size_t DataBytes = 0;
 };
 
-// Checks the RIFF/WAVE/fmt /data structure (PCM, 8 or 16 bits, every chunk inside the file) and
-// throws EWaveError naming the fault otherwise. It holds with or without a sound device.
-WaveInfo ParseRiffWave(std::span<const std::uint8_t> file);
+// Checks that the file starts an Ogg Vorbis stream (the first page, whole, holding the Vorbis
+// identification header: 1 or 2 channels at a sane rate) and throws EWaveError naming the fault
+// otherwise. It holds with or without a sound device; the device's decoder reads the rest.
+WaveInfo ParseOggVorbis(std::span<const std::uint8_t> file);
 
 class TWaveCollectionItem {
 public:
@@ -47,16 +45,14 @@ private:
 
 class TDXWaveList {
 public:
-    // Loads every wave of the catalogue into the device; "Wave is invalid" for one that is not RIFF WAVE.
+    // Loads every wave into the device, the music streamed; "Wave is invalid" for one that is not Ogg
+    // Vorbis. With no waves at all (a program that carries no sounds), an item for every wave of the
+    // catalogue that plays nothing.
     TDXWaveList(platform::Audio& audio, std::span<const std::span<const std::uint8_t>> waves);
     std::vector<TWaveCollectionItem> Items;
 };
 
-// The game's stored waves, in this order.
-std::span<const std::span<const std::uint8_t>> GameWaves();
-// The phrase the session plays over the music when the ship is gone for good: not a wave of the
-// catalogue, so no tick starts or stops it.
-std::span<const std::uint8_t> EndSting();
+// The catalogue's waves, in this order (media/sounds.hpp has the game's own).
 enum GameWave : int {
     kWaveShot,  // VistrelPl1: the player's volley and every enemy shot
     kWaveMusic,

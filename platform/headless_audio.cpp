@@ -16,7 +16,7 @@ std::size_t Slot(int wave) {
 
 }  // namespace
 
-void RecordingAudio::Load(int wave, std::span<const std::uint8_t> /*riffWave*/) {
+void RecordingAudio::Load(int wave, std::span<const std::uint8_t> /*file*/) {
     Slot(wave);
     Calls.push_back({AudioCallKind::Load, wave});
 }

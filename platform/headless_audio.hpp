@@ -19,7 +19,7 @@ struct AudioCall {
 
 class RecordingAudio final : public Audio {
 public:
-    void Load(int wave, std::span<const std::uint8_t> riffWave) override;
+    void Load(int wave, std::span<const std::uint8_t> file) override;
     void Play(int wave) override;
     void Stop(int wave) override;
     void SetFocus(bool focused) override;

@@ -3,7 +3,10 @@
 // restart never cuts a waveform (a click); different waves mix. Every change of level - a start,
 // a stop, the pause and the focus - is a short ramp applied sample by sample: SDL_mixer's own fades
 // step once per mixing buffer, which is itself a click. The phrase (the end sting) is one more slot
-// with voices of its own, played once instead of looped.
+// with voices of its own, played once instead of looped. The music is SDL_mixer's one music stream,
+// decoded as it plays: it has no voice of its own to ramp, so the mix starts silent and fades in with
+// its first sound (the game starts the music once, before any cue), and a stop or a restart of the
+// music fades the whole mix out and back in around it.
 #include "platform/sdl_audio.hpp"
 
 #include <SDL.h>
@@ -14,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,6 +47,29 @@ constexpr auto kPauseFadeWait = std::chrono::milliseconds(250);
 struct ChunkFreer {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
+struct MusicFreer {
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+};
+
+// The bytes of an Ogg stream up to the end of the first page that completes `frames` frames: a
+// stream of its own that the decoder reads to its end (the whole of it when it is shorter).
+std::span<const std::uint8_t> OggOpening(std::span<const std::uint8_t> ogg, std::int64_t frames) {
+    constexpr std::size_t kHeader = 27;
+    std::size_t at = 0;
+    while (at + kHeader <= ogg.size() && std::memcmp(ogg.data() + at, "OggS", 4) == 0) {
+        const std::size_t segments = ogg[at + 26];
+        if (at + kHeader + segments > ogg.size()) break;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += ogg[at + kHeader + i];
+        const std::size_t end = at + kHeader + segments + body;
+        if (end > ogg.size()) break;
+        std::int64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = granule << 8 | ogg[at + 6 + static_cast<std::size_t>(i)];
+        at = end;
+        if (granule >= frames) return ogg.first(at);
+    }
+    return ogg;
+}
 
 // A level moving linearly toward its target, one step per frame. The target is set by the game's
 // thread; the level is moved by the mixer's.
@@ -104,8 +132,6 @@ public:
             m_master.Channels = channels;
             for (Ramp& voice : m_voices) voice.Channels = channels;
         }
-        m_master.Level = 1.0F;
-        m_master.Target = 1.0F;
         Mix_RegisterEffect(MIX_CHANNEL_POST, &ApplyRamp, nullptr, &m_master);
     }
     ~SdlAudio() override {
@@ -114,26 +140,59 @@ public:
         WaitForSilence();
         Mix_UnregisterEffect(MIX_CHANNEL_POST, &ApplyRamp);
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        m_music.reset();
+        m_musicOpening.reset();
         for (auto& chunk : m_chunks) chunk.reset();
         Mix_CloseAudio();
     }
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    void Load(int wave, std::span<const std::uint8_t> riffWave) override {
-        LoadSlot(static_cast<int>(Slot(wave)), riffWave);
+    void Load(int wave, std::span<const std::uint8_t> file) override {
+        LoadSlot(static_cast<int>(Slot(wave)), file);
+        if (wave == m_musicSlot) {
+            Mix_HaltMusic();
+            m_music.reset();
+            m_musicOpening.reset();
+            m_musicSlot = -1;
+        }
     }
 
-    void Play(int wave) override { Start(static_cast<int>(Slot(wave)), -1); }
+    // The music is read from the bytes as it plays; they are the program's own, embedded.
+    void LoadStreamed(int wave, std::span<const std::uint8_t> file) override {
+        Slot(wave);
+        SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+        Mix_Music* music = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
+        if (!music) throw std::runtime_error("Wave is invalid");
+        for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(wave, v));
+        m_chunks[static_cast<std::size_t>(wave)].reset();
+        if (wave == m_musicSlot) Mix_HaltMusic();
+        m_music.reset(music);
+        m_musicSlot = wave;
+        m_musicFile = file;
+        m_musicOpening.reset();
+        Mix_VolumeMusic(m_volumes[static_cast<std::size_t>(wave)]);
+    }
+
+    void Play(int wave) override {
+        if (static_cast<int>(Slot(wave)) == m_musicSlot)
+            StartMusic();
+        else
+            Start(wave, -1);
+    }
 
     void Stop(int wave) override {
         Slot(wave);
-        FadeOut(wave);
+        if (wave == m_musicSlot)
+            StopMusic();
+        else
+            FadeOut(wave);
     }
 
-    void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) override {
+    void LoadPhrase(std::span<const std::uint8_t> file, int volumeOf) override {
         m_phraseVolumeOf = static_cast<int>(Slot(volumeOf));
-        LoadSlot(kPhraseSlot, riffWave);
+        LoadSlot(kPhraseSlot, file);
         for (int v = 0; v < kVoicesPerWave; ++v)
             Mix_Volume(Channel(kPhraseSlot, v), m_volumes[static_cast<std::size_t>(m_phraseVolumeOf)]);
     }
@@ -157,6 +216,7 @@ public:
             FollowMaster();
             WaitForSilence();
             Mix_Pause(-1);
+            Mix_PauseMusic();
         } else {
             if (!m_master.Silent()) {  // a wave was heard in the pause: gone before the held ones go on
                 m_master.MoveTo(0.0F, kMasterFadeFrames);
@@ -164,14 +224,16 @@ public:
             }
             Mix_HaltChannel(kAuditionChannel);
             Mix_Resume(-1);
+            Mix_ResumeMusic();
             FollowMaster();
         }
     }
 
     // The wave's own chunk on a voice of its own, looped so a short cue still lasts, faded out by
     // its ramp; the master fades in, while every held voice stays paused and silent.
+    // The music's is its opening, decoded the first time it is asked for: the stream itself is held.
     void Audition(int wave) override {
-        Mix_Chunk* chunk = m_chunks[Slot(wave)].get();
+        Mix_Chunk* chunk = static_cast<int>(Slot(wave)) == m_musicSlot ? MusicOpening() : m_chunks[Slot(wave)].get();
         if (!m_paused || !chunk) return;
         Mix_HaltChannel(kAuditionChannel);  // its ramp goes with it
         m_voices[kAuditionChannel].Level.store(0.0F, std::memory_order_relaxed);
@@ -189,17 +251,59 @@ public:
         const int volume = std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100;
         m_volumes[static_cast<std::size_t>(wave)] = volume;
         for (int v = 0; v < kVoicesPerWave; ++v) Mix_Volume(Channel(wave, v), volume);
+        if (wave == m_musicSlot) Mix_VolumeMusic(volume);
         if (wave == m_phraseVolumeOf)
             for (int v = 0; v < kVoicesPerWave; ++v) Mix_Volume(Channel(kPhraseSlot, v), volume);
     }
 
 private:
-    void LoadSlot(int slot, std::span<const std::uint8_t> riffWave) {
-        SDL_RWops* stream = SDL_RWFromConstMem(riffWave.data(), static_cast<int>(riffWave.size()));
+    void LoadSlot(int slot, std::span<const std::uint8_t> file) {
+        SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
         Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
         if (!chunk) throw std::runtime_error("Wave is invalid");
         for (int v = 0; v < kVoicesPerWave; ++v) Mix_HaltChannel(Channel(slot, v));
         m_chunks[static_cast<std::size_t>(slot)].reset(chunk);
+    }
+
+    // From its first sample, looped. The first start comes under a fade-in of the mix, a restart
+    // after a fade-out of it: the stream has no ramp of its own.
+    void StartMusic() {
+        if (!m_music) return;
+        if (Mix_PlayingMusic()) {
+            FadeMixOut();
+            Mix_HaltMusic();
+        }
+        FadeMixOut();  // at once when nothing sounded yet
+        Mix_PlayMusic(m_music.get(), -1);
+        if (m_paused) Mix_PauseMusic();
+        FadeMixIn();
+    }
+
+    void StopMusic() {
+        if (!Mix_PlayingMusic()) return;
+        FadeMixOut();
+        Mix_HaltMusic();
+        FadeMixIn();
+    }
+
+    void FadeMixIn() {
+        if (!m_away && !m_paused) m_master.MoveTo(1.0F, kFadeInFrames);
+    }
+
+    // Blocks for the fade (a few milliseconds and a mixing buffer), as the pause does.
+    void FadeMixOut() {
+        if (m_master.Silent()) return;
+        m_master.MoveTo(0.0F, kFadeOutFrames);
+        WaitForSilence();
+    }
+
+    Mix_Chunk* MusicOpening() {
+        if (!m_musicOpening && m_music) {
+            const auto opening = OggOpening(m_musicFile, kAuditionFrames + kOutputRateHz * kExpireAfterFadeMs / 1000);
+            SDL_RWops* stream = SDL_RWFromConstMem(opening.data(), static_cast<int>(opening.size()));
+            m_musicOpening.reset(stream ? Mix_LoadWAV_RW(stream, 1) : nullptr);
+        }
+        return m_musicOpening.get();
     }
 
     // loops: -1 without end, 0 once
@@ -217,6 +321,7 @@ private:
         Mix_RegisterEffect(channel, &ApplyRamp, nullptr, &ramp);
         Mix_PlayChannel(channel, chunk, loops);  // from the first sample
         if (m_paused) Mix_Pause(channel);        // held with the rest until the player goes on
+        if (m_master.Silent()) FadeMixIn();      // the first sound
     }
 
     static int Channel(int wave, int voice) { return wave * kVoicesPerWave + voice; }
@@ -268,6 +373,10 @@ private:
     }
 
     std::array<std::unique_ptr<Mix_Chunk, ChunkFreer>, kSlots> m_chunks;
+    std::unique_ptr<Mix_Music, MusicFreer> m_music;
+    int m_musicSlot = -1;
+    std::span<const std::uint8_t> m_musicFile;
+    std::unique_ptr<Mix_Chunk, ChunkFreer> m_musicOpening;  // the music's audition
     std::array<Ramp, kMixerChannels> m_voices;
     Ramp m_master;
     bool m_away = false;    // another application has the focus

@@ -19,6 +19,7 @@
 
 #include "game/form.hpp"
 #include "game/hall_panel.hpp"
+#include "media/sounds.hpp"
 #include "platform/sdl_app.hpp"
 #include "platform/sdl_input.hpp"
 #include "program/command_line.hpp"
@@ -220,6 +221,8 @@ Devices OpenDevices(Plan& plan, platform::SdlApplication& app, const Replay* pla
     devices.Form.Terminate = [&app] { app.Terminate(); };
     devices.Form.StartTimer = [&app] { app.StartTimer(); };
     devices.Form.HideCursor = [&app] { app.HideCursor(); };
+    devices.Form.Waves = GameWaves();
+    devices.Form.EndSting = EndSting();
     return devices;
 }
 

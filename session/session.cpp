@@ -58,7 +58,8 @@ PlaySession::PlaySession(TForm1& form, Recording recording, Playback playback)
     if ((m_playback.Game || m_playback.Script) && !m_playback.Input)
         throw std::invalid_argument("PlaySession: replaying needs its input devices");
     if (m_recording.Sounds) m_recording.Sounds->Calls.clear();  // the music's start belongs to no tick
-    m_form.DXSound1.LoadPhrase(EndSting(), kWaveMusic);         // the player's music volume is the sting's
+    // the player's music volume is the sting's
+    if (!m_form.EndSting().empty()) m_form.DXSound1.LoadPhrase(m_form.EndSting(), kWaveMusic);
 }
 
 bool PlaySession::PlaybackDone() const {

@@ -29,7 +29,8 @@
 class SoundCallLog final : public platform::Audio {
 public:
     explicit SoundCallLog(std::unique_ptr<platform::Audio> device) : m_device(std::move(device)) {}
-    void Load(int wave, std::span<const std::uint8_t> riffWave) override { m_device->Load(wave, riffWave); }
+    void Load(int wave, std::span<const std::uint8_t> file) override { m_device->Load(wave, file); }
+    void LoadStreamed(int wave, std::span<const std::uint8_t> file) override { m_device->LoadStreamed(wave, file); }
     void Play(int wave) override;
     void Stop(int wave) override;
     void SetFocus(bool focused) override { m_device->SetFocus(focused); }
@@ -37,8 +38,8 @@ public:
     void SetVolume(int wave, int percent) override { m_device->SetVolume(wave, percent); }
     void Audition(int wave) override { m_device->Audition(wave); }  // the menu's, no tick's
     // the end sting is the session's, not the game's: no trace lists it
-    void LoadPhrase(std::span<const std::uint8_t> riffWave, int volumeOf) override {
-        m_device->LoadPhrase(riffWave, volumeOf);
+    void LoadPhrase(std::span<const std::uint8_t> file, int volumeOf) override {
+        m_device->LoadPhrase(file, volumeOf);
     }
     void PlayPhrase() override { m_device->PlayPhrase(); }
     void StopPhrase() override { m_device->StopPhrase(); }

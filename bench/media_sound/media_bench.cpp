@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "media/input.hpp"
+#include "media/sounds.hpp"
 #include "media/wave_list.hpp"
 #include "platform/headless_input.hpp"
 #include "platform/sdl_audio.hpp"
@@ -39,7 +40,7 @@ BENCHMARK(BM_LoadGameWavesIntoAnOpenDevice)->Unit(benchmark::kMillisecond);
 
 void BM_CheckGameWaves(benchmark::State& state) {
     for (auto _ : state)
-        for (auto wave : GameWaves()) benchmark::DoNotOptimize(ParseRiffWave(wave));
+        for (auto wave : GameWaves()) benchmark::DoNotOptimize(ParseOggVorbis(wave));
 }
 BENCHMARK(BM_CheckGameWaves);
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "assets/assets.hpp"
+#include "assets/sound_masters.hpp"
 #include "game/sound_cues.hpp"
 #include "media/wave_list.hpp"
 #include "rules/state.hpp"
@@ -99,7 +99,7 @@ struct StoredWave {
     std::vector<std::int16_t> Samples;  // mono
 };
 StoredWave Stored(int wave) {
-    const auto file = assets::Sound(wave);
+    const auto file = assets::SoundMaster(wave);  // the same frames as the embedded one
     EXPECT_EQ(Get16(&file[22]), 1u) << "a cue's wave is mono";
     StoredWave out{static_cast<int>(Get32(&file[24])), std::vector<std::int16_t>((file.size() - 44) / 2)};
     for (std::size_t i = 0; i < out.Samples.size(); ++i)

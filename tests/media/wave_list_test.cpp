@@ -8,66 +8,61 @@
 
 #include "media/wave_list.hpp"
 #include "platform/headless_audio.hpp"
-#include "tests/common/wave_builder.hpp"
+#include "assets/sounds.hpp"
+#include "media/sounds.hpp"
 
 namespace {
 
 using platform::AudioCall;
 using platform::AudioCallKind;
 
+// A real stream: the embedded shot, as tools/encode-sounds made it.
 const std::vector<std::uint8_t>& GoodWave() {
-    static const std::vector<std::uint8_t> wave = MakeWave(1, 22050, {0, 100, -100, 0});
+    static const std::vector<std::uint8_t> wave(assets::Sound(0).begin(), assets::Sound(0).end());
     return wave;
 }
 
-std::vector<std::uint8_t> WithChunkBeforeData(const char* tag, std::uint32_t size) {
-    std::vector<std::uint8_t> w = GoodWave();
-    std::vector<std::uint8_t> chunk(8 + size + (size & 1), 0);
-    std::memcpy(chunk.data(), tag, 4);
-    Put32(chunk, 4, size);
-    w.insert(w.begin() + 36, chunk.begin(), chunk.end());
-    Put32(w, 4, static_cast<std::uint32_t>(w.size() - 8));
-    return w;
+TEST(ParseOggVorbis, ReadsTheIdentificationHeader) {
+    const WaveInfo shot = ParseOggVorbis(GoodWave());
+    EXPECT_EQ(shot.Channels, 1);
+    EXPECT_EQ(shot.RateHz, 22050);
+    const WaveInfo music = ParseOggVorbis(assets::Sound(kWaveMusic));
+    EXPECT_EQ(music.Channels, 2);
+    EXPECT_EQ(music.RateHz, 44100);
 }
 
-TEST(ParseRiffWave, AcceptsAWaveWithAnOddSizedExtraChunk) {
-    const WaveInfo info = ParseRiffWave(WithChunkBeforeData("LIST", 3));
-    EXPECT_EQ(info.Channels, 1);
-    EXPECT_EQ(info.RateHz, 22050);
-    EXPECT_EQ(info.DataOffset, 44u + 12u);  // 8 + 3 + 1 byte of padding
-    EXPECT_EQ(info.DataBytes, 8u);
-}
-
-TEST(ParseRiffWave, RejectsWhatIsNotARiffWave) {
+// The first page: 27 bytes of header, one segment of 30 bytes, the identification header at 28.
+TEST(ParseOggVorbis, RejectsWhatDoesNotStartAnOggVorbisStream) {
     struct Case {
         const char* what;
         std::function<void(std::vector<std::uint8_t>&)> spoil;
         const char* reason;
     };
     const Case cases[] = {
-        {"empty", [](auto& w) { w.clear(); }, "no RIFF WAVE header"},
-        {"cut inside the header", [](auto& w) { w.resize(10); }, "no RIFF WAVE header"},
-        {"RIFX", [](auto& w) { w[3] = 'X'; }, "no RIFF WAVE header"},
-        {"AVI instead of WAVE", [](auto& w) { std::memcpy(&w[8], "AVI ", 4); }, "no RIFF WAVE header"},
-        {"RIFF size past the end", [](auto& w) { Put32(w, 4, 1000); }, "runs past the file"},
-        {"data chunk past the end", [](auto& w) { Put32(w, 40, 9); }, "runs past the end"},
-        {"data cut short", [](auto& w) { w.resize(w.size() - 2); }, "runs past the file"},
-        {"compressed format", [](auto& w) { Put16(w, 20, 2); }, "is not PCM"},
-        {"three channels", [](auto& w) { Put16(w, 22, 3); }, "3 channels"},
-        {"no channels", [](auto& w) { Put16(w, 22, 0); }, "0 channels"},
-        {"rate 0", [](auto& w) { Put32(w, 24, 0); }, "sample rate 0"},
-        {"24 bits", [](auto& w) { Put16(w, 34, 24); }, "24 bits"},
-        {"short format chunk", [](auto& w) { Put32(w, 16, 12); }, "format chunk of 12 bytes"},
-        {"no format chunk", [](auto& w) { std::memcpy(&w[12], "junk", 4); }, "data chunk before the format chunk"},
-        {"no data chunk", [](auto& w) { std::memcpy(&w[36], "junk", 4); }, "no data chunk"},
-        {"chunk size at the top of the range", [](auto& w) { Put32(w, 16, 0xFFFFFFFFu); }, "runs past the end"},
+        {"empty", [](auto& w) { w.clear(); }, "no Ogg page"},
+        {"cut inside the page header", [](auto& w) { w.resize(20); }, "no Ogg page"},
+        {"a RIFF WAVE", [](auto& w) { std::memcpy(w.data(), "RIFF", 4); }, "no Ogg page"},
+        {"Ogg version 1", [](auto& w) { w[4] = 1; }, "Ogg version 1"},
+        {"a page inside a stream", [](auto& w) { w[5] = 0; }, "does not start a stream"},
+        {"no segments", [](auto& w) { w[26] = 0; }, "the first page is empty"},
+        {"the segment table cut", [](auto& w) { w[26] = 255, w.resize(100); }, "run past the end"},
+        {"a longer first packet", [](auto& w) { w[27] = 31; }, "no Vorbis identification header"},
+        {"cut inside the header", [](auto& w) { w.resize(40); }, "no Vorbis identification header"},
+        {"a comment header first", [](auto& w) { w[28] = 3; }, "not Vorbis"},
+        {"an Opus stream", [](auto& w) { std::memcpy(&w[29], "opus  ", 6); }, "not Vorbis"},
+        {"Vorbis version 1", [](auto& w) { w[35] = 1; }, "Vorbis version 1"},
+        {"no channels", [](auto& w) { w[39] = 0; }, "0 channels"},
+        {"six channels", [](auto& w) { w[39] = 6; }, "6 channels"},
+        {"rate 0", [](auto& w) { std::memset(&w[40], 0, 4); }, "sample rate 0"},
+        {"rate at the top of the range", [](auto& w) { std::memset(&w[40], 0xFF, 4); }, "sample rate 4294967295"},
+        {"no framing bit", [](auto& w) { w[57] = 0; }, "no framing bit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> w = GoodWave();
         c.spoil(w);
         try {
-            ParseRiffWave(w);
+            ParseOggVorbis(w);
             ADD_FAILURE() << "accepted";
         } catch (const EWaveError& e) {
             EXPECT_STREQ(e.what(), "Wave is invalid");
@@ -123,6 +118,33 @@ TEST_F(WaveListTest, AnInvalidWaveEndsStartUpWithAndWithoutADevice) {
         }
     }
     EXPECT_EQ(audio.Calls.size(), 4u) << "waves 0 to 3 were loaded before the bad one";
+}
+
+// The music is the one wave the device decodes as it plays.
+TEST_F(WaveListTest, TheMusicAloneIsStreamed) {
+    struct Streams final : platform::Audio {
+        void Load(int wave, std::span<const std::uint8_t>) override { loads.push_back({wave, false}); }
+        void LoadStreamed(int wave, std::span<const std::uint8_t>) override { loads.push_back({wave, true}); }
+        void Play(int) override {}
+        void Stop(int) override {}
+        std::vector<std::pair<int, bool>> loads;
+    } device;
+    const auto spans = Spans();
+    TDXWaveList list(device, spans);
+    const std::vector<std::pair<int, bool>> expected = {{0, false}, {1, true}, {2, false},
+                                                        {3, false}, {4, false}, {5, false}};
+    EXPECT_EQ(device.loads, expected);
+}
+
+// The simulator and the verifier carry no sounds: the game still plays and stops every wave of the
+// catalogue on its device (the trace lists those calls), with nothing loaded.
+TEST_F(WaveListTest, WithNoWavesEveryWaveOfTheCataloguePlaysNothingLoaded) {
+    TDXWaveList list(audio, {});
+    ASSERT_EQ(list.Items.size(), static_cast<std::size_t>(kWaveCount));
+    list.Items[kWaveMusic].Play(true);
+    list.Items[kWaveRocket].Stop();
+    const std::vector<AudioCall> expected = {{AudioCallKind::Play, kWaveMusic}, {AudioCallKind::Stop, kWaveRocket}};
+    EXPECT_EQ(audio.Calls, expected);
 }
 
 TEST_F(WaveListTest, WithoutADevicePlayAndStopDoNothing) {

@@ -12,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "media/sounds.hpp"
 #include "media/wave_list.hpp"
 #include "platform/sdl_audio.hpp"
 #include "tests/common/allocation_counter.hpp"
@@ -47,6 +48,19 @@ struct Capture {
         }
         return true;
     }
+};
+
+// The test waves loaded straight into the device, each decoded once and played on its voices: the
+// wave list takes the game's Ogg Vorbis only, and these are plain WAVE ramps whose every sample the
+// tests know.
+struct LoadedWaves {
+    LoadedWaves(platform::Audio& audio, std::span<const std::span<const std::uint8_t>> waves) {
+        for (std::size_t i = 0; i < waves.size(); ++i) {
+            audio.Load(static_cast<int>(i), waves[i]);
+            Items.emplace_back(audio, static_cast<int>(i));
+        }
+    }
+    std::vector<TWaveCollectionItem> Items;
 };
 
 class SdlAudioTest : public ::testing::Test {
@@ -95,7 +109,7 @@ TEST_F(SdlAudioTest, PlayLoopsFromTheFirstSampleRestartsAndStopFadeWithoutACut) 
     ASSERT_NE(audio, nullptr) << "the disk driver should open";
     if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
     const auto spans = Spans();
-    TDXWaveList list(*audio, spans);
+    LoadedWaves list(*audio, spans);
     Mix_SetPostMix(&Capture::PostMix, &capture);
 
     const std::size_t start = capture.Size();
@@ -138,22 +152,22 @@ TEST_F(SdlAudioTest, EveryInterruptionIsAFadeNotACut) {
     constexpr std::int16_t kLevel = 12000;
     struct Case {
         const char* what;
-        void (*act)(platform::Audio&, TDXWaveList&);
+        void (*act)(platform::Audio&, LoadedWaves&);
         bool silentAfter;
     };
     const Case cases[] = {
-        {"a restart", [](platform::Audio&, TDXWaveList& l) { l.Items[4].Play(true); }, false},
-        {"a stop", [](platform::Audio&, TDXWaveList& l) { l.Items[4].Stop(); }, true},
-        {"the pause", [](platform::Audio& a, TDXWaveList&) { a.SetPaused(true); }, true},
+        {"a restart", [](platform::Audio&, LoadedWaves& l) { l.Items[4].Play(true); }, false},
+        {"a stop", [](platform::Audio&, LoadedWaves& l) { l.Items[4].Stop(); }, true},
+        {"the pause", [](platform::Audio& a, LoadedWaves&) { a.SetPaused(true); }, true},
         {"going on after the pause",
-         [](platform::Audio& a, TDXWaveList&) {
+         [](platform::Audio& a, LoadedWaves&) {
              a.SetPaused(true);
              a.SetPaused(false);
          },
          false},
-        {"the focus lost", [](platform::Audio& a, TDXWaveList&) { a.SetFocus(false); }, true},
+        {"the focus lost", [](platform::Audio& a, LoadedWaves&) { a.SetFocus(false); }, true},
         {"the focus back",
-         [](platform::Audio& a, TDXWaveList&) {
+         [](platform::Audio& a, LoadedWaves&) {
              a.SetFocus(false);
              a.SetFocus(true);
          },
@@ -166,7 +180,7 @@ TEST_F(SdlAudioTest, EveryInterruptionIsAFadeNotACut) {
         ASSERT_NE(audio, nullptr);
         if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
         const auto spans = Spans();
-        TDXWaveList list(*audio, spans);
+        LoadedWaves list(*audio, spans);
         {
             std::lock_guard<std::mutex> guard(capture.lock);
             capture.left.clear();
@@ -195,7 +209,7 @@ TEST_F(SdlAudioTest, AWaveLoopsPastItsEndAndDifferentWavesMix) {
     files[0] = MakeWave(2, 44100, {100, 0, 200, 0, 300, 0});  // three frames, looped
     files[5] = MakeWave(2, 44100, {1000, 0});                 // one frame, looped
     const auto spans = Spans();
-    TDXWaveList list(*audio, spans);
+    LoadedWaves list(*audio, spans);
     Mix_SetPostMix(&Capture::PostMix, &capture);
     list.Items[0].Play(true);
     list.Items[5].Play(true);
@@ -235,7 +249,7 @@ TEST_F(SdlAudioTest, AWavesVolumeHoldsOnEveryRestartAndForThatWaveAlone) {
         ASSERT_NE(audio, nullptr);
         if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
         const auto spans = Spans();
-        TDXWaveList list(*audio, spans);
+        LoadedWaves list(*audio, spans);
         audio->SetVolume(c.mutedWave, 0);
         {
             std::lock_guard<std::mutex> guard(capture.lock);
@@ -272,7 +286,7 @@ TEST_F(SdlAudioTest, AWavesVolumeHoldsOnEveryOneOfItsVoices) {
     files[kWaveMusic] = MakeWave(2, 44100, {1000, 0});  // steady levels: left the music, right a cue
     files[0] = MakeWave(2, 44100, {0, 1000});
     const auto spans = Spans();
-    TDXWaveList list(*audio, spans);
+    LoadedWaves list(*audio, spans);
     audio->SetVolume(kWaveMusic, 50);
     audio->SetVolume(0, 25);
     Mix_SetPostMix(&Capture::PostMix, &capture);
@@ -291,19 +305,68 @@ TEST_F(SdlAudioTest, AWavesVolumeHoldsOnEveryOneOfItsVoices) {
     }
 }
 
-TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicPlays) {
+// The embedded music is SDL_mixer's stream, on no mixer channel: it starts from silence under the
+// mix's fade-in (its first sample is at -29 dBFS: started at once, a click), the pause holds it while
+// its opening is auditioned, and a stop fades it out before it halts.
+TEST_F(SdlAudioTest, TheGameWavesLoadAndTheMusicStreamsFadedInHeldAndFadedOut) {
     auto audio = platform::OpenSdlAudio();
     ASSERT_NE(audio, nullptr);
     TDXWaveList list(*audio, GameWaves());
     Mix_SetPostMix(&Capture::PostMix, &capture);
-    list.Items[1].Play(true);
     const std::size_t from = capture.Size();
+    list.Items[kWaveMusic].Play(true);
     ASSERT_TRUE(capture.WaitFor(from, 8192));
-    EXPECT_EQ(Mix_Playing(-1), 1) << "one mixer channel plays it";
+    EXPECT_EQ(Mix_Playing(-1), 0) << "no mixer channel plays it";
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    {
+        std::lock_guard<std::mutex> guard(capture.lock);
+        std::size_t first = from;
+        while (first < capture.left.size() && capture.left[first] == 0 && capture.right[first] == 0) ++first;
+        ASSERT_LT(first, capture.left.size());
+        EXPECT_LE(std::abs(capture.left[first]), 100) << "the first frame heard is faded in";
+        int early = 0;  // over the 2-ms fade the music rises from there (unfaded: 1148 to 1767)
+        for (std::size_t k = first; k < first + 10; ++k) early = std::max(early, std::abs(int{capture.left[k]}));
+        EXPECT_LE(early, 400) << "the first frames heard rise";
+        int loud = 0;
+        for (std::size_t k = first; k < capture.left.size(); ++k) loud += std::abs(capture.left[k]) > 1000;
+        EXPECT_GT(loud, 100) << "the music is audible";
+    }
+
+    audio->SetPaused(true);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    std::size_t held = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(held, 4096));
+    {
+        std::lock_guard<std::mutex> guard(capture.lock);
+        EXPECT_EQ(LargestStep(capture.left, held + 1024, held + 4096), 0) << "silent while held";
+    }
+    audio->Audition(kWaveMusic);
+    held = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(held, 8192));
+    EXPECT_EQ(Mix_PausedMusic(), 1) << "the stream stays held while its opening is heard";
+    {
+        std::lock_guard<std::mutex> guard(capture.lock);
+        int loud = 0;
+        for (std::size_t k = held; k < capture.left.size(); ++k) loud += std::abs(capture.left[k]) > 1000;
+        EXPECT_GT(loud, 100) << "the opening is heard";
+    }
+    audio->SetPaused(false);
+    const std::size_t resumed = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(resumed, 8192));
+
+    audio->Stop(kWaveMusic);  // returns once the mix has faded out
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    const std::size_t stopped = capture.Size();
+    ASSERT_TRUE(capture.WaitFor(stopped, 4096));
     std::lock_guard<std::mutex> guard(capture.lock);
-    int loud = 0;
-    for (std::size_t k = from; k < capture.left.size(); ++k) loud += std::abs(capture.left[k]) > 1000;
-    EXPECT_GT(loud, 100) << "the music is audible";
+    std::size_t silence = stopped;  // the first frame of the silence after the fade
+    while (silence > resumed && capture.left[silence - 1] == 0 && capture.right[silence - 1] == 0) --silence;
+    ASSERT_GT(silence, resumed + 4096);
+    int before = 0, last = 0;
+    for (std::size_t k = silence - 3000; k < silence - 1000; ++k) before = std::max(before, std::abs(capture.left[k]));
+    for (std::size_t k = silence - 20; k < silence; ++k) last = std::max(last, std::abs(capture.left[k]));
+    EXPECT_LT(last * 10, before) << "the last frames heard are faded out, not cut";
+    for (std::size_t k = stopped; k < capture.left.size(); ++k) ASSERT_EQ(capture.left[k], 0) << "frame " << k;
 }
 
 // The phrase (the end sting) beside the waves: at the music's volume even when the player set it
@@ -313,7 +376,7 @@ TEST_F(SdlAudioTest, ThePhrasePlaysOnceAtTheMusicsVolumeAndAStopFadesIt) {
     ASSERT_NE(audio, nullptr);
     if (!DeviceIsCdStereo()) GTEST_SKIP() << "the device does not mix at 44100 Hz 16-bit stereo";
     const auto spans = Spans();
-    TDXWaveList list(*audio, spans);
+    LoadedWaves list(*audio, spans);
     audio->SetVolume(kWaveMusic, 50);
     const auto shortPhrase = MakeWave(2, 44100, std::vector<std::int16_t>(2 * 2048, 2000));
     audio->LoadPhrase(shortPhrase, kWaveMusic);
@@ -388,7 +451,7 @@ TEST_F(SdlAudioTest, FocusLossMutesTheSoundsWhichPlayOnUnheard) {
     for (std::size_t i = 0; i < 20000; ++i) rightRamp[2 * i + 1] = static_cast<std::int16_t>(i + 1);
     files[3] = MakeWave(2, 44100, rightRamp);
     const auto spans = Spans();
-    TDXWaveList list(*audio, spans);
+    LoadedWaves list(*audio, spans);
     Mix_SetPostMix(&Capture::PostMix, &capture);
 
     const std::size_t start = capture.Size();
@@ -424,7 +487,7 @@ TEST_F(SdlAudioTest, PlayAndStopAllocateNothing) {
     auto audio = platform::OpenSdlAudio();
     ASSERT_NE(audio, nullptr);
     const auto spans = Spans();
-    TDXWaveList list(*audio, spans);
+    LoadedWaves list(*audio, spans);
     const long before = AllocationCount();
     for (int round = 0; round < 50; ++round)
         for (auto& item : list.Items) {

@@ -1,4 +1,4 @@
-#include "assets/assets.hpp"
+#include "assets/pictures.hpp"
 
 #include <array>
 #include <stdexcept>
@@ -25,13 +25,6 @@ std::span<const std::uint8_t> EmbeddedImage17();
 std::span<const std::uint8_t> EmbeddedImage18();
 std::span<const std::uint8_t> EmbeddedImage19();
 std::span<const std::uint8_t> EmbeddedImage20();
-std::span<const std::uint8_t> EmbeddedSound0();
-std::span<const std::uint8_t> EmbeddedSound1();
-std::span<const std::uint8_t> EmbeddedSound2();
-std::span<const std::uint8_t> EmbeddedSound3();
-std::span<const std::uint8_t> EmbeddedSound4();
-std::span<const std::uint8_t> EmbeddedSound5();
-std::span<const std::uint8_t> EmbeddedEndSting();
 
 namespace assets {
 
@@ -45,15 +38,5 @@ std::span<const std::uint8_t> Image(int index) {
         throw std::out_of_range("no embedded image " + std::to_string(index));
     return kImages[static_cast<std::size_t>(index)]();
 }
-
-std::span<const std::uint8_t> Sound(int index) {
-    static const std::array<std::span<const std::uint8_t> (*)(), 6> kSounds = {
-        EmbeddedSound0, EmbeddedSound1, EmbeddedSound2, EmbeddedSound3, EmbeddedSound4, EmbeddedSound5};
-    if (index < 0 || index >= static_cast<int>(kSounds.size()))
-        throw std::out_of_range("no embedded sound " + std::to_string(index));
-    return kSounds[static_cast<std::size_t>(index)]();
-}
-
-std::span<const std::uint8_t> EndSting() { return EmbeddedEndSting(); }
 
 }  // namespace assets
