@@ -76,12 +76,34 @@ async function quit(page) {
   return page.evaluate(() => window.talvExit);
 }
 
-test('the game plays with keys: the picture moves, P holds it, Escape ends the run with 0', async () => {
+// The loudest sample the game's mixer hands the page's audio graph over a second, read by an
+// analyser tapped onto SDL's audio node.
+const soundPeak = (page) => page.evaluate(async () => {
+  const ctx = Module.SDL2 && Module.SDL2.audioContext;
+  const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+  if (!ctx || !node) return -1;
+  const analyser = ctx.createAnalyser();
+  const samples = new Float32Array(analyser.fftSize);
+  node.connect(analyser);
+  let peak = 0;
+  for (let i = 0; i < 20; i++) {
+    await new Promise((r) => setTimeout(r, 50));
+    analyser.getFloatTimeDomainData(samples);
+    for (const v of samples) peak = Math.max(peak, Math.abs(v));
+  }
+  node.disconnect(analyser);
+  return peak;
+});
+
+test('the game plays with keys and sounds: the picture moves, the Ogg music and cues are heard, P holds it, Escape ends the run with 0', async () => {
   const { context, page, said } = await openPage();
   await page.locator('#canvas').click();
   await page.keyboard.down('ArrowLeft');
   await page.keyboard.down('Space');
   await page.waitForTimeout(4000);
+  // the sounds are embedded as Ogg Vorbis: silence here means the browser's mixer did not decode them
+  const peak = await soundPeak(page);
+  assert.ok(peak > 0.01, `the game's sound peaks at ${peak} on the page's audio graph (-1: no audio device)`);
   const a = await shot(page, 'game-flying');
   await page.keyboard.up('ArrowLeft');
   await page.keyboard.up('Space');
