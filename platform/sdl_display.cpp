@@ -181,7 +181,7 @@ void SdlDisplay::Present() {
     times.Ready = SDL_GetPerformanceCounter();
     times.Deadline = m_device->Schedule.Pacer.UpcomingDeadline().value_or(times.Ready);
     times.PresentStart = times.Ready;
-    if (visible) SDL_RenderPresent(renderer);
+    if (visible) PresentRendered(renderer);
     times.PresentEnd = visible ? SDL_GetPerformanceCounter() : times.Ready;
     m_device->Schedule.Presented(m_workDue, m_workStart, times.PresentEnd);
     m_workStart = 0;

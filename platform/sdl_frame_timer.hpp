@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+struct SDL_Renderer;
+
 namespace platform {
 
 // Milliseconds since the previous reading of the 32-bit clock: an unsigned difference, so a wrap
@@ -102,7 +104,12 @@ struct FrameTimes {
 
 // Sleeps until the performance counter reaches deadline, in one absolute sleep on the monotonic
 // clock (no early return, whatever wakes the thread), without a final spin: the sleep overshoots by
-// well under the lead's slack, and the lead measures the overshoot with the rest of the frame.
+// well under the lead's slack, and the lead measures the overshoot with the rest of the frame. In
+// the browser it waits for the animation frame the deadline falls in instead.
 void WaitUntil(std::uint64_t deadline);
+
+// SDL_RenderPresent, where the wait before the frame's work is the one hand-over of the frame
+// (the browser's present would otherwise add a turn of its own).
+void PresentRendered(SDL_Renderer* renderer);
 
 }  // namespace platform

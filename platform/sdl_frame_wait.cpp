@@ -27,4 +27,6 @@ void WaitUntil(std::uint64_t deadline) {
     }
 }
 
+void PresentRendered(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
+
 }  // namespace platform

@@ -1,26 +1,35 @@
-// The wait before a frame's work, in the browser: a sleep there must hand the page its turn (a
-// blocking one would spin the page's only thread, and no picture would ever be shown), so it is
-// Emscripten's, which ASYNCIFY turns into a return to the browser and a resume. The browser's
-// timers wake late by a millisecond or more, which the work lead counts with the rest of the frame;
-// the wait ends up to a millisecond early rather than sleep a whole timer's step more.
+// The wait before a frame's work, in the browser: the page shows a picture only after the script
+// hands the browser its turn, and shows it in step with the screen only when it was drawn in an
+// animation frame. So the wait is for the browser's next animation frame (ASYNCIFY turns it into a
+// return to the browser and a resume inside the frame's callback), and the frame's work and present
+// run there. Timers would not do: nested ones are held to 4 ms or more, and they beat against the
+// screen's refresh, which showed as frames dropped. The frame's deadline only says which animation
+// frame: on a screen faster than 60 Hz, the ones more than half a frame early are let pass.
 #include <SDL.h>
 #include <emscripten.h>
 
 #include "platform/sdl_frame_timer.hpp"
 
+// clang-format off
+EM_ASYNC_JS(void, talv_next_animation_frame, (), {
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+});
+// clang-format on
+
 namespace platform {
 
 void WaitUntil(std::uint64_t deadline) {
-    const std::uint64_t hz = SDL_GetPerformanceFrequency();
-    // every frame gives the browser at least one turn, a late one too: only then does the page
-    // show the last picture and hand over the keys
-    for (bool yielded = false;;) {
-        const std::uint64_t now = SDL_GetPerformanceCounter();
-        const std::uint64_t leftMs = now >= deadline ? 0 : (deadline - now) * 1000 / hz;
-        if (yielded && leftMs == 0) return;  // under a millisecond: finer than the browser's timers
-        emscripten_sleep(static_cast<unsigned>(leftMs));
-        yielded = true;
-    }
+    const std::uint64_t halfFrame = SDL_GetPerformanceFrequency() / FramePacer::kFramesPerSecond / 2;
+    do talv_next_animation_frame();
+    while (SDL_GetPerformanceCounter() + halfFrame < deadline);
+}
+
+void PresentRendered(SDL_Renderer* renderer) {
+    // SDL's present would sleep on a timer to hand the page its turn, a late wake-up well past the
+    // animation frame; the wait before the next frame's work hands it over instead
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+    SDL_RenderPresent(renderer);
+    SDL_ResetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY);
 }
 
 }  // namespace platform

@@ -10,16 +10,17 @@ const TICKS_PER_SECOND = 60;
 const $ = (id) => document.getElementById(id);
 const statusLine = $('status');
 
-// --- figures a test or a curious player can read: when the first picture was uploaded, and how
-// many pictures a second since (each frame uploads the back buffer once)
-const figures = { start: performance.now(), firstFrame: null, frames: 0 };
+// --- figures a test or a curious player can read: when the first picture was uploaded, in
+// milliseconds from the navigation (the page's clock starts there), and the pictures since (each
+// frame uploads the back buffer once)
+const figures = { firstFrame: null, frames: 0 };
 window.talvFigures = figures;
 for (const proto of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
   if (!proto) continue;
   const upload = proto.prototype.texSubImage2D;
   proto.prototype.texSubImage2D = function (...args) {
     figures.frames++;
-    if (figures.firstFrame === null) figures.firstFrame = performance.now() - figures.start;
+    if (figures.firstFrame === null) figures.firstFrame = performance.now();
     return upload.apply(this, args);
   };
 }

@@ -1,6 +1,8 @@
 // The browser build end to end, in Debian's chromium (headless, driven by playwright-core): the game
 // played with real key presses, a corpus recording replayed in the page's game to its end, runs
-// verified on the page's panel, and a run played on the page verified by the native simulator.
+// verified on the page's panel, and a run played on the page verified by the native simulator. The
+// page's figures (transfer, first frame, frames a second beside a plain WebGL page) are printed,
+// never asserted: a busy machine must not fail a test.
 //
 //   node --test tests/web/            (after tools/web-build web-site and a native talverines-sim)
 // TALV_SITE (default build-web/site), TALV_SIM (default build-check/talverines-sim), TALV_SHOTS: a
@@ -12,6 +14,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -73,25 +76,40 @@ async function quit(page) {
   return page.evaluate(() => window.talvExit);
 }
 
-test('the game plays with keys: the picture moves, P holds it, Escape ends the run with 0', async () => {
+// The loudest sample the game's mixer hands the page's audio graph over a second, read by an
+// analyser tapped onto SDL's audio node.
+const soundPeak = (page) => page.evaluate(async () => {
+  const ctx = Module.SDL2 && Module.SDL2.audioContext;
+  const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+  if (!ctx || !node) return -1;
+  const analyser = ctx.createAnalyser();
+  const samples = new Float32Array(analyser.fftSize);
+  node.connect(analyser);
+  let peak = 0;
+  for (let i = 0; i < 20; i++) {
+    await new Promise((r) => setTimeout(r, 50));
+    analyser.getFloatTimeDomainData(samples);
+    for (const v of samples) peak = Math.max(peak, Math.abs(v));
+  }
+  node.disconnect(analyser);
+  return peak;
+});
+
+test('the game plays with keys and sounds: the picture moves, the Ogg music and cues are heard, P holds it, Escape ends the run with 0', async () => {
   const { context, page, said } = await openPage();
-  const figures = await page.evaluate(() => window.talvFigures);
-  console.log(`first frame ${figures.firstFrame.toFixed(0)} ms after the page started`);
   await page.locator('#canvas').click();
   await page.keyboard.down('ArrowLeft');
   await page.keyboard.down('Space');
-  const frames0 = await page.evaluate(() => window.talvFigures.frames);
-  const t0 = Date.now();
   await page.waitForTimeout(4000);
-  const fps = ((await page.evaluate(() => window.talvFigures.frames)) - frames0) / ((Date.now() - t0) / 1000);
-  console.log(`${fps.toFixed(1)} frames a second while flying and firing`);
+  // the sounds are embedded as Ogg Vorbis: silence here means the browser's mixer did not decode them
+  const peak = await soundPeak(page);
+  assert.ok(peak > 0.01, `the game's sound peaks at ${peak} on the page's audio graph (-1: no audio device)`);
   const a = await shot(page, 'game-flying');
   await page.keyboard.up('ArrowLeft');
   await page.keyboard.up('Space');
   await page.waitForTimeout(500);
   const b = await shot(page, 'game-later');
   assert.notDeepEqual(a, b, 'the picture does not change while playing');
-  assert.ok(fps > 20, `the game shows ${fps.toFixed(1)} frames a second`);
   await page.keyboard.press('p');
   await page.waitForTimeout(500);
   const p1 = await shot(page, 'game-paused');
@@ -101,6 +119,84 @@ test('the game plays with keys: the picture moves, P holds it, Escape ends the r
   await page.keyboard.press('p');
   assert.equal(await quit(page), 0, said.join('\n'));
   await context.close();
+});
+
+// A page that does what the game's present does, and nothing else: each animation frame uploads a
+// picture the size of the back buffer into a texture and draws it over a canvas of the given size.
+const plainPage = (width, height, cssWidth, cssHeight) => `<!doctype html>
+<body style="margin:0"><canvas id="c" width="${width}" height="${height}" style="width:${cssWidth}px;height:${cssHeight}px"></canvas>
+<script>
+const gl = document.getElementById('c').getContext('webgl');
+const vs = gl.createShader(gl.VERTEX_SHADER), fs = gl.createShader(gl.FRAGMENT_SHADER), prog = gl.createProgram();
+gl.shaderSource(vs, 'attribute vec2 p; varying vec2 t; void main() { t = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }');
+gl.shaderSource(fs, 'precision mediump float; varying vec2 t; uniform sampler2D s; void main() { gl_FragColor = texture2D(s, t); }');
+gl.compileShader(vs); gl.compileShader(fs); gl.attachShader(prog, vs); gl.attachShader(prog, fs); gl.linkProgram(prog); gl.useProgram(prog);
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE); gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, ${width}, ${height}, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+const pixels = new Uint8Array(${width} * ${height} * 4);
+window.plainFrames = 0;
+(function frame() {
+  pixels.fill(window.plainFrames & 255, 0, 4096);
+  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, ${width}, ${height}, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  window.plainFrames++;
+  requestAnimationFrame(frame);
+})();
+</script>`;
+
+// Pictures a second over a stretch of seconds, counted by the page itself on its own clock.
+async function framesPerSecond(page, counter, seconds) {
+  const read = () => page.evaluate((c) => [eval(c), performance.now()], counter);
+  const [f0, t0] = await read();
+  await page.waitForTimeout(seconds * 1000);
+  const [f1, t1] = await read();
+  return (f1 - f0) / ((t1 - t0) / 1000);
+}
+
+test('the page\'s figures: its transfer gzipped, the first frame from the navigation, frames a second beside a plain WebGL page', async () => {
+  // gzipped at zlib's default level, as a web server compresses what it sends
+  const parts = { game: /^talverines\.(js|wasm)$/, verifier: /^(talverines-verify\.(js|wasm)|verify-worker\.js)$/ };
+  const sizes = { game: 0, verifier: 0, page: 0 };
+  for (const name of fs.readdirSync(site)) {
+    const file = path.join(site, name);
+    if (!fs.statSync(file).isFile()) continue;
+    const part = Object.keys(parts).find((p) => parts[p].test(name)) || 'page';
+    sizes[part] += zlib.gzipSync(fs.readFileSync(file)).length;
+  }
+  const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
+  const total = sizes.game + sizes.verifier + sizes.page;
+  console.log(`transfer gzipped: ${mb(total)} (game ${mb(sizes.game)}, verifier ${mb(sizes.verifier)}, page ${mb(sizes.page)})`);
+
+  const { context, page, said } = await openPage();
+  console.log(`first frame ${(await page.evaluate(() => window.talvFigures.firstFrame)).toFixed(0)} ms after the navigation`);
+  const size = await page.evaluate(() => {
+    const c = document.querySelector('#canvas'), r = c.getBoundingClientRect();
+    return [c.width, c.height, r.width, r.height];
+  });
+  await page.locator('#canvas').click();
+  await page.keyboard.down('ArrowLeft');
+  await page.keyboard.down('Space');
+  const game = await framesPerSecond(page, 'window.talvFigures.frames', 20);
+  await page.keyboard.up('ArrowLeft');
+  await page.keyboard.up('Space');
+  assert.equal(await quit(page), 0, said.join('\n'));
+  await context.close();
+
+  extra.set('/plain.html', Buffer.from(plainPage(...size)));
+  const plainContext = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const plain = await plainContext.newPage();
+  await plain.goto(base + 'plain.html');
+  await plain.waitForFunction(() => window.plainFrames > 0);
+  const plainFps = await framesPerSecond(plain, 'window.plainFrames', 20);
+  await plainContext.close();
+  console.log(`frames a second over 20 s: the game ${game.toFixed(1)} while flying and firing, ` +
+              `a plain WebGL page ${plainFps.toFixed(1)} (canvas ${size[0]}x${size[1]} shown at ${size[2]}x${size[3]})`);
+  assert.ok(game > 0 && plainFps > 0, 'a page showed no frame');
 });
 
 test('a corpus recording replays in the page\'s game to its last digest without diverging', async () => {
