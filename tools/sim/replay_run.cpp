@@ -37,7 +37,7 @@ int ReplayCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (problem.empty() && argc > used) problem = "--replay FILE takes no other option";
     if (!problem.empty()) {
         err << "talverines-sim: " << problem << "\nusage: talverines-sim --replay FILE\n";
-        return kUnreadable;
+        return kBadCommandLine;
     }
     return RunReplay(std::string(file), out, err);
 }
