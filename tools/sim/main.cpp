@@ -61,8 +61,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string Quoted(std::string_view text) { return "'" + Printable(text) + "'"; }
-
 template <class T>
 T ParseNumber(std::string_view option, std::string_view text, T least) {
     constexpr T most = std::numeric_limits<T>::max();
