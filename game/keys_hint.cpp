@@ -1,5 +1,9 @@
 #include "game/keys_hint.hpp"
 
+#include <algorithm>
+#include <cstring>
+
+#include "game/hall_panel.hpp"
 #include "game/hud.hpp"
 
 namespace {
@@ -16,4 +20,17 @@ void DrawKeysHint(platform::TextCanvas& canvas, std::string_view text) {
     canvas.SetColor(kHudGreen);
     canvas.SetSizePt(kHudSizePt);
     canvas.TextOut(kHintXPx, kHintYPx, text);
+}
+
+void ClearKeysHint(TDirectDrawSurface& surface, platform::TextCanvas& canvas, std::string_view text) {
+    if (surface.BitCount() != 16 || text.empty()) return;
+    canvas.SetSizePt(kHudSizePt);
+    const platform::TextExtent extent = canvas.TextSize(text);
+    const std::uint16_t fill = ToRgb565(kHallFill.R, kHallFill.G, kHallFill.B);
+    const int right = std::min(kHintXPx + extent.Width, surface.Width());
+    const int bottom = std::min(kHintYPx + extent.Height, surface.Height());
+    for (int y = kHintYPx; y < bottom; ++y) {
+        std::uint8_t* row = surface.Bits() + static_cast<std::ptrdiff_t>(y) * surface.Pitch();
+        for (int x = kHintXPx; x < right; ++x) std::memcpy(row + x * 2, &fill, 2);
+    }
 }

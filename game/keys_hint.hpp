@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/surface.hpp"
 #include "platform/text_canvas.hpp"
 
 inline constexpr const char* kKeysHint = "Alt+Enter или F11 — окно,  P — пауза,  Esc — выход";
@@ -15,3 +16,7 @@ std::string KeysHintText(std::string_view pauseKey);
 
 // Writes the line; the canvas is left for the HUD to go on with and release.
 void DrawKeysHint(platform::TextCanvas& canvas, std::string_view text);
+
+// Blanks the place where text was written, to the box's dark fill: a frame held with one screen's
+// line in it shows another screen's shorter line with no tail of the first behind it.
+void ClearKeysHint(TDirectDrawSurface& surface, platform::TextCanvas& canvas, std::string_view text);

@@ -259,7 +259,10 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     // screen) still shows the frame, and the text is never blended over itself
     if (!surface) return;
     const std::size_t bytes = static_cast<std::size_t>(surface->Pitch()) * static_cast<std::size_t>(surface->Height());
-    if (m_heldFrame.empty()) m_heldFrame.assign(surface->Bits(), surface->Bits() + bytes);  // a replay's end
+    if (m_heldFrame.empty()) {
+        m_heldFrame.assign(surface->Bits(), surface->Bits() + bytes);  // a replay's end
+        m_heldHint = m_form.ShowKeysHint ? m_form.KeysHint : std::string();  // the play's line, in the frame
+    }
     if (m_heldFrame.size() == bytes) std::memcpy(surface->Bits(), m_heldFrame.data(), bytes);
     platform::TextCanvas& canvas = display.Canvas();
     const std::string message(text);
@@ -290,6 +293,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
         canvas.TextOut((width - under.Width) / 2, wordTop + extent.Height, second);
     }
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
+    if (keysHint && menuBelow) ClearKeysHint(*surface, canvas, m_heldHint);  // the menu's line owns the place
     if (keysHint) DrawKeysHint(canvas, menuBelow ? m_menu->KeysHint() : m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
     canvas.Release();
     display.Flip();

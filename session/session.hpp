@@ -213,6 +213,7 @@ private:
     bool m_shipGone = false;
     std::function<void(const GameEnd&)> m_onShipGone;
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
+    std::string m_heldHint;                 // the keys' line drawn into it, if any
     int m_speed = 1;           // ticks per idle pass while a recorded game is watched
     bool m_stepPending = false;  // one tick asked for while paused
     std::function<void()> m_watchBack;

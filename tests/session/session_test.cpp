@@ -18,6 +18,7 @@
 #include "actors/player_ship.hpp"
 #include "actors/sky.hpp"
 #include "game/form.hpp"
+#include "game/hall_panel.hpp"
 #include "game/hud.hpp"
 #include "game/keys_hint.hpp"
 #include "game/pause_menu.hpp"
@@ -344,6 +345,38 @@ TEST(Session, TheKeysLineShowsForTheFirstSecondsOnly) {
     EXPECT_TRUE(rig.Wrote(kKeysHint));
     session.Idle(16);
     EXPECT_FALSE(rig.Wrote(kKeysHint));
+}
+
+// A pause held within the first seconds holds the play's keys' line in its frame; the menu's own
+// line takes its place, so a shorter one (the binding screen's) shows no tail of the play's behind it.
+TEST(Session, TheMenusKeysLineLeavesNoTailOfThePlaysBehindIt) {
+    Rig rig(5);
+    PlaySession session(*rig.Form);
+    PauseMenu menu({}, [](std::uint16_t key) { return std::string(1, static_cast<char>(key)); },
+                   [](platform::PadInput) { return std::string("pad"); });
+    session.SetMenu(&menu, [](MenuEvent) {});
+    session.ShowKeysHintFor(PlaySession::kKeysHintTicks);
+    session.Idle(16);
+    ASSERT_TRUE(rig.Wrote(kKeysHint));
+    // the headless canvas sets no pixels: the line's place is lit as the text would light it
+    TDirectDrawSurface& surface = *rig.Form->DXDraw1.Surface();
+    const platform::TextExtent hint = rig.Display->Recording()->TextSize(kKeysHint);
+    constexpr int kLeft = 20, kTop = 24;  // where the keys' line stands
+    for (int y = kTop; y < kTop + hint.Height; ++y)
+        for (int x = kLeft; x < kLeft + hint.Width; ++x) surface.SetPixel(x, y, 0xFFFF);
+
+    session.KeyPressed('P');
+    for (int i = 0; i < 3; ++i) menu.Press(MenuKey::Down);  // the controls
+    menu.Press(MenuKey::Choose);
+    menu.Press(MenuKey::Choose);  // the first action's binding
+    ASSERT_TRUE(menu.Binding());
+    session.Idle(16);
+    ASSERT_TRUE(rig.Wrote(menu.KeysHint()));
+    const std::uint16_t blank = ToRgb565(kHallFill.R, kHallFill.G, kHallFill.B);
+    int lit = 0;
+    for (int y = kTop; y < kTop + hint.Height; ++y)
+        for (int x = kLeft; x < kLeft + hint.Width; ++x) lit += surface.Pixel(x, y) != blank;
+    EXPECT_EQ(lit, 0) << "pixels of the play's line left under the binding screen's";
 }
 
 // A recording the disk cannot take (here a file-size limit, as a full disk fails a write) stops
