@@ -24,7 +24,10 @@ source "$(dirname "$0")/xvfb_session.sh"
 BLUE="b>0.8 && r<0.2 && g<0.2"
 
 key() { xdotool key --delay 80 "$@"; }
-MUSIC="$(dirname "$0")/../../assets/sounds/1.wav"
+# The music as the game hears it: its embedded Ogg Vorbis decoded by libvorbisfile, as SDL2_mixer
+# decodes it (the WAVE master differs from it by the codec's error)
+MUSIC="$WORK/music.wav"
+oggdec -Q -o "$MUSIC" "$(dirname "$0")/../../assets/sounds/1.ogg" || fail "oggdec cannot decode the music"
 geometry() { xwininfo -id "$(game_window)" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 wait_geometry() {  # $1: the window's size to wait for, $2: what for
   for _ in $(seq 240); do  # a minute
