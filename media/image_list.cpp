@@ -84,7 +84,10 @@ void TPictureCollectionItem::DrawPattern(TDirectDrawSurface& dest, std::int32_t 
                                          std::int32_t index) const {
     if (!m_initialized || index < 0 || index >= static_cast<std::int32_t>(m_patterns.size())) return;
     const Pattern& pattern = m_patterns[static_cast<std::size_t>(index)];
-    dest.Draw(x, y, *pattern.Surface, pattern.Rect, m_entry.Transparent);
+    if (m_entry.AddsLight && m_entry.Transparent)
+        dest.DrawAdding(x, y, *pattern.Surface, pattern.Rect);
+    else
+        dest.Draw(x, y, *pattern.Surface, pattern.Rect, m_entry.Transparent);
 }
 
 void TPictureCollectionItem::Restore() {

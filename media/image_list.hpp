@@ -30,6 +30,10 @@ struct PictureEntry {
     bool Transparent;
     std::uint32_t TransparentColor;              // 0x00BBGGRR
     std::int32_t SkipWidth = 0, SkipHeight = 0;  // gap after each pattern and each pattern row
+    // Drawn by adding its light to what lies under it (key pixels still show nothing): the effects,
+    // so a spark, a flame or a cloud over a fireball or a hull never darkens it. Hits read the
+    // pattern's own pixels, not the screen, so this changes no hit.
+    bool AddsLight = false;
 };
 
 // The key value of a TColor (0x00BBGGRR) on a 16-bit surface: the same conversion as the pixels.

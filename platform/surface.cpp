@@ -75,7 +75,7 @@ void TDirectDrawSurface::SetColorKey(std::uint32_t key) {
     m_maskStale = true;
 }
 
-void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& src, TRect srcRect, bool useKey) {
+bool TDirectDrawSurface::Clip(int x, int y, const TDirectDrawSurface& src, TRect srcRect, Region& out) const {
     if (m_bitCount != 16 || src.m_bitCount != 16)
         throw std::runtime_error("surface: drawing needs 16-bit surfaces (got " + std::to_string(src.m_bitCount) +
                                  " onto " + std::to_string(m_bitCount) + ")");
@@ -100,9 +100,15 @@ void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& src, TRect
         top -= dy;
         dy = 0;
     }
-    const std::int64_t w = std::min<std::int64_t>(right - left, m_width - dx);
-    const std::int64_t h = std::min<std::int64_t>(bottom - top, m_height - dy);
-    if (w <= 0 || h <= 0) return;
+    out = Region{left, top, dx, dy, std::min<std::int64_t>(right - left, m_width - dx),
+                 std::min<std::int64_t>(bottom - top, m_height - dy)};
+    return out.W > 0 && out.H > 0;
+}
+
+void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& src, TRect srcRect, bool useKey) {
+    Region r;
+    if (!Clip(x, y, src, srcRect, r)) return;
+    const std::int64_t left = r.Left, top = r.Top, dx = r.Dx, dy = r.Dy, w = r.W, h = r.H;
 
     m_maskStale = true;
     const auto key = static_cast<std::uint16_t>(src.m_colorKey);
@@ -138,6 +144,49 @@ void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& src, TRect
             std::memcpy(&pixel, inRow + i * 2, 2);
             std::memcpy(&under, outRow + i * 2, 2);
             const std::uint16_t shown = pixel == key ? under : pixel;
+            std::memcpy(outRow + i * 2, &shown, 2);
+        }
+    }
+}
+
+// Each channel is moved to the top of its 16-bit lane, so an unsigned saturating add clips it at
+// its own full value; the lower bits it then carries are masked off.
+void TDirectDrawSurface::DrawAdding(int x, int y, const TDirectDrawSurface& src, TRect srcRect) {
+    Region r;
+    if (!Clip(x, y, src, srcRect, r)) return;
+    m_maskStale = true;
+    const auto key = static_cast<std::uint16_t>(src.m_colorKey);
+    for (std::int64_t row = 0; row < r.H; ++row) {
+        std::uint8_t* outRow = m_bits.data() + (r.Dy + row) * m_pitch + r.Dx * 2;
+        const std::uint8_t* inRow = src.m_bits.data() + (r.Top + row) * src.m_pitch + r.Left * 2;
+        std::int64_t i = 0;
+#if defined(__SSE2__)
+        const __m128i keys = _mm_set1_epi16(static_cast<short>(key));
+        const __m128i red = _mm_set1_epi16(static_cast<short>(0xF800)), green = _mm_set1_epi16(0x07E0),
+                      blue = _mm_set1_epi16(0x001F);
+        for (; i + 8 <= r.W; i += 8) {
+            __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inRow + i * 2));
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(outRow + i * 2));
+            pixels = _mm_andnot_si128(_mm_cmpeq_epi16(pixels, keys), pixels);
+            const __m128i r5 = _mm_and_si128(_mm_adds_epu16(_mm_and_si128(pixels, red), _mm_and_si128(under, red)), red);
+            const __m128i g6 = _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(pixels, green), 5),
+                                              _mm_slli_epi16(_mm_and_si128(under, green), 5));
+            const __m128i b5 = _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(pixels, blue), 11),
+                                              _mm_slli_epi16(_mm_and_si128(under, blue), 11));
+            const __m128i sum =
+                _mm_or_si128(r5, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(g6, 5), green), _mm_srli_epi16(b5, 11)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(outRow + i * 2), sum);
+        }
+#endif
+        for (; i < r.W; ++i) {
+            std::uint16_t pixel, under;
+            std::memcpy(&pixel, inRow + i * 2, 2);
+            std::memcpy(&under, outRow + i * 2, 2);
+            if (pixel == key) continue;
+            const int r5 = std::min(31, (pixel >> 11) + (under >> 11));
+            const int g6 = std::min(63, ((pixel >> 5) & 63) + ((under >> 5) & 63));
+            const int b5 = std::min(31, (pixel & 31) + (under & 31));
+            const auto shown = static_cast<std::uint16_t>(r5 << 11 | g6 << 5 | b5);
             std::memcpy(outRow + i * 2, &shown, 2);
         }
     }

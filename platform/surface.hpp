@@ -50,6 +50,9 @@ public:
     // Copies src's rect to (x, y), clipped to both surfaces; with useKey, source pixels equal to
     // src's colour key are skipped. Both surfaces must be 16-bit.
     void Draw(int x, int y, const TDirectDrawSurface& src, TRect srcRect, bool useKey);
+    // The same clipped copy, but each shown pixel adds its light to what lies under it, channel by
+    // channel, clipped at full (key pixels add nothing): a glow that can only brighten.
+    void DrawAdding(int x, int y, const TDirectDrawSurface& src, TRect srcRect);
 
     // Opacity mask for the pixel test: one bit per pixel (set where the pixel differs from the
     // colour key), 64 pixels to a word. A surface opts in with PrepareOpacityMask() (the image
@@ -66,6 +69,11 @@ public:
                            int w, int h);
 
 private:
+    struct Region {
+        std::int64_t Left = 0, Top = 0, Dx = 0, Dy = 0, W = 0, H = 0;  // source corner, destination corner, size
+    };
+    // src's rect at (x, y), clipped to both surfaces; false when nothing is left. Both must be 16-bit.
+    bool Clip(int x, int y, const TDirectDrawSurface& src, TRect srcRect, Region& out) const;
     const std::uint64_t* MaskRow(int y) const;  // rebuilds a stale mask first
     void RebuildMask() const;
 

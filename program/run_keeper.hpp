@@ -8,9 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <deque>
 #include <list>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>

@@ -2,6 +2,8 @@
 // clipped drawing, the display's notifications, and the decoders' answers to bad pictures.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,12 +154,13 @@ TEST_F(GameCatalogueTest, ItemsOutOfRangeRaiseTheListError) {
     }
 }
 
+// The flame is an effect: its shown pixels add their light to what lies under them.
 TEST_F(GameCatalogueTest, DrawPatternClipsAtTheLeftEdge) {
     TPictureCollectionItem& flame = Items[4];
     flame.Initialize();
     flame.Restore();
     const TDirectDrawSurface& source = *flame.PatternSurface(10);
-    TDirectDrawSurface dest(40, 12);
+    TDirectDrawSurface dest(40, 12), one(1, 1);
     dest.Fill(kSentinel);
     flame.DrawPattern(dest, -20, 0, 10);
     int copied = 0;
@@ -168,11 +171,61 @@ TEST_F(GameCatalogueTest, DrawPatternClipsAtTheLeftEdge) {
                 continue;
             }
             const std::uint32_t src = source.Pixel(330 + 20 + x, y);  // its 21st column on
-            const std::uint32_t want = src == source.ColorKey() ? kSentinel : src;
-            EXPECT_EQ(dest.Pixel(x, y), want) << x << "," << y;
+            one.Fill(kSentinel);
+            one.DrawAdding(0, 0, source, {330 + 20 + x, y, 330 + 21 + x, y + 1});
+            EXPECT_EQ(dest.Pixel(x, y), one.Pixel(0, 0)) << x << "," << y;
             copied += src != source.ColorKey();
         }
     EXPECT_GT(copied, 0) << "the test must see some flame";
+}
+
+// Every frame of every effect (the flame, the explosion, the hit spark), laid over a fireball,
+// smoke and hulls as the game draws it, leaves no channel of any pixel under it darker. Copied
+// with the key alone, the same frames do darken some: the backgrounds show the fault.
+TEST_F(GameCatalogueTest, EffectsNeverDarkenWhatTheyAreDrawnOver) {
+    for (const int i : {3, 5, 6, 7, 4, 8, 18}) {
+        Items[i].Initialize();
+        Items[i].Restore();
+    }
+    constexpr int kSide = 128;
+    const struct {
+        int Image, Frame;
+        const char* What;
+    } kUnder[] = {{8, 3, "a fireball"}, {8, 7, "smoke"}, {5, 0, "the raider"}, {6, 0, "the gunship"},
+                  {7, 0, "the dart"},   {3, 0, "the ship"}};
+    auto channels = [](std::uint32_t v) { return std::array<std::uint32_t, 3>{v >> 11, (v >> 5) & 63, v & 31}; };
+    auto darker = [&](const TDirectDrawSurface& before, const TDirectDrawSurface& after) {
+        int n = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const auto a = channels(before.Pixel(x, y)), b = channels(after.Pixel(x, y));
+                n += b[0] < a[0] || b[1] < a[1] || b[2] < a[2];
+            }
+        return n;
+    };
+    int keyedDarker = 0;
+    for (const auto& under : kUnder) {
+        TDirectDrawSurface base(kSide, kSide), drawn(kSide, kSide);
+        base.Fill(ToRgb565(26, 14, 38));  // the sky's middle tone
+        const TPictureCollectionItem& item = Items[under.Image];
+        item.DrawPattern(base, (kSide - item.Width()) / 2, (kSide - item.Height()) / 2, under.Frame);
+        for (const int effect : {4, 8, 18}) {
+            const TPictureCollectionItem& fx = Items[effect];
+            for (int f = 0; f < fx.Patterns(); ++f) {
+                SCOPED_TRACE(std::string("image ") + std::to_string(effect) + " frame " + std::to_string(f) + " over " +
+                             under.What);
+                const int x = (kSide - fx.Width()) / 2, y = (kSide - fx.Height()) / 2;
+                drawn.Draw(0, 0, base, {0, 0, kSide, kSide}, false);
+                fx.DrawPattern(drawn, x, y, f);
+                EXPECT_EQ(darker(base, drawn), 0);
+                drawn.Draw(0, 0, base, {0, 0, kSide, kSide}, false);
+                drawn.Draw(x, y, *fx.PatternSurface(f), fx.PatternRect(f), true);
+                keyedDarker += darker(base, drawn);
+            }
+        }
+    }
+    EXPECT_GT(keyedDarker, 0) << "a keyed copy of the same frames darkens nothing: the backgrounds test nothing";
+    std::printf("a keyed copy of the same frames would darken %d pixels\n", keyedDarker);
 }
 
 TEST_F(GameCatalogueTest, DrawPatternOutsideThePatternsOrUnpreparedDrawsNothing) {

@@ -1,9 +1,10 @@
-// The drawing surface: pixel values at every depth, fills, clipped and keyed copies, and the
+// The drawing surface: pixel values at every depth, fills, clipped, keyed and adding copies, and the
 // opacity mask following the pixels it describes.
 #include "platform/surface.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -128,41 +129,84 @@ TEST(Surface, KeyedDrawSkipsKeyPixelsOnly) {
     }
 }
 
-// Rows are copied several pixels at a time: every width and alignment must still skip exactly
-// the key pixels, whatever values sit around them (keys near 0 and 0xFFFF included).
-TEST(Surface, KeyedDrawMatchesAPixelByPixelCopy) {
-    std::mt19937 rng(99);
-    for (std::uint32_t key : {0x0000u, 0xF81Fu, 0xFFFFu, 0x8000u, 0x7FFFu}) {
-        for (int round = 0; round < 60; ++round) {
-            const int w = 1 + static_cast<int>(rng() % 22), h = 1 + static_cast<int>(rng() % 3);
-            TDirectDrawSurface src(w, h), dest(24, 4);
-            src.SetColorKey(key);
-            const std::uint32_t nearKey[] = {
-                key, key ^ 1u, key ^ 0x8000u, key ^ 0x0100u, static_cast<std::uint32_t>(rng())};
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) src.SetPixel(x, y, nearKey[rng() % 5] & 0xFFFF);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 24; ++x) dest.SetPixel(x, y, static_cast<std::uint32_t>(rng()) & 0xFFFF);
-            std::vector<std::uint32_t> expected;
-            const int at = static_cast<int>(rng() % 5) - 1;
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 24; ++x) {
-                    const int sx = x - at, sy = y - 1;
-                    const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
-                    expected.push_back(inside && src.Pixel(sx, sy) != key ? src.Pixel(sx, sy) : dest.Pixel(x, y));
-                }
-            dest.Draw(at, 1, src, {0, 0, w, h}, true);
-            std::vector<std::uint32_t> got;
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 24; ++x) got.push_back(dest.Pixel(x, y));
-            ASSERT_EQ(got, expected) << "key " << key << ", " << w << " x " << h << " at " << at;
-        }
+namespace {
+
+// One 16-bit pixel added onto another, channel by channel, each clipped at its full value.
+std::uint32_t AddedRgb565(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t r = std::min(31u, (a >> 11) + (b >> 11)), g = std::min(63u, ((a >> 5) & 63) + ((b >> 5) & 63)),
+                        bl = std::min(31u, (a & 31) + (b & 31));
+    return r << 11 | g << 5 | bl;
+}
+
+}  // namespace
+
+TEST(Surface, AddingDrawBrightensEachChannelUpToFull) {
+    const struct {
+        std::uint32_t Under, Over, Want;
+        const char* What;
+    } kCases[] = {
+        {0x0000, 0x1234, 0x1234, "over black: the picture itself"},
+        {0x0841, 0x0841, 0x1082, "one step of each channel twice"},
+        {0xF000, 0x1000, 0xF800, "red clips at full, green and blue untouched"},
+        {0x07C0, 0x0040, 0x07E0, "green clips at full without carrying into red"},
+        {0x001E, 0x0003, 0x001F, "blue clips at full without carrying into green"},
+        {0xFFFF, 0x8410, 0xFFFF, "white stays white"},
+        {0x4208, 0x0000, 0x4208, "the key (black here) adds nothing"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.What);
+        TDirectDrawSurface src(9, 1), dest(9, 1);  // nine: the eight-at-a-time path and the tail
+        src.Fill(c.Over);
+        dest.Fill(c.Under);
+        dest.DrawAdding(0, 0, src, {0, 0, 9, 1});
+        for (int x = 0; x < 9; ++x) EXPECT_EQ(dest.Pixel(x, 0), c.Want) << x;
     }
+}
+
+// Rows are copied several pixels at a time: every width and alignment must still skip exactly
+// the key pixels, whatever values sit around them (keys near 0 and 0xFFFF included), and the
+// adding draw must sum exactly as a pixel-by-pixel one.
+TEST(Surface, KeyedAndAddingDrawsMatchAPixelByPixelCopy) {
+    std::mt19937 rng(99);
+    for (const bool adding : {false, true})
+        for (std::uint32_t key : {0x0000u, 0xF81Fu, 0xFFFFu, 0x8000u, 0x7FFFu}) {
+            for (int round = 0; round < 60; ++round) {
+                const int w = 1 + static_cast<int>(rng() % 22), h = 1 + static_cast<int>(rng() % 3);
+                TDirectDrawSurface src(w, h), dest(24, 4);
+                src.SetColorKey(key);
+                const std::uint32_t nearKey[] = {
+                    key, key ^ 1u, key ^ 0x8000u, key ^ 0x0100u, static_cast<std::uint32_t>(rng())};
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) src.SetPixel(x, y, nearKey[rng() % 5] & 0xFFFF);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 24; ++x) dest.SetPixel(x, y, static_cast<std::uint32_t>(rng()) & 0xFFFF);
+                std::vector<std::uint32_t> expected;
+                const int at = static_cast<int>(rng() % 5) - 1;
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 24; ++x) {
+                        const int sx = x - at, sy = y - 1;
+                        const bool shown = sx >= 0 && sx < w && sy >= 0 && sy < h && src.Pixel(sx, sy) != key;
+                        expected.push_back(!shown ? dest.Pixel(x, y)
+                                           : adding ? AddedRgb565(src.Pixel(sx, sy), dest.Pixel(x, y))
+                                                    : src.Pixel(sx, sy));
+                    }
+                if (adding)
+                    dest.DrawAdding(at, 1, src, {0, 0, w, h});
+                else
+                    dest.Draw(at, 1, src, {0, 0, w, h}, true);
+                std::vector<std::uint32_t> got;
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 24; ++x) got.push_back(dest.Pixel(x, y));
+                ASSERT_EQ(got, expected) << (adding ? "adding" : "keyed") << ", key " << key << ", " << w << " x " << h
+                                         << " at " << at;
+            }
+        }
 }
 
 TEST(Surface, DrawNeedsSixteenBits) {
     TDirectDrawSurface src(2, 2, 24), dest(2, 2, 16);
     EXPECT_THROW(dest.Draw(0, 0, src, {0, 0, 2, 2}, false), std::runtime_error);
+    EXPECT_THROW(dest.DrawAdding(0, 0, src, {0, 0, 2, 2}), std::runtime_error);
 }
 
 // The mask answers about pixels: every way of changing them must show in the next answer.

@@ -231,11 +231,11 @@ Rgb Dither565(int x, int y, double r, double g, double b) {
 }
 
 constexpr Rgb kSkyDark{6, 8, 22};  // the sky's darkest tone, under the renders' soft edges
-// The sky's middle tone, between its dark blue and its violet clouds: the unlit pixels of a glow's
-// dither, which must read as sky over the clouds as well as between them.
-constexpr Rgb kSkyMid{26, 14, 38};
+// The hit spark's faint light: a dim warm tone of its own for the unlit pixels of its dither. The
+// effects add their light to what lies under them, so this only warms it a little.
+constexpr Rgb kEmber{52, 24, 8};
 
-// Glow in a colour-keyed picture: a pixel is either lit or shows the sky's tone, and how
+// Glow in a colour-keyed picture: a pixel is either lit or shows a dim tone, and how
 // many of them are lit falls with the glow's strength through the same 4 x 4 pattern as the
 // dither, which reads as light fading into the sky. True when the pixel at (x, y) is lit at `strength`.
 bool GlowLit(int x, int y, double strength) {
@@ -749,9 +749,11 @@ Canvas Embossed(const Canvas& flat) {
     return out;
 }
 
-// A shot's light fading into the sky inside its own outline: pixels further out than `solid` of
-// the way from the middle to the edge glow through the dither.
-Canvas GlowingEdge(const Canvas& shot, double solid) {
+// A shot's light fading out inside its own outline: pixels further out than `solid` of the way
+// from the middle to the edge glow through the dither, the rest take `rim`, a dim tone of the
+// shot's own colour that is still brighter than the sky's brightest cloud, so the rim never
+// prints darker than what the shot flies over.
+Canvas GlowingEdge(const Canvas& shot, double solid, Rgb rim) {
     Canvas out = shot;
     const double cx = (shot.Width() - 1) / 2.0, cy = (shot.Height() - 1) / 2.0;
     for (int y = 0; y < shot.Height(); ++y)
@@ -760,7 +762,7 @@ Canvas GlowingEdge(const Canvas& shot, double solid) {
             const double d = std::max(std::abs(x - cx) / (cx + 0.5), std::abs(y - cy) / (cy + 0.5));
             const double r = std::hypot((x - cx) / (cx + 0.5), (y - cy) / (cy + 0.5));
             const double out1 = std::min(1.0, std::max(d, r * 0.85));
-            if (out1 > solid && !GlowLit(x, y, (1.0 - out1) / (1.0 - solid) * 1.2)) out.Set(x, y, kSkyMid);
+            if (out1 > solid && !GlowLit(x, y, (1.0 - out1) / (1.0 - solid) * 1.2)) out.Set(x, y, rim);
         }
     return out;
 }
@@ -828,14 +830,16 @@ Canvas ElectricBolt() {  // 12 x 52, a jagged blue-white lightning stroke
     return c;
 }
 
-Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
+constexpr Rgb kEnemyShotRing{170, 34, 40};
+
+Canvas EnemyShot() {  // 16 x 16, an angry red orb with a deep red ring
     Canvas c(16, 16);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             const double d = std::hypot(x - 7.5, y - 7.5);
             if (d > 7.2) continue;
             if (d > 5.8)
-                c.Paint(x, y, Rgb{120, 20, 30});
+                c.Paint(x, y, kEnemyShotRing);
             else
                 c.Paint(x, y, art::Mix(Rgb{255, 240, 200}, Rgb{240, 40, 30}, d / 5.8));
         }
@@ -843,10 +847,12 @@ Canvas EnemyShot() {  // 16 x 16, an angry red orb with a dark ring
     return c;
 }
 
-// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering, the cooler gas glowing through a
-// dither into the sky's tone (the jets' outline is a hit mask and stays). The frames are the flame's age:
-// a trail puff starts as the full white-hot jet and each frame is shorter, narrower and cooler,
-// down to a small dark-red ember, so a climb leaves a trail that tapers and fades behind the ship.
+// 11 frames of 33 x 12: twin jets, hot at the nozzles and tapering (the jets' outline is a hit mask
+// and stays). The frames are the flame's age: a trail puff starts as the full white-hot jet and each
+// frame is shorter, narrower, cooler and fainter, down to a small dim-red ember. The effects add
+// their light to what lies under them, so the gas fades by growing darker, smoothly, not through a
+// dither of lit and unlit pixels: on a climb the puffs, one a tick, overlap and add up into one
+// plume, brightest at the nozzles and tapering and cooling behind the ship.
 Canvas EngineFlame() {
     Canvas c(363, 12);
     for (int frame = 0; frame < 11; ++frame) {
@@ -866,16 +872,15 @@ Canvas EngineFlame() {
                     const double d = std::abs(x - cx);
                     if (d > half) continue;
                     // heat falls along the jet, across it and with age; the cooler the gas, the
-                    // fewer of its pixels glow, the rest are the sky's dark tone
+                    // redder and fainter its light (in linear light, dithered to the display's levels)
                     const double k = std::clamp(t * 0.9 + d / half * 0.45 + age * 0.75, 0.0, 1.0);
                     const int px = frame * 33 + x;
-                    if (!GlowLit(px, y, 1.4 - 1.1 * k)) {
-                        c.Paint(px, y, kSkyMid);
-                        continue;
-                    }
                     const Rgb hot = k < 0.25 ? art::Mix(Rgb{225, 240, 255}, Rgb{255, 250, 225}, k / 0.25)
                                              : HotColour(1.0 - (k - 0.25) / 0.75 * 0.9);
-                    c.Paint(px, y, art::Mix(hot, Rgb{200, 40, 20}, age * age * 0.6));
+                    const Rgb aged = art::Mix(hot, Rgb{200, 40, 20}, age * age * 0.6);
+                    const double light = 0.03 + 0.72 * std::pow(1.0 - k, 1.6) * (1.0 - 0.5 * age);
+                    auto faint = [light](std::uint8_t v) { return std::max(ToSrgb(ToLinear(v) * light), 10.0); };
+                    c.Paint(px, y, Dither565(px, y, faint(aged.r), faint(aged.g), faint(aged.b)));
                 }
             }
         }
@@ -993,10 +998,10 @@ std::vector<Rgb> FirePalette() {
     return p;
 }
 
-// Index 1 is the sky's middle tone, the unlit pixels of the glow's dither; 2 to 255 hot light.
+// Index 1 is the faint light's dim warm tone, the unlit pixels of the glow's dither; 2 to 255 hot light.
 std::vector<Rgb> SparkPalette() {
     std::vector<Rgb> p(256);
-    p[1] = kSkyMid;
+    p[1] = kEmber;
     for (int i = 2; i < 256; ++i) p[static_cast<std::size_t>(i)] = HotColour((i - 2) / 253.0);
     return p;
 }
@@ -1011,7 +1016,7 @@ std::vector<std::uint8_t> Explosion() {
     // the cloud's share of the picture, frame 5 to 11 (fire and smoke together)
     constexpr double kCover[7] = {0.42, 0.28, 0.16, 0.085, 0.04, 0.018, 0.007};
     // how much of the cloud still glows, frame 5 to 8: the fire dies inside the smoke, not at once
-    constexpr double kGlow[4] = {0.74, 0.48, 0.22, 0.06};
+    constexpr double kGlow[4] = {0.74, 0.48, 0.34, 0.15};
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(kS * kFrames * kS));
     auto put = [&](int f, int x, int y, int i) {
         idx[static_cast<std::size_t>(y * kS * kFrames + f * kS + x)] = static_cast<std::uint8_t>(i);
@@ -1081,17 +1086,23 @@ std::vector<std::uint8_t> Explosion() {
                     if (here <= cut) continue;
                     const double score = glowScore(x, y);
                     if (score > glowCut) {
-                        // embers: hottest in their thick, orange at first, deep red as they die
-                        // shaded, not poured: hotter in its thick and where it faces the light
+                        // the core cools from orange through red to a dim red that breaks up:
+                        // hotter in its thick and where it faces the light, and from frame 7 on
+                        // its coolest pixels give way to soot, so the last glow is a few coals
                         const double inner = std::min(1.0, (score - glowCut) / 0.8);
-                        const double shade = std::clamp(1.0 + 0.8 * light(x, y), 0.6, 1.5);
-                        const double hot = (0.42 - 0.08 * glowAt) * (0.35 + 0.95 * inner) * shade;
-                        put(f, x, y, 1 + static_cast<int>(std::clamp(hot, 0.02, 1.0) * 157));
-                        continue;
+                        const double shade = std::clamp(1.0 + 0.6 * light(x, y), 0.7, 1.35);
+                        constexpr double kCoreHeat[4] = {0.5, 0.38, 0.27, 0.17};
+                        const double hot = kCoreHeat[glowAt] * (0.6 + 0.7 * inner) * shade;
+                        if (glowAt < 2 || GlowLit(f * kS + x, y, 1.25 - 0.25 * glowAt + inner)) {
+                            put(f, x, y, 1 + static_cast<int>(std::clamp(hot, 0.02, 1.0) * 157));
+                            continue;
+                        }
                     }
-                    // thin smoke at the cloud's edge is dithered away, more as the cloud ages, so
-                    // what is behind it shows through
-                    if (!GlowLit(f * kS + x, y, (here - cut) / (0.1 + 0.35 * t))) continue;
+                    // the smoke thins as it ages: at its edge it is dithered away, and frame by
+                    // frame fewer of its pixels are drawn even in its thick, so what is behind it
+                    // shows through
+                    const double density = 1.0 - 0.55 * t;
+                    if (!GlowLit(f * kS + x, y, density * std::min(1.0, (here - cut) / (0.1 + 0.35 * t)))) continue;
                     const double r = rankOf(light(x, y));
                     const double grain = art::PeriodicNoise(x, y, 128, 128, 2, 577) - 0.5;
                     int tone = r < 0.4    ? kSoot + static_cast<int>(r * 40)
@@ -1259,9 +1270,10 @@ std::vector<std::uint8_t> SkyJpeg(Canvas& sky, Rgb key) {
 // ---- desktop icons --------------------------------------------------------------------------
 
 // The player's fighter, level, on a dark rounded tile with a few stars; the corners stay clear.
-// Drawn at four times the size and averaged down, so edges are smooth at every size. The result
-// is RGBA written as PAM (ImageMagick turns it into PNG).
-void WriteIcon(const std::filesystem::path& path, int size) {
+// Drawn at four times the size and averaged down, so edges are smooth at every size. The ship is
+// tools/render's render of its scene (1024 pixels square, the tile's supersampled size at 256),
+// laid over the tile by its coverage. The result is RGBA written as PAM (ImageMagick turns it into PNG).
+void WriteIcon(const std::filesystem::path& path, int size, const RgbaImage& ship) {
     constexpr int kIconSuper = 4;
     const int big = size * kIconSuper;
     Canvas c(big, big);
@@ -1303,7 +1315,28 @@ void WriteIcon(const std::filesystem::path& path, int size) {
                 if (d >= 1 || y + 0.5 < cy + 19 * scale || !insideTile(x + 0.5, y + 0.5)) continue;
                 c.Set(x, y, art::Mix(c.At(x, y), Rgb{255, 170, 60}, (1 - d) * 0.9));
             }
-    DrawFighter(c, cx, cy, 0, kFighterColours, scale);
+    if (ship.Width != 1024 || ship.Height != 1024)
+        throw std::runtime_error("the icon's render is " + std::to_string(ship.Width) + " x " +
+                                 std::to_string(ship.Height) + "; wants 1024 x 1024");
+    const int step = 1024 / big;
+    for (int y = 0; y < big; ++y)
+        for (int x = 0; x < big; ++x) {
+            double sum[3] = {0, 0, 0}, alpha = 0;
+            for (int sy = 0; sy < step; ++sy)
+                for (int sx = 0; sx < step; ++sx) {
+                    const std::uint8_t* p =
+                        &ship.Pixels[(static_cast<std::size_t>(y * step + sy) * 1024 + static_cast<std::size_t>(x * step + sx)) * 4];
+                    const double a = p[3] / 255.0;
+                    for (int k = 0; k < 3; ++k) sum[k] += ToLinear(p[k]) * a;
+                    alpha += a;
+                }
+            if (alpha <= 0) continue;
+            const double n = step * step;
+            alpha /= n;
+            const Rgb under = c.Opaque(x, y) ? c.At(x, y) : Rgb{};
+            auto over = [&](int k, double u) { return ToSrgb(sum[k] / n + (1 - alpha) * ToLinear(u)); };
+            c.Set(x, y, Rgb::From(over(0, under.r), over(1, under.g), over(2, under.b)));
+        }
 
     std::ofstream out(path, std::ios::binary);
     out << "P7\nWIDTH " << size << "\nHEIGHT " << size << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
@@ -1360,7 +1393,7 @@ int main(int argc, char** argv) {
 
         std::vector<Picture> pictures;
         pictures.push_back(Bitmap24(kImageShipBankLeft, renders.Paint(Fighter(-1), 56, "ship-left", kImageShipBankLeft)));
-        pictures.push_back(Bitmap24(kImagePlasmaShot, GlowingEdge(Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255}), 0.6)));
+        pictures.push_back(Bitmap24(kImagePlasmaShot, GlowingEdge(Glow(16, 16, 7.3, 7.3, Rgb{240, 250, 255}, Rgb{40, 120, 255}), 0.6, Rgb{40, 90, 200})));
         pictures.push_back(Bitmap24(kImageShip, renders.Paint(Fighter(1), 56, "ship", kImageShip)));
         pictures.push_back(Bitmap24(kImageFlame, EngineFlame()));
         pictures.push_back(Bitmap24(kImageEnemyCommon, renders.Paint(Enemy150(), 80, "raider", kImageEnemyCommon)));
@@ -1369,11 +1402,11 @@ int main(int argc, char** argv) {
         pictures.push_back(Bitmap8(kImageExplosion, Explosion(), FirePalette()));
         pictures.push_back(Bitmap24(kImagePlayer2, renders.Paint(Player2(), 54, "fighter2", kImagePlayer2)));
         pictures.push_back(Bitmap24(kImagePowerUpDamage, Embossed(PowerDamage())));
-        pictures.push_back(Bitmap24(kImageEnemyShot, GlowingEdge(EnemyShot(), 0.75)));
+        pictures.push_back(Bitmap24(kImageEnemyShot, GlowingEdge(EnemyShot(), 0.75, kEnemyShotRing)));
         pictures.push_back(Bitmap24(kImagePowerUpRocket, Embossed(PowerRocket())));
         pictures.push_back(Bitmap24(kImagePowerUpPlasma, Embossed(PowerPlasma())));
         pictures.push_back(Bitmap24(kImageRocketShot, Rocket()));
-        pictures.push_back(Bitmap24(kImageBeamShot, GlowingEdge(BeamBolt(), 0.6)));
+        pictures.push_back(Bitmap24(kImageBeamShot, GlowingEdge(BeamBolt(), 0.6, Rgb{30, 130, 50})));
         pictures.push_back(Bitmap24(kImagePowerUpBeam, Embossed(PowerBeam())));
         pictures.push_back(Bitmap24(kImagePowerUpHeal, Embossed(PowerLife())));
         pictures.push_back(Bitmap8(kImageSpark, Spark(), SparkPalette()));
@@ -1411,8 +1444,12 @@ int main(int argc, char** argv) {
         if (args.size() > 2) {
             const std::filesystem::path icons = args[2];
             std::filesystem::create_directories(icons);
-            for (const int size : {64, 128, 256})
-                WriteIcon(icons / ("talverines-" + std::to_string(size) + ".pam"), size);
+            const std::filesystem::path render = renders.Folder / "icon-0.pam";
+            for (const int size : {64, 128, 256}) {
+                const std::filesystem::path icon = icons / ("talverines-" + std::to_string(size) + ".pam");
+                std::filesystem::remove(icon);  // no render: none written, and the stored icons stay
+                if (!renders.Folder.empty() && std::filesystem::exists(render)) WriteIcon(icon, size, ReadPam(render));
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "talverines-art: %s\n", e.what());

@@ -1,7 +1,8 @@
 // Prints, per picture, the figures that say whether the embedded art reads as it should in play,
 // and exits 1 when one of them does not hold:
-//   - every enemy stands out from the sky: the mean relative luminance of its opaque pixels against
-//     the sky's mean, as WCAG computes contrast, is at least 3 : 1;
+//   - every hull in play (the three enemies and the player's ship) stands out from the sky: the mean
+//     relative luminance of its opaque pixels against the sky's mean, as WCAG computes contrast, is
+//     at least 4 : 1;
 //   - the hit spark flashes early, then shrinks and fades: its last three frames hold at most a
 //     fifth, its last frame (which stays up until the effect ends) at most a tenth, of the opaque
 //     pixels of its largest frame; from its third frame on it is light and dark, no brown: at most
@@ -141,22 +142,21 @@ int Largest(const Picture& p) {
     return most;
 }
 
-void CheckEnemies(double skyLuminance) {
+void CheckContrast(double skyLuminance) {
     const struct {
         GameImage Index;
         const char* Name;
-        bool Required;
-    } kActors[] = {{kImageEnemyCommon, "red raider", true},
-                   {kImageEnemyHeavy, "gunship", true},
-                   {kImageEnemyFast, "dart", true},
-                   {kImageShip, "player's ship (for comparison)", false}};
+    } kActors[] = {{kImageEnemyCommon, "red raider"},
+                   {kImageEnemyHeavy, "gunship"},
+                   {kImageEnemyFast, "dart"},
+                   {kImageShip, "player's ship"}};
     for (const auto& a : kActors) {
         const Picture p = Load(a.Index);
         const double lum = p.MeanLuminance(0);
         const double ratio = Contrast(lum, skyLuminance);
         std::printf(
             "image %d, %s: mean luminance %.4f, contrast against the sky %.2f : 1\n", a.Index, a.Name, lum, ratio);
-        if (a.Required) Verdict(ratio >= 3.0, "at least 3 : 1");
+        Verdict(ratio >= 4.0, "at least 4 : 1");
     }
 }
 
@@ -451,7 +451,7 @@ int main() {
         const Picture sky = Load(kImageSky);
         const double skyLuminance = sky.MeanLuminance(0, false);
         std::printf("image 0, sky: mean luminance %.4f\n", skyLuminance);
-        CheckEnemies(skyLuminance);
+        CheckContrast(skyLuminance);
         CheckHulls();
         CheckSpark();
         CheckExplosion();

@@ -4,7 +4,7 @@
 #include "common.inc"
 #ifndef (Variant) #declare Variant = 0; #end
 #if (Variant = 0)
-  #declare HullC = srgb <178, 186, 204> / 255; #declare WingC = srgb <120, 134, 168> / 255; #declare TrimC = srgb <200, 50, 40> / 255;
+  #declare HullC = srgb <190, 198, 216> / 255; #declare WingC = srgb <132, 148, 184> / 255; #declare TrimC = srgb <200, 50, 40> / 255;
 #else
   #declare HullC = srgb <120, 190, 120> / 255; #declare WingC = srgb <70, 140, 80> / 255; #declare TrimC = srgb <230, 200, 60> / 255;
 #end

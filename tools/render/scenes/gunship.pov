@@ -11,7 +11,8 @@
 #declare Gunship = union {
   object { Domed(Hull, 9, <0, 0, -4>, <24, 36, 12.5>) Panelled(Armour, 5) }
   object { Domed(Deck, 10.5, <0, 2, 0>, <18, 30, 10>) Panelled(Plate, 6) }
-  object { Slab(array[4] { <-6, -18>, <6, -18>, <4, -10>, <-4, -10> }, 9, 10.2) Metal(Plate * 0.9) }
+  // the turret plate, domed so the key light runs over it instead of lying flat on it
+  object { Domed(array[4] { <-6, -18>, <6, -18>, <4, -10>, <-4, -10> }, 11.2, <0, -14, 7.2>, <7.5, 6.5, 4.0>) Metal(Plate * 1.25) }
   union {
     object { Domed(WingL, 5, <0, -5, -2>, <50, 26, 6>) }
     object { Domed(WingR, 5, <0, -5, -2>, <50, 26, 6>) }

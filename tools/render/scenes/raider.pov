@@ -2,8 +2,8 @@
 // engines burning at the top, a canopy behind the pointed nose and a gun under each canard.
 #version 3.7;
 #include "common.inc"
-#declare Red = srgb <236, 92, 74> / 255;
-#declare WingC = srgb <220, 84, 72> / 255;
+#declare Red = srgb <246, 104, 84> / 255;
+#declare WingC = srgb <232, 98, 82> / 255;
 #declare Fuselage = array[5] { <0, 27>, <7, 12>, <6.5, -21>, <-6.5, -21>, <-7, 12> };
 #declare WingL = array[4] { <-6, -8>, <-36, 4.5>, <-38.5, -2>, <-6, -16.5> };
 #declare WingR = array[4] { <6, -8>, <36, 4.5>, <38.5, -2>, <6, -16.5> };
@@ -37,10 +37,11 @@
     box { <S * 37.8 - 1.8, -7, 1.2>, <S * 37.8 + 1.8, -3, 2.0> Metal(srgb <70, 72, 86> / 255) }
     // guns under the canards' tips
     cylinder { <S * 14.5, 15, 1.4>, <S * 14.5, 23, 1.4>, 1.1 Metal(srgb <92, 96, 112> / 255) }
-    // engines at the top, burning
-    cylinder { <S * 4, -22, 4>, <S * 4, -15, 4>, 2.7 Metal(srgb <92, 96, 112> / 255) }
-    cylinder { <S * 4, -23.5, 4>, <S * 4, -21.5, 4>, 2.2 Glow(srgb <255, 140, 50> / 255 * 1.5) }
-    cylinder { <S * 4, -23.8, 4>, <S * 4, -21.8, 4>, 1.1 Glow(srgb <255, 245, 210> / 255 * 1.6) }
+    // engines at the top: short housings, then nozzles glowing orange out to a white-hot throat
+    cylinder { <S * 4, -16.5, 4>, <S * 4, -15, 4>, 2.7 Metal(srgb <150, 150, 165> / 255) }
+    cone { <S * 4, -16.5, 4>, 2.7, <S * 4, -26.8, 4>, 2.3 Glow(srgb <255, 120, 40> / 255 * 1.2) }
+    cone { <S * 4, -18, 4.6>, 1.7, <S * 4, -27, 4.6>, 1.4 Glow(srgb <255, 190, 90> / 255 * 1.4) }
+    cylinder { <S * 4, -23.5, 5.2>, <S * 4, -27.1, 5.2>, 1.0 Glow(srgb <255, 248, 220> / 255 * 1.6) }
   #end
   sphere { 0, 1 scale <2.5, 4.2, 2.2> translate <0, 13.5, 6.0> Glass(srgb <70, 170, 235> / 255) }
   cone { <0, 20, 2.5>, 2.2, <0, 28, 1.5>, 0.3 Metal(srgb <92, 96, 110> / 255) }
