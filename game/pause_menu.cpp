@@ -134,6 +134,7 @@ MenuEvent PauseMenu::Change(int direction) {
             default: return MenuEvent::None;
         }
     }
+    if (m_screen == Screen::Hall) return direction > 0 ? SendSelected() : MenuEvent::None;
     if (m_screen != Screen::Display) return MenuEvent::None;
     switch (m_selected) {
         case kMode: m_values.FullScreen = !m_values.FullScreen; return MenuEvent::FullScreen;
@@ -153,6 +154,16 @@ MenuEvent PauseMenu::Change(int direction) {
         }
         default: return MenuEvent::None;
     }
+}
+
+MenuEvent PauseMenu::SendSelected() {
+    if (!m_sending || m_selected >= static_cast<int>(m_hall.size())) return MenuEvent::None;
+    if (!m_hall[static_cast<std::size_t>(m_selected)].Watchable) {
+        m_note = "запись этой игры не сохранилась";
+        return MenuEvent::None;
+    }
+    m_sent = m_selected;
+    return MenuEvent::Send;
 }
 
 MenuEvent PauseMenu::Choose() {
@@ -265,7 +276,9 @@ const char* PauseMenu::KeysHint() const {
         case Screen::Controls:
             return "Стрелки/крестовина — выбор,  Enter/A — назначить,  Backspace/B — назад,  Esc — выход";
         case Screen::Hall:
-            return "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход";
+            return m_sending ? "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  → — отправить,  "
+                               "Backspace/B — назад,  Esc — выход"
+                             : "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход";
         case Screen::ConfirmWatch:
             return "Стрелки/крестовина — выбор,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход";
         case Screen::Binding: return "Backspace — оставить как было,  Esc — выход";
@@ -345,7 +358,8 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
                                      std::to_string(row.Row.Frags) + "   " + time + "   " +
                                      (row.Verified == MenuHallRow::Check::Running    ? "проверяется…"
                                       : row.Verified == MenuHallRow::Check::Verified ? "проверена"
-                                                                                     : "не проверена"),
+                                                                                     : "не проверена") +
+                                     (row.Online.empty() ? "" : "   · " + row.Online),
                                  i == m_selected});
             }
             if (m_hall.empty()) lines.push_back({kHallEmpty, false});

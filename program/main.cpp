@@ -100,6 +100,7 @@ struct Plan {
     Controls Bindings;                // the keys and pad buttons, as read and as chosen in the menu since
     std::optional<HallService> Hall;  // the hall of fame every screen of every run reads
     std::optional<RunKeeper> Keeper;  // the player's own runs
+    std::unique_ptr<OnlineRuns> Online;  // the hall's rows the player sends to [online] server
 };
 
 std::string PlayerName(const Plan& plan) { return plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name; }
@@ -168,6 +169,8 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
         plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
     if (!plan.Played && !plan.Folders.Data.empty())
         plan.Hall.emplace(plan.Folders.Data, HallService::ProcessChecker(plan.Folders.Data, kThisProgram));
+    if (plan.Hall && !plan.Kept.Server.empty())
+        plan.Online = std::make_unique<OnlineRuns>(plan.Kept.Server, plan.Folders.Data / kPlayerKeysFileName);
     // a run of its own is kept unless the player plays a recording, records elsewhere or says not to
     if (!plan.Played && !plan.Recorder) KeepPlayersRun(plan);
     return std::nullopt;
@@ -339,6 +342,7 @@ int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optiona
         menu.emplace(app, session, plan.Bindings, plan.Chosen, plan.Folders.Data, plan.Hall ? &*plan.Hall : nullptr, [&plan, &app] {
             KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
         });
+        menu->SendTo(plan.Online.get());
         session.SetMenu(&menu->Menu, [&menu](MenuEvent event) { menu->Changed(event); });
         // a watch would end the game --record writes, and the game after it would go unrecorded
         if (!plan.Line.RecordFile.empty()) menu->Menu.RefuseWatches(kMenuNoWatchWhileRecording);
