@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -142,12 +144,17 @@ int main(int argc, char** argv) {
               << options.Workers << (options.Workers == 1 ? " replay" : " replays") << " at once, runs kept "
               << (options.Db.empty() ? "in " + (options.Data / "talverines.sqlite").string() : "in PostgreSQL")
               << std::endl;
+    std::atomic<bool> listenEnded = false;
     std::thread stopper([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        // httplib's stop does nothing before listening has begun: a signal sent as soon as the
+        // first line is read would be lost
+        while (!http.is_running() && !listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         http.stop();
     });
     const bool listened = http.listen_after_bind();
+    listenEnded = true;
     pool.Stop();
     if (listened) {
         stopper.join();
