@@ -276,7 +276,7 @@ const char* PauseMenu::KeysHint() const {
         case Screen::Controls:
             return "Стрелки/крестовина — выбор,  Enter/A — назначить,  Backspace/B — назад,  Esc — выход";
         case Screen::Hall:
-            return m_sending ? "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  → — отправить,  "
+            return m_sending ? "Стрелки/крестовина — выбор,  Enter/A — смотреть,  вправо — отправить,  "
                                "Backspace/B — назад,  Esc — выход"
                              : "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход";
         case Screen::ConfirmWatch:

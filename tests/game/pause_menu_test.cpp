@@ -178,7 +178,7 @@ TEST(PauseMenu, TheHallOfFameListsRowsAndWatchesOnlyAKeptRun) {
     EXPECT_EQ(menu.Watched(), 0);
 }
 
-// → sends a kept row to the shared hall of fame, only once a server is set; the key line says so,
+// Right sends a kept row to the shared hall of fame, only once a server is set; the key line says so,
 // and the row shows what the server said of it.
 TEST(PauseMenu, AHallRowIsSentOnlyWhenAServerIsSet) {
     using Check = MenuHallRow::Check;
@@ -192,7 +192,7 @@ TEST(PauseMenu, AHallRowIsSentOnlyWhenAServerIsSet) {
         menu.SetHall({{{"ann", 40, 3600, false}, Check::Verified, true, "сервер: принята, фраги 40, 1:00"},
                       {{"bob", 12, 600, false}, Check::Failed, false, ""}},
                      "");
-        EXPECT_EQ(std::string(menu.KeysHint()).find("→ — отправить") != std::string::npos, sending);
+        EXPECT_EQ(std::string(menu.KeysHint()).find("вправо — отправить") != std::string::npos, sending);
         EXPECT_EQ(menu.Lines()[0].Text, "1. ann   фраги: 40   1:00   проверена   · сервер: принята, фраги 40, 1:00");
         EXPECT_EQ(menu.Press(MenuKey::Left), MenuEvent::None);
         EXPECT_EQ(menu.Press(MenuKey::Right), sending ? MenuEvent::Send : MenuEvent::None);
