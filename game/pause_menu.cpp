@@ -8,7 +8,7 @@
 
 namespace {
 
-enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kQuit, kTopItems };
+enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kDaily, kQuit, kTopItems };
 enum DisplayItem { kMode, kSize, kScaling, kDisplayBack, kDisplayItems };
 enum ConfirmItem { kConfirmWatch, kConfirmBack, kConfirmItems };
 constexpr int kControlsDefaults = kControlActionCount, kControlsBack = kControlActionCount + 1;
@@ -181,6 +181,13 @@ MenuEvent PauseMenu::Choose() {
                     m_selected = 0;
                     return m_screen == Screen::Hall ? MenuEvent::HallOpened : MenuEvent::None;
                 case kFocusPause: return Change(+1);
+                case kDaily:
+                    // as a watch would, it ends the game --record writes
+                    if (!m_watchRefused.empty()) {
+                        m_note = kMenuNoDailyWhileRecording;
+                        return MenuEvent::None;
+                    }
+                    return MenuEvent::DailyGame;
                 case kQuit: return MenuEvent::Quit;
                 default: return MenuEvent::None;  // a volume: Left and Right
             }
@@ -315,6 +322,7 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             add("Экран");
             add("Пауза при потере фокуса: " + Value(OnOff(m_values.PauseOnFocusLoss), selectedIs(kFocusPause)));
             add("Зал славы");
+            add(kMenuDailyGame);
             add(kMenuQuit);
             break;
         case Screen::Controls:

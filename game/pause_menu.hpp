@@ -31,6 +31,7 @@ enum class MenuEvent {
     HallOpened,  // the hall of fame's screen opened: its rows are due (SetHall)
     Watch,       // a row of the hall of fame chosen: Watched()
     Send,        // a row of the hall of fame to send to the shared one: Sent()
+    DailyGame,   // a new game on the day's seed, the one every player has today
 };
 
 struct MenuValues {
@@ -135,6 +136,8 @@ private:
 // The texts the menu shows, in the game's Russian.
 inline constexpr const char* kMenuContinue = "Продолжить";
 inline constexpr const char* kMenuQuit = "Выход из игры";
+inline constexpr const char* kMenuDailyGame = "Игра дня";
+inline constexpr const char* kMenuNoDailyWhileRecording = "с --record игра дня не начинается: игра пишется в файл";
 inline constexpr const char* kMenuNoWatchWhileRecording = "с --record запись не смотрится: игра пишется в файл";
 
 // Draws the menu over the held, dimmed pause frame in the HUD's blue with its pale halo, on a box

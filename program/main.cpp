@@ -32,6 +32,7 @@
 #include "program/scores.hpp"
 #include "program/settings.hpp"
 #include "program/xdg_paths.hpp"
+#include "rules/daily_seed.hpp"
 #include "rules/random.hpp"
 #include "rules/state.hpp"
 #include "session/printable.hpp"
@@ -101,6 +102,7 @@ struct Plan {
     std::optional<HallService> Hall;  // the hall of fame every screen of every run reads
     std::optional<RunKeeper> Keeper;  // the player's own runs
     std::unique_ptr<OnlineRuns> Online;  // the hall's rows the player sends to [online] server
+    bool DailyNext = false;              // the next run plays the day's seed ("Игра дня")
 };
 
 std::string PlayerName(const Plan& plan) { return plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name; }
@@ -123,9 +125,12 @@ std::optional<int> ReadCommandLine(int argc, char** argv, Plan& plan) {
     return std::nullopt;
 }
 
-// The player's own run (not a recording played): the command line's seed, or a new one.
-void SeedPlayersRun(const Plan& plan) {
-    if (plan.Line.Seed)
+// The player's own run (not a recording played): the day's seed when "Игра дня" was chosen, the
+// command line's seed, or a new one.
+void SeedPlayersRun(Plan& plan) {
+    if (std::exchange(plan.DailyNext, false))
+        RandSeed = DailySeed(UtcToday());
+    else if (plan.Line.Seed)
         RandSeed = *plan.Line.Seed;
     else
         Randomize();
@@ -353,6 +358,7 @@ int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optiona
     const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(app, *form, handlers);
     app.Run(form->DXDraw1, form->DXSound1, handlers);
     if (menu) watch = menu->TakeWatch();
+    if (menu && menu->TakeDailyGame()) plan.DailyNext = true;
     return Finish(plan, app, session);
 }
 
@@ -388,6 +394,11 @@ int Play(Plan& plan, platform::SdlApplication& app) {
         std::optional<WatchRequest> watch;
         const int played = PlayRun(plan, app, onHall, watch);
         if (exitCode == kVerified) exitCode = played;
+        while (plan.DailyNext && !watch) {  // the day's game, as a run of its own
+            PlanNextRun(plan);
+            const int daily = PlayRun(plan, app, false, watch);
+            if (exitCode == kVerified) exitCode = daily;
+        }
         if (!watch) return exitCode;
         // the run may be the one just played, whole only now that it is closed
         try {

@@ -110,6 +110,9 @@ void MenuHost::Changed(MenuEvent event) {
             }
             break;
         }
+        case MenuEvent::DailyGame:
+            if (!m_watch && !std::exchange(m_daily, true)) m_app.Terminate();
+            break;
         case MenuEvent::Send: {
             if (!m_online) break;
             const HallEntry& entry = m_rows.at(static_cast<std::size_t>(Menu.Sent()));

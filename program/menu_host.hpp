@@ -58,6 +58,8 @@ public:
     void Poll(bool paused);
     // The run chosen to watch, once: the loop has been asked to end for it.
     std::optional<WatchRequest> TakeWatch() { return std::exchange(m_watch, std::nullopt); }
+    // Whether the day's game was chosen, once: the loop has been asked to end for it.
+    bool TakeDailyGame() { return std::exchange(m_daily, false); }
     // Where the hall's rows are sent when the player asks ([online] server); null: nowhere.
     void SendTo(OnlineRuns* online);
 
@@ -81,6 +83,7 @@ private:
     Settings m_atStart;
     std::string m_note;
     std::optional<WatchRequest> m_watch;
+    bool m_daily = false;
     OnlineRuns* m_online = nullptr;
     unsigned m_onlineChanges = 0;
 };

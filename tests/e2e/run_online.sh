@@ -89,7 +89,25 @@ keys="$XDG_DATA_HOME/talverines/player-keys"
 grep -q "^$address	Игрок сети	[0-9a-f]\{32,\}\$" "$keys" || fail "the player key is not kept for the name"
 key=$(cut -f3 "$keys")
 grep -qF "$key" "$WORK"/*.out "$WORK"/*.err && fail "the player key was printed"
+
+# "Игра дня" from the top screen: a new run, kept like any other, on the seed the server names for today
+runs="$XDG_DATA_HOME/talverines/runs"
+kept_before=$(ls "$runs" | wc -l)
+key BackSpace Down Return  # back on "Зал славы", the day's game below it
+seed=$(curl -s "$address/day" | sed -n 's/.*"seed":\([0-9]*\).*/\1/p')
+[ -n "$seed" ] || fail "the server does not say the day's seed"
+for _ in $(seq 120); do
+  alive send
+  [ "$(ls "$runs" | wc -l)" -gt "$kept_before" ] && break
+  sleep 0.25
+done
+daily=$(ls -t "$runs" | head -1)
+[ "$(ls "$runs" | wc -l)" -gt "$kept_before" ] || fail "no new run for the day's game"
+grep -qx "seed $seed" "$runs/$daily" || fail "the day's game is not on the day's seed $seed: $(sed -n 3p "$runs/$daily")"
+find_window send
+wait_hud daily
 xdotool key Escape
 wait "$GAME_PID"; rc=$?; GAME_PID=
 [ "$rc" -eq 0 ] || fail "exit code $rc after Escape: $(tail -3 "$WORK/send.err")"
+echo "ok: Игра дня started a run of its own on the day's seed $seed"
 echo "ok: a game played in the window, sent from the menu's hall of fame, is in the server's table with its $frags frags and $ticks ticks; the row shows the verdict; the key is kept 0600"

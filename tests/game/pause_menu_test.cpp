@@ -41,19 +41,24 @@ TEST(PauseMenu, TheTopScreenInItsOrderAndMovingWrapsAround) {
     PauseMenu menu = Menu();
     menu.Open();
     const std::vector<std::string> starts = {"Продолжить", "Музыка", "Эффекты", "Управление", "Экран",
-                                             "Пауза при потере фокуса", "Зал славы", "Выход"};
+                                             "Пауза при потере фокуса", "Зал славы", "Игра дня", "Выход"};
     const std::vector<PauseMenu::Line> lines = menu.Lines();
     ASSERT_EQ(lines.size(), starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(lines[i].Text.rfind(starts[i], 0), 0u) << lines[i].Text;
     EXPECT_EQ(SelectedText(menu), "Продолжить");
     menu.Press(MenuKey::Up);
-    EXPECT_EQ(menu.Selected(), 7) << "up from the first item is the last";
+    EXPECT_EQ(menu.Selected(), 8) << "up from the first item is the last";
     menu.Press(MenuKey::Down);
     EXPECT_EQ(menu.Selected(), 0);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Continue);
     EXPECT_EQ(menu.Press(MenuKey::Back), MenuEvent::Continue) << "back from the top goes on";
     Go(menu, MenuKey::Up, 1);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Quit);
+    Go(menu, MenuKey::Up, 1);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::DailyGame);
+    menu.RefuseWatches(kMenuNoWatchWhileRecording);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None) << "with --record the day's game would end its file";
+    EXPECT_EQ(menu.Note(), kMenuNoDailyWhileRecording);
 }
 
 TEST(PauseMenu, VolumesMoveInTensWithinZeroToAHundred) {
