@@ -19,7 +19,7 @@ namespace {
 using nlohmann::json;
 using State = OnlineRuns::Status::State;
 
-constexpr std::uintmax_t kMaxRunBytes = 8u << 20;      // the server takes no more
+constexpr std::uintmax_t kMaxRunBytes = 8u << 20;     // the server takes no more
 constexpr std::size_t kMaxAnswerBytes = 1u << 20;     // a verdict and a few games
 constexpr std::size_t kMaxKeysFileBytes = 64u << 10;  // a key a line
 constexpr long kConnectSeconds = 10;
@@ -252,7 +252,9 @@ void OnlineRuns::Deliver(const Job& job) {
         return Set(job.Line, State::Failed, "не отправлена: сервер не ответил (" + Printable(sent.Failure) + ")");
     const json body = json::parse(sent.Body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
-        return Set(job.Line, State::Failed, "не отправлена: сервер ответил не по-своему (HTTP " + std::to_string(sent.Status) + ")");
+        return Set(job.Line,
+                   State::Failed,
+                   "не отправлена: сервер ответил не по-своему (HTTP " + std::to_string(sent.Status) + ")");
     if (sent.Status != 200 && sent.Status != 201)
         return Set(job.Line, State::Refused, "сервер отказал: " + Said(body, "error"));
     const auto given = body.find("key");
@@ -265,7 +267,8 @@ void OnlineRuns::Deliver(const Job& job) {
             KeepPlayerKey(m_keys, m_server, name, newKey);
         } catch (const KeepError& e) {
             // the name is the player's on the server only with its key: said, and the run stays sent
-            std::fprintf(stderr, "talverines: the player key for '%s' is lost: %s\n", Printable(name).c_str(), e.what());
+            std::fprintf(
+                stderr, "talverines: the player key for '%s' is lost: %s\n", Printable(name).c_str(), e.what());
         }
     }
     const auto id = body.find("id");

@@ -186,10 +186,16 @@ TEST(OnlineRuns, WhatCannotBeRankedIsSaidOnTheRow) {
     };
     const Case cases[] = {
         {"a run cut short", Row("Ann", cut, focus), cut, State::Refused, "сервер отказал: "},
-        {"a run no longer kept", Row("Ann", runs.Path() / "gone.rec", focus), runs.Path() / "gone.rec", State::Failed,
+        {"a run no longer kept",
+         Row("Ann", runs.Path() / "gone.rec", focus),
+         runs.Path() / "gone.rec",
+         State::Failed,
          "не отправлена: запись не читается"},
-        {"a name the server cannot show", Row("Ann\tB", Corpus("focus.rec"), focus), Corpus("focus.rec"),
-         State::Refused, "сервер отказал: the name"},
+        {"a name the server cannot show",
+         Row("Ann\tB", Corpus("focus.rec"), focus),
+         Corpus("focus.rec"),
+         State::Refused,
+         "сервер отказал: the name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
