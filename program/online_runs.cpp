@@ -234,6 +234,10 @@ void OnlineRuns::Deliver(const Job& job) {
     std::string why;
     const std::optional<std::string> run = ReadRun(job.RunFile, why);
     if (!run) return Set(job.Line, State::Failed, "не отправлена: " + why);
+    // a run still being recorded (or cut by a crash) has no end line: the server could only refuse it
+    const std::size_t last = run->rfind('\n', run->size() >= 2 ? run->size() - 2 : 0);
+    if (run->empty() || run->back() != '\n' || run->compare(last == std::string::npos ? 0 : last + 1, 4, "end ") != 0)
+        return Set(job.Line, State::Failed, "не отправлена: запись не закончена (пока игра идёт, её не отправить)");
     const std::string& name = job.Entry.Name;
     const std::string key = KeptPlayerKey(m_keys, m_server, name);
 

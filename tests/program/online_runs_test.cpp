@@ -177,6 +177,13 @@ TEST(OnlineRuns, WhatCannotBeRankedIsSaidOnTheRow) {
     std::string text = ReadText(Corpus("focus.rec"));
     const fs::path cut = runs.Path() / "cut.rec";
     WriteText(cut, text.substr(0, text.size() / 2));
+    // one digest changed, the end line kept: only the server's replay can tell
+    const fs::path edited = runs.Path() / "edited.rec";
+    const std::size_t digest = text.find("\ndigest ");
+    ASSERT_NE(digest, std::string::npos);
+    const std::size_t lineEnd = text.find('\n', digest + 1);
+    text[lineEnd - 1] = text[lineEnd - 1] == '0' ? '1' : '0';
+    WriteText(edited, text);
     struct Case {
         const char* what;
         HallEntry Entry;
@@ -185,7 +192,12 @@ TEST(OnlineRuns, WhatCannotBeRankedIsSaidOnTheRow) {
         const char* Said;
     };
     const Case cases[] = {
-        {"a run cut short", Row("Ann", cut, focus), cut, State::Refused, "сервер отказал: "},
+        {"a run cut short, or still being recorded",
+         Row("Ann", cut, focus),
+         cut,
+         State::Failed,
+         "не отправлена: запись не закончена"},
+        {"a run edited", Row("Ann", edited, focus), edited, State::Refused, "сервер отказал: "},
         {"a run no longer kept",
          Row("Ann", runs.Path() / "gone.rec", focus),
          runs.Path() / "gone.rec",
