@@ -8,7 +8,7 @@
 
 namespace {
 
-enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kQuit, kTopItems };
+enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kDaily, kQuit, kTopItems };
 enum DisplayItem { kMode, kSize, kScaling, kDisplayBack, kDisplayItems };
 enum ConfirmItem { kConfirmWatch, kConfirmBack, kConfirmItems };
 constexpr int kControlsDefaults = kControlActionCount, kControlsBack = kControlActionCount + 1;
@@ -134,6 +134,7 @@ MenuEvent PauseMenu::Change(int direction) {
             default: return MenuEvent::None;
         }
     }
+    if (m_screen == Screen::Hall) return direction > 0 ? SendSelected() : MenuEvent::None;
     if (m_screen != Screen::Display) return MenuEvent::None;
     switch (m_selected) {
         case kMode: m_values.FullScreen = !m_values.FullScreen; return MenuEvent::FullScreen;
@@ -155,6 +156,16 @@ MenuEvent PauseMenu::Change(int direction) {
     }
 }
 
+MenuEvent PauseMenu::SendSelected() {
+    if (!m_sending || m_selected >= static_cast<int>(m_hall.size())) return MenuEvent::None;
+    if (!m_hall[static_cast<std::size_t>(m_selected)].Watchable) {
+        m_note = "запись этой игры не сохранилась";
+        return MenuEvent::None;
+    }
+    m_sent = m_selected;
+    return MenuEvent::Send;
+}
+
 MenuEvent PauseMenu::Choose() {
     switch (m_screen) {
         case Screen::Top:
@@ -170,6 +181,13 @@ MenuEvent PauseMenu::Choose() {
                     m_selected = 0;
                     return m_screen == Screen::Hall ? MenuEvent::HallOpened : MenuEvent::None;
                 case kFocusPause: return Change(+1);
+                case kDaily:
+                    // as a watch would, it ends the game --record writes
+                    if (!m_watchRefused.empty()) {
+                        m_note = kMenuNoDailyWhileRecording;
+                        return MenuEvent::None;
+                    }
+                    return MenuEvent::DailyGame;
                 case kQuit: return MenuEvent::Quit;
                 default: return MenuEvent::None;  // a volume: Left and Right
             }
@@ -265,7 +283,9 @@ const char* PauseMenu::KeysHint() const {
         case Screen::Controls:
             return "Стрелки/крестовина — выбор,  Enter/A — назначить,  Backspace/B — назад,  Esc — выход";
         case Screen::Hall:
-            return "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход";
+            return m_sending ? "Стрелки/крестовина — выбор,  Enter/A — смотреть,  вправо — отправить,  "
+                               "Backspace/B — назад,  Esc — выход"
+                             : "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход";
         case Screen::ConfirmWatch:
             return "Стрелки/крестовина — выбор,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход";
         case Screen::Binding: return "Backspace — оставить как было,  Esc — выход";
@@ -302,6 +322,7 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             add("Экран");
             add("Пауза при потере фокуса: " + Value(OnOff(m_values.PauseOnFocusLoss), selectedIs(kFocusPause)));
             add("Зал славы");
+            add(kMenuDailyGame);
             add(kMenuQuit);
             break;
         case Screen::Controls:
@@ -345,7 +366,8 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
                                      std::to_string(row.Row.Frags) + "   " + time + "   " +
                                      (row.Verified == MenuHallRow::Check::Running    ? "проверяется…"
                                       : row.Verified == MenuHallRow::Check::Verified ? "проверена"
-                                                                                     : "не проверена"),
+                                                                                     : "не проверена") +
+                                     (row.Online.empty() ? "" : "   · " + row.Online),
                                  i == m_selected});
             }
             if (m_hall.empty()) lines.push_back({kHallEmpty, false});

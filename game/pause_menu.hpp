@@ -30,6 +30,8 @@ enum class MenuEvent {
     Scaling,
     HallOpened,  // the hall of fame's screen opened: its rows are due (SetHall)
     Watch,       // a row of the hall of fame chosen: Watched()
+    Send,        // a row of the hall of fame to send to the shared one: Sent()
+    DailyGame,   // a new game on the day's seed, the one every player has today
 };
 
 struct MenuValues {
@@ -51,6 +53,7 @@ struct MenuHallRow {
     HallPanelRow Row;
     Check Verified = Check::Running;
     bool Watchable = false;  // its run is kept
+    std::string Online;      // what the shared hall of fame said of it; empty: never sent
 };
 
 class PauseMenu {
@@ -85,6 +88,9 @@ public:
     MenuValues& Values() { return m_values; }  // what changed elsewhere (F11, a resized window)
     void SetHall(std::vector<MenuHallRow> rows, std::string note);
     int Watched() const { return m_watched; }
+    // Whether a row can be sent to the shared hall of fame (a server is set): → on a row sends it.
+    void AllowSending(bool allowed) { m_sending = allowed; }
+    int Sent() const { return m_sent; }
     // The run chosen cannot be watched after all (its file cannot be read): the hall again, on its
     // row, with why under the lines.
     void RefuseWatch(std::string why);
@@ -105,6 +111,7 @@ public:
 private:
     int ItemCount() const;
     MenuEvent Choose();
+    MenuEvent SendSelected();
     MenuEvent Change(int direction);
     std::string KeysText(ControlAction action) const;
     std::string PadText(ControlAction action) const;
@@ -122,11 +129,15 @@ private:
     int m_watched = -1;
     bool m_gameInProgress = false;
     std::string m_watchRefused;
+    bool m_sending = false;
+    int m_sent = -1;
 };
 
 // The texts the menu shows, in the game's Russian.
 inline constexpr const char* kMenuContinue = "Продолжить";
 inline constexpr const char* kMenuQuit = "Выход из игры";
+inline constexpr const char* kMenuDailyGame = "Игра дня";
+inline constexpr const char* kMenuNoDailyWhileRecording = "с --record игра дня не начинается: игра пишется в файл";
 inline constexpr const char* kMenuNoWatchWhileRecording = "с --record запись не смотрится: игра пишется в файл";
 
 // Draws the menu over the held, dimmed pause frame in the HUD's blue with its pale halo, on a box

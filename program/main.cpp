@@ -33,6 +33,7 @@
 #include "program/scores.hpp"
 #include "program/settings.hpp"
 #include "program/xdg_paths.hpp"
+#include "rules/daily_seed.hpp"
 #include "rules/random.hpp"
 #include "rules/state.hpp"
 #include "session/printable.hpp"
@@ -101,6 +102,8 @@ struct Plan {
     Controls Bindings;                // the keys and pad buttons, as read and as chosen in the menu since
     std::optional<HallService> Hall;  // the hall of fame every screen of every run reads
     std::optional<RunKeeper> Keeper;  // the player's own runs
+    std::unique_ptr<OnlineRuns> Online;  // the hall's rows the player sends to [online] server
+    bool DailyNext = false;              // the next run plays the day's seed ("Игра дня")
 };
 
 std::string PlayerName(const Plan& plan) { return plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name; }
@@ -123,9 +126,12 @@ std::optional<int> ReadCommandLine(int argc, char** argv, Plan& plan) {
     return std::nullopt;
 }
 
-// The player's own run (not a recording played): the command line's seed, or a new one.
-void SeedPlayersRun(const Plan& plan) {
-    if (plan.Line.Seed)
+// The player's own run (not a recording played): the day's seed when "Игра дня" was chosen, the
+// command line's seed, or a new one.
+void SeedPlayersRun(Plan& plan) {
+    if (std::exchange(plan.DailyNext, false))
+        RandSeed = DailySeed(UtcToday());
+    else if (plan.Line.Seed)
         RandSeed = *plan.Line.Seed;
     else
         Randomize();
@@ -169,6 +175,8 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
         plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
     if (!plan.Played && !plan.Folders.Data.empty())
         plan.Hall.emplace(plan.Folders.Data, HallService::ProcessChecker(plan.Folders.Data, kThisProgram));
+    if (plan.Hall && !plan.Kept.Server.empty())
+        plan.Online = std::make_unique<OnlineRuns>(plan.Kept.Server, plan.Folders.Data / kPlayerKeysFileName);
     // a run of its own is kept unless the player plays a recording, records elsewhere or says not to
     if (!plan.Played && !plan.Recorder) KeepPlayersRun(plan);
     return std::nullopt;
@@ -342,6 +350,7 @@ int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optiona
         menu.emplace(app, session, plan.Bindings, plan.Chosen, plan.Folders.Data, plan.Hall ? &*plan.Hall : nullptr, [&plan, &app] {
             KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
         });
+        menu->SendTo(plan.Online.get());
         session.SetMenu(&menu->Menu, [&menu](MenuEvent event) { menu->Changed(event); });
         // a watch would end the game --record writes, and the game after it would go unrecorded
         if (!plan.Line.RecordFile.empty()) menu->Menu.RefuseWatches(kMenuNoWatchWhileRecording);
@@ -352,6 +361,7 @@ int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optiona
     const std::unique_ptr<MeasuringProbe> probe = AttachMeasuringProbe(app, *form, handlers);
     app.Run(form->DXDraw1, form->DXSound1, handlers);
     if (menu) watch = menu->TakeWatch();
+    if (menu && menu->TakeDailyGame()) plan.DailyNext = true;
     return Finish(plan, app, session);
 }
 
@@ -387,6 +397,11 @@ int Play(Plan& plan, platform::SdlApplication& app) {
         std::optional<WatchRequest> watch;
         const int played = PlayRun(plan, app, onHall, watch);
         if (exitCode == kVerified) exitCode = played;
+        while (plan.DailyNext && !watch) {  // the day's game, as a run of its own
+            PlanNextRun(plan);
+            const int daily = PlayRun(plan, app, false, watch);
+            if (exitCode == kVerified) exitCode = daily;
+        }
         if (!watch) return exitCode;
         // the run may be the one just played, whole only now that it is closed
         try {

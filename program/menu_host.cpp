@@ -110,8 +110,23 @@ void MenuHost::Changed(MenuEvent event) {
             }
             break;
         }
+        case MenuEvent::DailyGame:
+            if (!m_watch && !std::exchange(m_daily, true)) m_app.Terminate();
+            break;
+        case MenuEvent::Send: {
+            if (!m_online) break;
+            const HallEntry& entry = m_rows.at(static_cast<std::size_t>(Menu.Sent()));
+            m_online->Send(entry, m_data / kRunsFolderName / entry.RunFile);
+            ShowVerdicts();
+            break;
+        }
         default: break;
     }
+}
+
+void MenuHost::SendTo(OnlineRuns* online) {
+    m_online = online;
+    Menu.AllowSending(online != nullptr);
 }
 
 void MenuHost::Poll(bool paused) {
@@ -126,7 +141,8 @@ void MenuHost::Poll(bool paused) {
     if (!values.FullScreen) m_app.WindowSize(values.WindowSize.first, values.WindowSize.second);
     if (m_hall && hallShown) {
         m_hall->Poll();
-        if (m_hall->Changes() != m_hallChanges) ShowVerdicts();
+        if (m_hall->Changes() != m_hallChanges || (m_online && m_online->Changes() != m_onlineChanges))
+            ShowVerdicts();
     }
 }
 
@@ -148,12 +164,15 @@ void MenuHost::ShowVerdicts() {
     m_rows.clear();
     if (m_hall) {
         m_hallChanges = m_hall->Changes();
+        if (m_online) m_onlineChanges = m_online->Changes();
         for (const HallService::Row& r : m_hall->Rows()) {
             m_rows.push_back(r.Entry);
             const MenuHallRow::Check check = r.Verdict == HallVerdict::Checking   ? MenuHallRow::Check::Running
                                              : r.Verdict == HallVerdict::Verified ? MenuHallRow::Check::Verified
                                                                                    : MenuHallRow::Check::Failed;
-            rows.push_back({{r.Entry.Name, r.Entry.Frags, r.Entry.Ticks, false}, check, r.RunKept});
+            rows.push_back({{r.Entry.Name, r.Entry.Frags, r.Entry.Ticks, false}, check, r.RunKept, {}});
+            if (m_online)
+                if (const std::optional<OnlineRuns::Status> sent = m_online->StatusOf(r.Entry)) rows.back().Online = sent->Text;
         }
     }
     Menu.SetHall(std::move(rows), m_note);

@@ -16,6 +16,7 @@
 #include "program/controls.hpp"
 #include "program/hall_of_fame.hpp"
 #include "program/hall_service.hpp"
+#include "program/online_runs.hpp"
 #include "program/run_check.hpp"
 #include "program/settings.hpp"
 #include "session/replay_file.hpp"
@@ -57,6 +58,10 @@ public:
     void Poll(bool paused);
     // The run chosen to watch, once: the loop has been asked to end for it.
     std::optional<WatchRequest> TakeWatch() { return std::exchange(m_watch, std::nullopt); }
+    // Whether the day's game was chosen, once: the loop has been asked to end for it.
+    bool TakeDailyGame() { return std::exchange(m_daily, false); }
+    // Where the hall's rows are sent when the player asks ([online] server); null: nowhere.
+    void SendTo(OnlineRuns* online);
 
     PauseMenu Menu;
 
@@ -78,4 +83,7 @@ private:
     Settings m_atStart;
     std::string m_note;
     std::optional<WatchRequest> m_watch;
+    bool m_daily = false;
+    OnlineRuns* m_online = nullptr;
+    unsigned m_onlineChanges = 0;
 };

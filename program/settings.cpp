@@ -27,6 +27,7 @@ struct SettingRow {
     int Settings::*Number = nullptr;  // a whole number from Low to High
     int Low = 0, High = 0;
     std::string Settings::*Text = nullptr;  // a name
+    bool Address = false;                   // Text is a server's address instead, empty for none
 };
 const SettingRow kSettingRows[] = {
     {"display", "fullscreen", &Settings::FullScreen},
@@ -37,6 +38,7 @@ const SettingRow kSettingRows[] = {
     {"sound", "effects", nullptr, &Settings::Effects, 0, kMaxVolume},
     {"play", "pause_on_focus_loss", &Settings::PauseOnFocusLoss},
     {"display", "sharp_scaling", &Settings::SharpScaling},
+    {"online", "server", nullptr, nullptr, 0, 0, &Settings::Server, true},
 };
 constexpr const char* kActionSections[] = {"keys", "pad"};
 constexpr std::size_t kShownInMessages = 40;  // a runaway value is cut, so its message stays one line
@@ -163,6 +165,18 @@ struct ValueReader {
                    *entry,
                    ("a name of 1 to " + std::to_string(kMaxNameBytes) + " bytes").c_str(),
                    out.empty() ? std::string("the login name") : Quoted(out));
+        else
+            out = text;
+    }
+    // Empty (nothing is ever sent), or where the shared hall of fame answers.
+    void Address(const char* section, const char* key, std::string& out) const {
+        const SettingsEntry* entry = File.Find(section, key);
+        if (!entry) return;
+        const std::string& text = entry->Value;
+        const bool web = text.starts_with("http://") || text.starts_with("https://");
+        if (!text.empty() && (!web || text.size() > kMaxServerAddressBytes || !ShowsAsItIs(text) ||
+                              text.find_first_of(" \\\"<>`{}|^") != std::string::npos))
+            Reject(section, key, *entry, "an http:// or https:// address", "no server");
         else
             out = text;
     }
@@ -293,7 +307,8 @@ Settings Load(const std::filesystem::path& path, std::vector<std::string>& messa
     for (const SettingRow& row : kSettingRows) {
         if (row.Flag) read.Bool(row.Section, row.Key, settings.*row.Flag);
         if (row.Number) read.Int(row.Section, row.Key, row.Low, row.High, settings.*row.Number);
-        if (row.Text) read.Name(row.Section, row.Key, settings.*row.Text);
+        if (row.Text && row.Address) read.Address(row.Section, row.Key, settings.*row.Text);
+        else if (row.Text) read.Name(row.Section, row.Key, settings.*row.Text);
     }
     return settings;
 }

@@ -4,6 +4,7 @@
 //   [player]  name = TEXT                                      for the hall of fame
 //   [sound]   music = 0..100, effects = 0..100                 volumes
 //   [play]    pause_on_focus_loss = true|false
+//   [online]  server = http://HOST[:PORT]                      the shared hall of fame; empty: none
 //   [keys], [pad]  left, right, up, down, fire, pause, new_game = comma-separated names
 //                  (an empty [pad] line: no pad input for that action)
 // Read with inih. A value that is not understood costs only that value (one line on standard
@@ -48,6 +49,7 @@ inline constexpr int kMinWindowSide = 160;
 inline constexpr int kMaxWindowSide = 16384;
 inline constexpr int kMaxVolume = 100;
 inline constexpr std::size_t kMaxNameBytes = 32;
+inline constexpr std::size_t kMaxServerAddressBytes = 160;
 inline constexpr std::uintmax_t kMaxSettingsBytes = 64u << 10;  // far above any hand-written file
 
 struct Settings {
@@ -57,6 +59,7 @@ struct Settings {
     int Music = kMaxVolume, Effects = kMaxVolume;
     bool PauseOnFocusLoss = true;
     bool SharpScaling = false;
+    std::string Server;  // the hall of fame runs are sent to on the player's word; empty: none
     // Bindings chosen in the game's menu, as SDL names them, per action in ControlAction's order;
     // nullopt: the line is left as the file has it ([keys] and [pad] are read by the controls). An
     // empty pad line is an action with no pad input.

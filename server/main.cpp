@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -20,11 +22,12 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: talverines-server --data DIR [--port N] [--host ADDRESS] [--db postgresql://...]\n"
-    "                         [--workers N] [--runs-per-minute N] [--replay-seconds N]\n"
+    "                         [--workers N] [--runs-per-minute N] [--replay-seconds N] [--site DIR]\n"
     "Keeps runs in DIR/talverines.sqlite, or in the PostgreSQL database --db names (shared by several\n"
     "servers); listens on ADDRESS (127.0.0.1) port N (8080; 0: any free one, said on the first line).\n"
     "--workers: replays at once, at most the cores (all of them); --runs-per-minute: runs taken from\n"
-    "one address a minute (30); --replay-seconds: a replay's time before it is refused (300).\n";
+    "one address a minute (30); --replay-seconds: a replay's time before it is refused (300).\n"
+    "--site: the page's files (the browser build's site folder), served from /.\n";
 
 struct Options {
     std::filesystem::path Data;
@@ -34,6 +37,7 @@ struct Options {
     int Workers = 0;
     int RunsPerMinute = 30;
     int ReplaySeconds = 300;
+    std::filesystem::path Site;
 };
 
 struct UsageError {
@@ -70,6 +74,8 @@ Options Parse(int argc, char** argv) {
             o.Workers = Number(option, value, 1, cores);
         else if (option == "--runs-per-minute")
             o.RunsPerMinute = Number(option, value, 1, 1'000'000);
+        else if (option == "--site")
+            o.Site = std::string(value);
         else if (option == "--replay-seconds")
             o.ReplaySeconds = Number(option, value, 1, 86'400);
         else
@@ -132,6 +138,12 @@ int main(int argc, char** argv) {
     http.set_write_timeout(10, 0);
     server::ReplayPool pool(*store, program, options.Workers, {120, options.ReplaySeconds}, std::cout);
     server::InstallApi(http, *store, {options.RunsPerMinute, 100}, [&pool] { pool.Wake(); });
+    // the page's files under / (httplib looks for a file before the routes, so a file named as a
+    // route would hide it: the site folder holds none; a path climbing out of it is refused)
+    if (!options.Site.empty() && !http.set_mount_point("/", options.Site.string())) {
+        std::cerr << "talverines-server: --site " << options.Site.string() << ": not a folder\n";
+        return 2;
+    }
 
     const int port = options.Port == 0 ? http.bind_to_any_port(options.Host) : options.Port;
     if (port < 0 || (options.Port != 0 && !http.bind_to_port(options.Host, options.Port))) {
@@ -142,12 +154,17 @@ int main(int argc, char** argv) {
               << options.Workers << (options.Workers == 1 ? " replay" : " replays") << " at once, runs kept "
               << (options.Db.empty() ? "in " + (options.Data / "talverines.sqlite").string() : "in PostgreSQL")
               << std::endl;
+    std::atomic<bool> listenEnded = false;
     std::thread stopper([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        // httplib's stop does nothing before listening has begun: a signal sent as soon as the
+        // first line is read would be lost
+        while (!http.is_running() && !listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         http.stop();
     });
     const bool listened = http.listen_after_bind();
+    listenEnded = true;
     pool.Stop();
     if (listened) {
         stopper.join();

@@ -41,19 +41,24 @@ TEST(PauseMenu, TheTopScreenInItsOrderAndMovingWrapsAround) {
     PauseMenu menu = Menu();
     menu.Open();
     const std::vector<std::string> starts = {"Продолжить", "Музыка", "Эффекты", "Управление", "Экран",
-                                             "Пауза при потере фокуса", "Зал славы", "Выход"};
+                                             "Пауза при потере фокуса", "Зал славы", "Игра дня", "Выход"};
     const std::vector<PauseMenu::Line> lines = menu.Lines();
     ASSERT_EQ(lines.size(), starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(lines[i].Text.rfind(starts[i], 0), 0u) << lines[i].Text;
     EXPECT_EQ(SelectedText(menu), "Продолжить");
     menu.Press(MenuKey::Up);
-    EXPECT_EQ(menu.Selected(), 7) << "up from the first item is the last";
+    EXPECT_EQ(menu.Selected(), 8) << "up from the first item is the last";
     menu.Press(MenuKey::Down);
     EXPECT_EQ(menu.Selected(), 0);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Continue);
     EXPECT_EQ(menu.Press(MenuKey::Back), MenuEvent::Continue) << "back from the top goes on";
     Go(menu, MenuKey::Up, 1);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Quit);
+    Go(menu, MenuKey::Up, 1);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::DailyGame);
+    menu.RefuseWatches(kMenuNoWatchWhileRecording);
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None) << "with --record the day's game would end its file";
+    EXPECT_EQ(menu.Note(), kMenuNoDailyWhileRecording);
 }
 
 TEST(PauseMenu, VolumesMoveInTensWithinZeroToAHundred) {
@@ -163,9 +168,9 @@ TEST(PauseMenu, TheHallOfFameListsRowsAndWatchesOnlyAKeptRun) {
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::HallOpened);
     ASSERT_EQ(menu.Current(), PauseMenu::Screen::Hall);
     EXPECT_EQ(menu.Lines()[0].Text, kHallEmpty);
-    menu.SetHall({{{"ann", 40, 3600, false}, Check::Running, true}, {{"bob", 12, 600, false}, Check::Failed, false}}, "");
+    menu.SetHall({{{"ann", 40, 3600, false}, Check::Running, true, {}}, {{"bob", 12, 600, false}, Check::Failed, false, {}}}, "");
     EXPECT_EQ(menu.Lines()[0].Text, "1. ann   фраги: 40   1:00   проверяется…");
-    menu.SetHall({{{"ann", 40, 3600, false}, Check::Verified, true}, {{"bob", 12, 600, false}, Check::Failed, false}}, "");
+    menu.SetHall({{{"ann", 40, 3600, false}, Check::Verified, true, {}}, {{"bob", 12, 600, false}, Check::Failed, false, {}}}, "");
     const auto lines = menu.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].Text, "1. ann   фраги: 40   1:00   проверена");
@@ -176,6 +181,36 @@ TEST(PauseMenu, TheHallOfFameListsRowsAndWatchesOnlyAKeptRun) {
     menu.Press(MenuKey::Up);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Watch);
     EXPECT_EQ(menu.Watched(), 0);
+}
+
+// Right sends a kept row to the shared hall of fame, only once a server is set; the key line says so,
+// and the row shows what the server said of it.
+TEST(PauseMenu, AHallRowIsSentOnlyWhenAServerIsSet) {
+    using Check = MenuHallRow::Check;
+    for (const bool sending : {false, true}) {
+        SCOPED_TRACE(sending ? "a server set" : "no server");
+        PauseMenu menu = Menu();
+        menu.AllowSending(sending);
+        menu.Open();
+        Go(menu, MenuKey::Down, 6);
+        menu.Press(MenuKey::Choose);
+        menu.SetHall({{{"ann", 40, 3600, false}, Check::Verified, true, "сервер: принята, фраги 40, 1:00"},
+                      {{"bob", 12, 600, false}, Check::Failed, false, ""}},
+                     "");
+        EXPECT_EQ(std::string(menu.KeysHint()).find("вправо — отправить") != std::string::npos, sending);
+        EXPECT_EQ(menu.Lines()[0].Text, "1. ann   фраги: 40   1:00   проверена   · сервер: принята, фраги 40, 1:00");
+        EXPECT_EQ(menu.Press(MenuKey::Left), MenuEvent::None);
+        EXPECT_EQ(menu.Press(MenuKey::Right), sending ? MenuEvent::Send : MenuEvent::None);
+        if (sending) {
+            EXPECT_EQ(menu.Sent(), 0);
+        }
+        menu.Press(MenuKey::Down);
+        EXPECT_EQ(menu.Press(MenuKey::Right), MenuEvent::None) << "bob's run is not kept";
+        EXPECT_EQ(menu.Note().empty(), !sending);
+        menu.Press(MenuKey::Down);
+        EXPECT_EQ(menu.Press(MenuKey::Right), MenuEvent::None) << "on Назад";
+        EXPECT_EQ(menu.Current(), PauseMenu::Screen::Hall);
+    }
 }
 
 // A table of a hundred rows: the rows shown follow the selection down to "Назад" and back, every
@@ -189,7 +224,8 @@ TEST(PauseMenu, ALongHallScrollsWithTheSelection) {
     for (int i = 0; i < 100; ++i)
         rows.push_back({{"a name of thirty-two letters..." + std::to_string(i % 10), 999, 99999, false},
                         MenuHallRow::Check::Verified,
-                        true});
+                        true,
+                        {}});
     menu.SetHall(rows, kHallChecking);
     EXPECT_NE(menu.Title().find("записей: 100"), std::string::npos) << menu.Title();
     const auto walk = [&](MenuKey key, int steps) {
@@ -227,8 +263,8 @@ TEST(PauseMenu, WatchingWhileAGameIsPlayedAsksFirst) {
     menu.Open();
     Go(menu, MenuKey::Down, 6);
     menu.Press(MenuKey::Choose);
-    menu.SetHall({{{"ann", 40, 3600, false}, MenuHallRow::Check::Verified, true},
-                  {{"bob", 12, 600, false}, MenuHallRow::Check::Verified, true}},
+    menu.SetHall({{{"ann", 40, 3600, false}, MenuHallRow::Check::Verified, true, {}},
+                  {{"bob", 12, 600, false}, MenuHallRow::Check::Verified, true, {}}},
                  "");
     menu.Press(MenuKey::Down);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None);
@@ -277,7 +313,7 @@ TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
         PauseMenu menu = Menu();
         menu.Open();
         std::vector<MenuHallRow> rows(
-            10, MenuHallRow{{"a name of thirty-two letters....", 999, 99999, false}, MenuHallRow::Check::Running, true});
+            10, MenuHallRow{{"a name of thirty-two letters....", 999, 99999, false}, MenuHallRow::Check::Running, true, {}});
         menu.SetHall(rows, "");
         if (c.downs >= 0) {
             Go(menu, MenuKey::Down, c.downs);

@@ -50,7 +50,8 @@ TEST(Settings, EveryValueIsRead) {
               "[player]\nname = Ольга К.\n"
               "[sound]\nmusic = 0\neffects = 35\n"
               "[play]\npause_on_focus_loss = false\n"
-              "[keys]\nfire = Space, Left Ctrl\n");
+              "[keys]\nfire = Space, Left Ctrl\n"
+              "[online]\nserver = https://hall.example.org:8080\n");
     const Loaded loaded = Load(path);
     EXPECT_TRUE(loaded.Messages.empty()) << Joined(loaded.Messages);
     const Settings& s = loaded.Values;
@@ -61,6 +62,7 @@ TEST(Settings, EveryValueIsRead) {
     EXPECT_EQ(s.Music, 0);
     EXPECT_EQ(s.Effects, 35);
     EXPECT_FALSE(s.PauseOnFocusLoss);
+    EXPECT_EQ(s.Server, "https://hall.example.org:8080");
     const SettingsEntry* fire = s.File.Find("keys", "fire");
     ASSERT_NE(fire, nullptr);
     EXPECT_EQ(fire->Value, "Space, Left Ctrl");
@@ -96,6 +98,12 @@ TEST(Settings, AValueNotUnderstoodIsNamedWithItsLineAndKeepsTheDefault) {
          "[player]\nname = ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\n",
          "2: [player] name = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' is not a name of 1 to 32 bytes; "
          "the login name is used"},
+        {"a server that is no web address",
+         "[online]\nserver = ftp://hall.example.org\n",
+         "2: [online] server = 'ftp://hall.example.org' is not an http:// or https:// address; no server is used"},
+        {"a server address with a space",
+         "[online]\nserver = http://hall example\n",
+         "2: [online] server = 'http://hall example' is not an http:// or https:// address; no server is used"},
         {"an unknown key", "[sound]\nvolume = 3\n", "2: unknown key 'volume' in [sound] is ignored"},
         {"an unknown action", "[keys]\njump = Space\n", "2: unknown key 'jump' in [keys] is ignored"},
         {"an unknown section", "[graphics]\ngamma = 2\n", "2: unknown section [graphics] is ignored"},

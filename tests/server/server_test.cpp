@@ -366,6 +366,28 @@ TEST_F(ServerTest, ATakenNameNeedsItsKey) {
     EXPECT_FALSE(withKey.Body.contains("key")) << "a key is given once, with the name";
 }
 
+// --site serves the page's files beside the API; nothing outside the folder is reached.
+TEST_F(ServerTest, TheSiteFolderIsServedBesideTheApi) {
+    const fs::path site = m_storage.Data / "site";
+    fs::create_directories(site);
+    std::ofstream(site / "index.html") << "<title>TALVERINES DM</title>";
+    std::ofstream(m_storage.Data / "secret.txt") << "not the page's";
+    Server server(m_storage, {"--site", site.string()});
+    auto client = server.Client();
+    const auto page = client.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "<title>TALVERINES DM</title>");
+    const auto table = client.Get("/table");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->status, 200);
+    EXPECT_TRUE(json::parse(table->body).contains("entries")) << table->body;
+    const auto outside = client.Get("/../secret.txt");
+    ASSERT_TRUE(outside);
+    EXPECT_NE(outside->body, "not the page's");
+    EXPECT_GE(outside->status, 400);
+}
+
 TEST_F(ServerTest, BadRequestsGetA4xxSayingWhatIsWrong) {
     Server server(m_storage, {"--runs-per-minute", "12"});
     auto client = server.Client();
