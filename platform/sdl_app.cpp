@@ -44,7 +44,7 @@ struct SdlApplication::Impl {
     };
     std::unique_ptr<SDL_Window, WindowDeleter> Window;
     SdlDisplay* Display = nullptr;     // the form's, borrowed while Run runs (for the error box); null otherwise
-    SdlInputDevices* Input = nullptr;  // the form's, from OpenInput; read only while Run runs; null when replaying
+    SdlInputDevices* Input = nullptr;  // from OpenInput (the pads' too while a recording plays); null before
     DXTimer Timer;
     bool FitPending = false;     // in a window not yet framed by a window manager
     bool Sharp = false;          // the display's scaling, kept for the display the loop borrows
@@ -52,7 +52,44 @@ struct SdlApplication::Impl {
     int WindowWidth = kWindowWidthPx, WindowHeight = kWindowHeightPx;  // the window's when not full screen
 
     void ClearWindow();  // to black
+    // A pad or joystick plugged in or pulled, a pad's button or stick: told to the input devices
+    // and the handlers. Whether the event was one of these.
+    bool OnDeviceEvent(const SDL_Event& e, const LoopHandlers& handlers);
 };
+
+bool SdlApplication::Impl::OnDeviceEvent(const SDL_Event& e, const LoopHandlers& handlers) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (Input && Input->PadAttached(e.cdevice.which) && handlers.PadFound) handlers.PadFound();
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (Input && Input->PadDetached(e.cdevice.which) && handlers.PadLost) handlers.PadLost();
+            return true;
+        case SDL_JOYDEVICEADDED:  // a joystick with no pad layout: the rules' raw reading, if none is read
+            if (Input) Input->JoystickAttached(e.jdevice.which);
+            return true;
+        case SDL_JOYDEVICEREMOVED:
+            if (Input) Input->JoystickDetached(e.jdevice.which);
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (Input && Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed) handlers.PadPressed(e.cbutton.button);
+            return true;
+        case SDL_CONTROLLERAXISMOTION: {
+            const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+            if (!Input || !Input->IsPadInUse(e.caxis.which) || (!x && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY))
+                return true;
+            // past half the travel counts, back under a quarter lets go: no chatter at the edge
+            int& was = x ? StickX : StickY;
+            const int value = e.caxis.value;
+            const int now = value > 16384 ? 1 : value < -16384 ? -1 : (value > -8192 && value < 8192) ? 0 : was;
+            if (now != was && now != 0 && handlers.PadStickPushed)
+                handlers.PadStickPushed(x ? (now < 0 ? kPadDpadLeft : kPadDpadRight) : (now < 0 ? kPadDpadUp : kPadDpadDown));
+            was = now;
+            return true;
+        }
+        default: return false;
+    }
+}
 
 SdlApplication::SdlApplication(ScreenMode mode, int windowWidth, int windowHeight) : m_impl(std::make_unique<Impl>()) {
     m_impl->WindowWidth = windowWidth;
@@ -202,19 +239,12 @@ void SdlApplication::SwitchScreenMode() {
     }
 }
 
-void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& handlers) {
-    auto* shown = dynamic_cast<SdlDisplay*>(&display);
-    if (!shown) throw std::invalid_argument("SdlApplication::Run: the display was not made by MakeDisplay");
-    struct Lent {  // the borrowed display is let go however the loop ends
-        Impl& impl;
-        ~Lent() { impl.Display = nullptr; }
-    } lent{*m_impl};
-    m_impl->Display = shown;
-    shown->SetSharpScaling(m_impl->Sharp);
+void SdlApplication::ShowWindowWith(SdlDisplay& shown) {
+    shown.SetSharpScaling(m_impl->Sharp);
     SDL_ShowWindow(m_impl->Window.get());
     std::optional<std::string> setUpError;
     try {
-        shown->Initialize();
+        shown.Initialize();
     } catch (const std::exception& e) {
         setUpError = e.what();
     }
@@ -226,6 +256,17 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
         m_impl->FitPending = true;
     }
     if (setUpError) ShowError(*setUpError);
+}
+
+void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& handlers) {
+    auto* shown = dynamic_cast<SdlDisplay*>(&display);
+    if (!shown) throw std::invalid_argument("SdlApplication::Run: the display was not made by MakeDisplay");
+    struct Lent {  // the borrowed display is let go however the loop ends
+        Impl& impl;
+        ~Lent() { impl.Display = nullptr; }
+    } lent{*m_impl};
+    m_impl->Display = shown;
+    ShowWindowWith(*shown);
 
     const Uint32 windowId = SDL_GetWindowID(m_impl->Window.get());
     for (;;) {
@@ -257,42 +298,9 @@ void SdlApplication::Run(TDXDraw& display, Audio& sound, const LoopHandlers& han
                                                    e.window.event == SDL_WINDOWEVENT_MINIMIZED))
                             handlers.FocusLost();
                         break;
-                    case SDL_CONTROLLERDEVICEADDED:
-                        if (m_impl->Input && m_impl->Input->PadAttached(e.cdevice.which) && handlers.PadFound)
-                            handlers.PadFound();
-                        break;
-                    case SDL_CONTROLLERDEVICEREMOVED:
-                        if (m_impl->Input && m_impl->Input->PadDetached(e.cdevice.which) && handlers.PadLost)
-                            handlers.PadLost();
-                        break;
-                    case SDL_JOYDEVICEADDED:  // a joystick with no pad layout: the rules' raw reading, if none is read
-                        if (m_impl->Input) m_impl->Input->JoystickAttached(e.jdevice.which);
-                        break;
-                    case SDL_JOYDEVICEREMOVED:
-                        if (m_impl->Input) m_impl->Input->JoystickDetached(e.jdevice.which);
-                        break;
-                    case SDL_CONTROLLERBUTTONDOWN:
-                        if (m_impl->Input && m_impl->Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed)
-                            handlers.PadPressed(e.cbutton.button);
-                        break;
-                    case SDL_CONTROLLERAXISMOTION: {
-                        const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
-                        if (!m_impl->Input || !m_impl->Input->IsPadInUse(e.caxis.which) ||
-                            (!x && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY))
-                            break;
-                        // past half the travel counts, back under a quarter lets go: no chatter at the edge
-                        int& was = x ? m_impl->StickX : m_impl->StickY;
-                        const int value = e.caxis.value;
-                        const int now = value > 16384 ? 1 : value < -16384 ? -1 : (value > -8192 && value < 8192) ? 0 : was;
-                        if (now != was && now != 0 && handlers.PadStickPushed)
-                            handlers.PadStickPushed(x ? (now < 0 ? kPadDpadLeft : kPadDpadRight)
-                                                      : (now < 0 ? kPadDpadUp : kPadDpadDown));
-                        was = now;
-                        break;
-                    }
                     case SDL_RENDER_TARGETS_RESET: shown->SurfacesLostByDevice(false); break;
                     case SDL_RENDER_DEVICE_RESET: shown->SurfacesLostByDevice(true); break;
-                    default: break;
+                    default: m_impl->OnDeviceEvent(e, handlers); break;
                 }
             } catch (const std::exception& ex) {
                 ShowError(ex.what());

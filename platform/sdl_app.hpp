@@ -17,6 +17,8 @@
 
 namespace platform {
 
+class SdlDisplay;
+
 // No screen to show the window on: the game could neither show a box nor hear Escape.
 class NoDisplayError : public std::runtime_error {
 public:
@@ -86,6 +88,9 @@ public:
     std::function<void(const FrameTimes&)> AfterPresent;  // latency measurement; empty in the game
 
 private:
+    // Run's start: the window shown over the display set up in it, fitted to the screen
+    void ShowWindowWith(SdlDisplay& shown);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

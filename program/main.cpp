@@ -47,7 +47,7 @@ int PrintAndExit(const std::string& text) {
     const int error = errno;
     if (std::fclose(stdout) == 0 && written) return 0;
     std::fprintf(stderr, "talverines: standard output: %s\n", std::strerror(written ? errno : error));
-    return kDiverges;
+    return kFailed;
 }
 
 // The defaults, moved by the settings file's [keys] and [pad] sections; a line that names what is
@@ -114,7 +114,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, Plan& plan) {
         if (!plan.Line.ReplayFile.empty()) plan.Played = Replay::Load(plan.Line.ReplayFile);
     } catch (const CommandLineError& e) {
         std::fprintf(stderr, "talverines: %s\nTry 'talverines --help' for more information.\n", e.what());
-        return kUnreadable;
+        return kBadCommandLine;
     } catch (const ReplayError& e) {
         std::fprintf(stderr, "talverines: %s\n", e.what());
         return kUnreadable;
@@ -294,7 +294,7 @@ int Finish(Plan& plan, platform::SdlApplication& app, const PlaySession& session
     }
     // the recording asked for on the command line is cut short: no success; a kept run lost costs
     // the player its one line and the table's mark only
-    if (plan.Recorder && plan.Recorder->Failed() && !plan.Keeper) exitCode = kDiverges;
+    if (plan.Recorder && plan.Recorder->Failed() && !plan.Keeper) exitCode = kFailed;
     if (plan.Keeper) plan.Keeper->Leave();  // quitting waits for no check: each admits its game on its own
     KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
     if (plan.Played) {
@@ -326,7 +326,7 @@ std::unique_ptr<TForm1> MakeForm(platform::SdlApplication& app, Devices& devices
 int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optional<WatchRequest>& watch) {
     Devices devices = OpenDevices(plan, app, plan.Played ? &*plan.Played : nullptr);
     const std::unique_ptr<TForm1> form = MakeForm(app, devices);
-    if (!form) return kDiverges;
+    if (!form) return kFailed;
     if (!plan.Played) form->DXInput1.Rebind(plan.Bindings.Keys, plan.Bindings.Pad);
     devices.Playback.Until = plan.Line.Until;
     PlaySession session(*form, devices.Recording, devices.Playback);
@@ -407,7 +407,7 @@ int main(int argc, char** argv) {
         app = std::make_unique<platform::SdlApplication>(plan.Line.Mode, plan.Kept.Width, plan.Kept.Height);
     } catch (const platform::NoDisplayError& e) {
         std::fprintf(stderr, "DirectDraw cannot be initialized. %s\n", e.what());
-        return kDiverges;
+        return kFailed;
     }
     const int exitCode = Play(plan, *app);
     app.reset();

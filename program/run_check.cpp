@@ -19,9 +19,9 @@ namespace {
 int StatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) {
         const int code = WEXITSTATUS(waitStatus);
-        return code <= kBroken ? code : kDiverges;
+        return code <= kBroken ? code : kFailed;
     }
-    return kDiverges;  // killed or crashed: nothing verified
+    return kFailed;  // killed or crashed: nothing verified
 }
 
 }  // namespace

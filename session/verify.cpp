@@ -87,7 +87,7 @@ int SayVerdict(const Verdict& verdict, Voice voice, const std::string& file, std
     }
     if (voice == Voice::Simulator && !out.flush()) {
         err << who << "standard output: the verdict could not be written\n";
-        return kDiverges;
+        return kFailed;
     }
     return kVerified;
 }
@@ -99,7 +99,7 @@ int VerifyAndSay(const Replay& replay, const std::string& file, std::ostream& ou
         verdict = VerifyRecording(replay, fragsAtEnd, {}, games);
     } catch (const std::exception& e) {
         err << "talverines-sim: " << e.what() << "\n";
-        return kDiverges;
+        return kFailed;
     }
     return SayVerdict(verdict, Voice::Simulator, file, out, err);
 }

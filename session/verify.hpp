@@ -14,8 +14,11 @@ class PlaySession;
 // How the game and the simulator exit; a check of a kept run speaks through this status alone.
 enum ExitStatus : int {
     kVerified = 0,
-    kDiverges = 1,              // also: the game could not start, or a recording or --help could not be written whole
-    kUnreadable = 2,            // also: a bad command line
+    kDiverges = 1,              // the replay's digests part from the recording's
+    kFailed = 1,                // nothing diverged, but the game could not start, or a recording, a verdict, a
+                                // trace or --help could not be written whole, or a check was killed
+    kUnreadable = 2,            // a recording that cannot be read
+    kBadCommandLine = 2,        // nothing has run
     kOtherVersionDiverges = 3,  // a recording of another version parts from this one: a changed rule
     kNotKept = 4,               // the run verified but the hall of fame could not be written
     kBroken = 5,                // a hall-of-fame entry that does not match its run: edited, copied or unsealed

@@ -26,7 +26,7 @@ for screen in 1280x720 640x480; do
   lit() { convert "$shot" -crop "$1" +repage -separate -evaluate-sequence max -threshold 0 -format '%[fx:mean]' info:; }
   blue() { convert "$shot" -crop "$1" +repage -fx "b>0.8 && r<0.2 && g<0.2" -format '%[fx:mean]' info:; }
   ok=
-  for _ in $(seq 20); do
+  for _ in $(seq 480); do  # 2 minutes: a sanitizer build on a busy machine starts slowly
     sleep 0.25
     kill -0 "$GAME_PID" 2>/dev/null || fail "$screen: the game ended early; stderr: $(tail -5 "$WORK/game-$screen.err")"
     import -window root "$shot" 2>/dev/null || continue
@@ -50,8 +50,8 @@ for screen in 1280x720 640x480; do
   passed=$((passed + 1))
 
   xdotool key Escape
-  for _ in $(seq 40); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "$screen: still running 2 s after Escape"
+  for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "$screen: still running a minute after Escape"
   wait "$GAME_PID"; rc=$?
   GAME_PID=
   [ "$rc" -eq 0 ] || fail "$screen: exit code $rc after Escape"

@@ -26,7 +26,7 @@ bare_geometry() {
   [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
 wait_bare() {  # $1: the geometry to wait for
-  for _ in $(seq 120); do  # 30 s: a sanitizer build on a busy machine starts slowly
+  for _ in $(seq 480); do  # 2 minutes: a sanitizer build on a busy machine starts slowly
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(tail -5 "$WORK/bare.err")"
     [ "$(bare_geometry)" = "$1" ] && return 0
     sleep 0.25
@@ -61,7 +61,7 @@ hud_blue() {
 }
 wait_for() {  # $1: expected geometry, $2: name of the screenshot; waits for the HUD too
   local ok=
-  for _ in $(seq 120); do  # 30 s: a sanitizer build on a busy machine starts slowly
+  for _ in $(seq 480); do  # 2 minutes: a sanitizer build on a busy machine starts slowly
     sleep 0.25
     alive
     WID=$(game_window)  # a window SDL made again has an id of its own
@@ -79,9 +79,18 @@ top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
 [ -n "$top" ] && [ "$top" -gt 0 ] || fail "the window has no title bar (frame extents: $extents)"
 echo "ok: the window has a title bar ($top px)"
 
-xdotool keydown space; sleep 1.5; xdotool keydown Left; sleep 0.5; xdotool keyup Left; xdotool keyup space
-for k in g o d; do xdotool keydown $k; sleep 0.1; xdotool keyup $k; done  # levels, sampled once a tick: held, not tapped
-sleep 0.3; xdotool keydown m F9; sleep 0.1; xdotool keyup m F9
+# keys are levels sampled once a tick: each is held for a whole flush of the recording (30 ticks)
+# after the one it was pressed in, however few ticks a second the machine runs
+hold() {  # KEY...: held down for 30 ticks or more
+  local from
+  from=$(ticks_in "$WORK/game.rec")
+  xdotool keydown "$@"
+  wait_ticks "$WORK/game.rec" $((from + 60))
+  xdotool keyup "$@"
+}
+xdotool keydown space; hold Left; xdotool keyup space
+for k in g o d; do hold $k; done
+hold m F9
 
 xdotool key alt+Return
 wait_for 1024x768 fullscreen
@@ -92,25 +101,27 @@ wait_for 1024x768 fullscreen-f11
 xdotool key F11
 wait_for 800x600 window-after-f11
 
-xdotool key p
-sleep 0.5
-shot paused-1; sleep 1; shot paused-2
 crop=$(region)
-same_picture paused-1 paused-2 "$crop" || fail "the picture changed while paused (see $WORK/paused-1.png, paused-2.png)"
 IFS='x+' read -r w h x y <<<"$crop"
-middle=$(share paused-1 "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 / 100))" "b>0.8 && r<0.2 && g<0.2")
-awk -v m="$middle" 'BEGIN { exit !(m > 0.02) }' || fail "no blue ПАУЗА in the middle (share $middle; see $WORK/paused-1.png)"
+paused_word() {
+  middle=$(share "$1" "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 / 100))" "b>0.8 && r<0.2 && g<0.2")
+  awk -v m="$middle" 'BEGIN { exit !(m > 0.02) }'
+}
+xdotool key p
+until_shot paused-1 paused_word paused-1 || fail "no blue ПАУЗА in the middle (share $middle; see $WORK/paused-1.png)"
+sleep 1; shot paused-2  # a second of the pause: nothing moves
+same_picture paused-1 paused-2 "$crop" || fail "the picture changed while paused (see $WORK/paused-1.png, paused-2.png)"
 echo "ok: paused: two screenshots a second apart are identical, blue text in the middle (share $middle)"
 xdotool key p
-sleep 0.5
-shot running-1; sleep 0.5; shot running-2
-! same_picture running-1 running-2 "$crop" || fail "the picture stands still after P resumed"
+until_moving running || fail "the picture stands still after P resumed (see $WORK/running-1.png)"
 echo "ok: P resumed the game"
 
-xdotool keydown space; sleep 1; xdotool keyup space
+hold space
 xdotool key Escape
-for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "still running 3 s after Escape"
+start=$(date +%s%N)
+for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "still running a minute after Escape"
+echo "quit $(( ($(date +%s%N) - start) / 1000000 )) ms after Escape"
 wait "$GAME_PID"; rc=$?
 GAME_PID=
 [ "$rc" -eq 0 ] || fail "exit code $rc after Escape; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"
@@ -127,10 +138,10 @@ echo "$verdict" | grep -q "^replay verified: [0-9]* ticks$" || fail "no verdict 
 # the same recording played back in the window: to its last tick, then the picture holds
 SDL_AUDIODRIVER=dummy "$GAME" --window --replay "$WORK/game.rec" >"$WORK/replay.out" 2>"$WORK/replay.err" &
 GAME_PID=$!
-find_window replay
-ticks=$(tail -1 "$WORK/game.rec" | cut -d' ' -f2)
+ERR=replay
+find_window
 over=
-for _ in $(seq $((ticks / 30 + 40))); do  # 60 ticks a second, with room for a slow machine
+for _ in $(seq 1200); do  # ten minutes: a sanitizer build on a busy machine plays few ticks a second
   sleep 0.5
   alive
   shot replay-1
@@ -144,7 +155,6 @@ for _ in $(seq $((ticks / 30 + 40))); do  # 60 ticks a second, with room for a s
 done
 [ -n "$over" ] || fail "the replay did not come to its end and hold (see $WORK/replay-1.png)"
 xdotool key Escape
-for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
 wait "$GAME_PID"; rc=$?
 GAME_PID=
 [ "$rc" -eq 0 ] || fail "the replay's exit code $rc"

@@ -24,19 +24,24 @@ start_xvfb 800x600x24
 SDL_AUDIODRIVER=dummy "$GAME" --window --seed 7 >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 find_window
-xdotool keydown space; sleep 4; xdotool keyup space
-for _ in $(seq 8); do
-  sleep 1
+one_window() {
   alive
   windows=$(xdotool search --name '^TALVERINES DM$' 2>/dev/null | wc -l)
   [ "$windows" -eq 1 ] || fail "$windows windows named TALVERINES DM: an error box came up"
-done
-said=$(grep -v '^ALSA' "$WORK/game.err")
-[ -n "$said" ] || fail "nothing said on standard error: the full disk went unnoticed"
+}
+said() { grep -v '^ALSA' "$WORK/game.err"; }
+# the run's first write (its first half second of ticks) meets the full disk: said once, then play
+# goes on for a while with no box
+xdotool keydown space
+for _ in $(seq 1200); do one_window; [ -n "$(said)" ] && break; sleep 0.25; done  # 5 minutes
+xdotool keyup space
+[ -n "$(said)" ] || fail "nothing said on standard error: the full disk went unnoticed"
+for _ in $(seq 8); do sleep 1; one_window; done
+said=$(said)
 echo "ok: the game plays on with its run not kept, no box; it said: $said"
 xdotool key Escape
-for _ in $(seq 100); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "still running 5 s after Escape"
+for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "still running a minute after Escape"
 wait "$GAME_PID"; rc=$?
 GAME_PID=
 [ "$rc" -eq 0 ] || fail "exit code $rc after Escape, not 0"

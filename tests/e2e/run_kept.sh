@@ -95,15 +95,15 @@ new_game >/dev/null || fail "no entry for the game played: $(cat "$data/scores.t
 sed -n 4p "$data/scores.txt" | grep -q '^0 2885 ' || fail "the third entry is not the game played: $(cat "$data/scores.txt")"
 grep -q ' forged$' "$data/scores.txt" && grep -q ' renamed$' "$data/scores.txt" ||
   fail "the lines that do not count were dropped: $(cat "$data/scores.txt")"
-sleep 2
-import -window root "$WORK/table.png" 2>/dev/null || fail "no screenshot"
 # the window is 800 x 600 at (112, 84); the table's three rows start 270 px down it, 30 px each:
 # the first two in the HUD's blue, the new entry's (the third) in its green
-blue=$(convert "$WORK/table.png" -crop 440x60+292+354 +repage -fx "b>0.8 && r<0.2 && g<0.2" -format '%[fx:mean]' info:)
-green=$(convert "$WORK/table.png" -crop 440x30+292+414 +repage -fx "g>0.4 && r<0.2 && b<0.2" -format '%[fx:mean]' info:)
+table_shown() {
+  blue=$(share table 440x60+292+354 "b>0.8 && r<0.2 && g<0.2")
+  green=$(share table 440x30+292+414 "g>0.4 && r<0.2 && b<0.2")
+  awk -v g="$green" -v b="$blue" 'BEGIN { exit !(g > 0.01 && b > 0.01) }'
+}
+until_shot table table_shown || fail "no table with a green new entry on screen (blue $blue, green $green; see $WORK/table.png)"
 echo "table: blue in the first two rows $blue, green in the third $green"
-awk -v g="$green" -v b="$blue" 'BEGIN { exit !(g > 0.01 && b > 0.01) }' ||
-  fail "no table with a green new entry on screen (see $WORK/table.png)"
 echo "ok: the ship gone, the game entered the table in third place and the screen shows it, the false lines nowhere"
 
 # a second game, started with Enter, left to the enemies as well

@@ -24,7 +24,8 @@ for layout in "fr" "de" "us dvorak"; do
   SDL_AUDIODRIVER=dummy "$GAME" --seed 5 --record "$WORK/$name.rec" >"$WORK/$name.out" 2>"$WORK/$name.err" &
   GAME_PID=$!
   drawn=
-  for _ in $(seq 120); do
+  ERR=$name
+  for _ in $(seq 480); do  # 2 minutes: a sanitizer build on a busy machine starts slowly
     sleep 0.25
     kill -0 "$GAME_PID" 2>/dev/null || fail "$layout: the game ended early; stderr: $(tail -5 "$WORK/$name.err")"
     shot "$name-start"
@@ -32,21 +33,21 @@ for layout in "fr" "de" "us dvorak"; do
   done
   [ -n "$drawn" ] || fail "$layout: the heads-up display never came"
 
-  xdotool keydown space; sleep 0.3; xdotool keyup space
-  xdotool keydown Left; sleep 0.3; xdotool keyup Left
-  xdotool keydown m; sleep 0.2; xdotool keyup m
+  # keys are levels sampled once a tick: each held for a whole flush of the recording (30 ticks)
+  for key in space Left m; do
+    from=$(ticks_in "$WORK/$name.rec")
+    xdotool keydown $key
+    wait_ticks "$WORK/$name.rec" $((from + 60))
+    xdotool keyup $key
+  done
   xdotool key p
-  sleep 0.5
-  shot "$name-paused-1"; sleep 1; shot "$name-paused-2"
+  paused_word() { middle=$(share "$1" 200x60+300+270 "$BLUE"); above "$middle" 0.02; }
+  until_shot "$name-paused-1" paused_word "$name-paused-1" || fail "$layout: no blue ПАУЗА in the middle (share $middle)"
+  sleep 1; shot "$name-paused-2"  # a second of the pause: nothing moves
   same_picture "$name-paused-1" "$name-paused-2" || fail "$layout: p did not pause (see $WORK/$name-paused-1.png)"
-  middle=$(share "$name-paused-1" 200x60+300+270 "$BLUE")
-  above "$middle" 0.02 || fail "$layout: no blue ПАУЗА in the middle (share $middle)"
   xdotool key p
-  sleep 0.5
-  shot "$name-running-1"; sleep 0.5; shot "$name-running-2"
-  ! same_picture "$name-running-1" "$name-running-2" || fail "$layout: p did not resume"
+  until_moving "$name-running" || fail "$layout: p did not resume"
   xdotool key Escape
-  for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
   wait "$GAME_PID"; rc=$?
   GAME_PID=
   [ "$rc" -eq 0 ] || fail "$layout: exit code $rc after Escape"

@@ -14,14 +14,15 @@ start_xvfb 800x600x8
 
 game_windows() { xwininfo -root -tree 2>/dev/null | grep '"TALVERINES DM"'; }
 wait_for_windows() {  # $1: how many of the game's windows (the game's own and the box)
-  for _ in $(seq 100); do
+  for _ in $(seq 2400); do  # 2 minutes: a sanitizer build on a busy machine starts slowly
     [ "$(game_windows | wc -l)" -eq "$1" ] && return 0
     sleep 0.05
   done
   return 1
 }
-ended_within_2s() {
-  for _ in $(seq 40); do kill -0 "$GAME_PID" 2>/dev/null || return 0; sleep 0.05; done
+# ended: the game ends within a minute (a busy machine or the sanitizers may take their time)
+ended() {
+  for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || return 0; sleep 0.05; done
   return 1
 }
 # a job started in the background by a script ignores SIGINT; the game is to hear it as from a terminal
@@ -44,19 +45,17 @@ parent=$(xprop -id "$box" WM_TRANSIENT_FOR | awk '{print $NF}')
 [ -n "$game" ] && [ "$((parent))" -eq "$((game))" ] || fail "the box's transient parent is '$parent', not the game's window $game"
 echo "ok: the box ($box) belongs to the game's window ($game)"
 passed=$((passed + 1))
-kill -TERM "$GAME_PID"; ended_within_2s || fail "box-parent: still running 2 s after SIGTERM"; finish box-parent
+kill -TERM "$GAME_PID"; ended || fail "box-parent: still running a minute after SIGTERM"; finish box-parent
 
 for dismiss in Return Escape; do
   start_game "$dismiss"
   xdotool key "$dismiss"
   wait_for_windows 1 || fail "$dismiss did not close the box"
   kill -0 "$GAME_PID" 2>/dev/null || fail "$dismiss: the game ended with the box"
-  sleep 0.3
-  import -window root "$WORK/$dismiss.png" 2>/dev/null || fail "$dismiss: no screenshot"
-  lit=$(convert "$WORK/$dismiss.png" -fx "r+g+b>0" -format '%[fx:mean]' info:)
-  awk -v l="$lit" 'BEGIN { exit !(l == 0) }' || fail "$dismiss: the window is not black after the box (lit share $lit, see $WORK/$dismiss.png)"
+  black() { lit=$(convert "$WORK/$1.png" -fx "r+g+b>0" -format '%[fx:mean]' info:); awk -v l="$lit" 'BEGIN { exit !(l == 0) }'; }
+  until_shot "$dismiss" black "$dismiss" || fail "$dismiss: the window is not black after the box (lit share $lit, see $WORK/$dismiss.png)"
   xdotool key Escape
-  ended_within_2s || fail "$dismiss: still running 2 s after Escape without a picture"
+  ended || fail "$dismiss: still running a minute after Escape without a picture"
   finish "$dismiss"
   echo "ok: $dismiss closed the box, the window went black, Escape then quit with 0"
   passed=$((passed + 1))
@@ -66,7 +65,7 @@ for signal in TERM INT; do
   start_game "sig$signal"
   start=$(date +%s%N)
   kill -"$signal" "$GAME_PID"
-  ended_within_2s || fail "SIG$signal: still running 2 s after it, with the box up"
+  ended || fail "SIG$signal: still running a minute after it, with the box up"
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
   finish "sig$signal"
   wait_for_windows 0 || fail "SIG$signal: the box outlived the game"

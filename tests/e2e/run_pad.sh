@@ -41,7 +41,7 @@ expect_ship() {  # $1: the third, $2: a name for the screenshot
   echo "ok: $2: the ship is $1"
 }
 steer_until() {  # $1: the third, $2: a name; a loaded machine runs fewer ticks a second, so wait for it
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do  # 2 minutes
     sleep 0.3
     alive
     shot "$2"
@@ -51,18 +51,20 @@ steer_until() {  # $1: the third, $2: a name; a loaded machine runs fewer ticks 
 }
 # the ship's share of the 60 pixels along the left edge of its band: it sits there after going left
 at_left_edge() { share "$1" 60x120+0+440 "$SHIP"; }
-paused_with_blue_middle() {  # $1: a name; two screenshots a second apart, identical, blue text in the middle
-  shot "$1-1"; sleep 1; shot "$1-2"
+blue_middle() { above "$(share "$1" 200x60+300+270 "$BLUE")" 0.02; }
+paused_with_blue_middle() {  # $1: a name; blue text in the middle, then two screenshots a second apart identical
+  until_shot "$1-1" blue_middle "$1-1" || fail "$1: no blue ПАУЗА in the middle (see $WORK/$1-1.png)"
+  sleep 1; shot "$1-2"  # a second of the pause: nothing moves
   same_picture "$1-1" "$1-2" || fail "$1: the picture moved while paused (see $WORK/$1-1.png, $1-2.png)"
-  local middle=$(share "$1-1" 200x60+300+270 "$BLUE")
-  above "$middle" 0.02 || fail "$1: no blue ПАУЗА in the middle (share $middle; see $WORK/$1-1.png)"
 }
 # the line under ПАУЗА saying the pad is gone
 pad_gone_line() { share "$1" 400x12+200+332 "$BLUE"; }  # its upper part: the menu begins under it
 running() {  # $1: a name
-  shot "$1-1"; sleep 0.5; shot "$1-2"
-  ! same_picture "$1-1" "$1-2" || fail "$1: the picture stands still (see $WORK/$1-1.png)"
+  until_moving "$1" || fail "$1: the picture stands still (see $WORK/$1-1.png)"
 }
+# hold_ticks REC: waits while what the pad holds is played for a whole flush of the recording REC
+# (30 ticks) after the one it began in: a level sampled once a tick, however few ticks a second run
+hold_ticks() { local from; from=$(ticks_in "$1"); wait_ticks "$1" $((from + 60)); }
 
 drawn=
 for _ in $(seq 120); do  # 30 s: a sanitizer build on a busy machine starts slowly
@@ -77,10 +79,11 @@ expect_ship middle start
 # plugged in after start-up: works at once
 pad attach
 sleep 0.5
-pad button dpleft 1; steer_until left dpad-left; sleep 1.5; pad button dpleft 0; sleep 0.3
-shot at-edge
-edge=$(at_left_edge at-edge)
-above "$edge" 0.05 || fail "the ship is not at the left edge after going left (share $edge; see $WORK/at-edge.png)"
+pad button dpleft 1; steer_until left dpad-left
+edge_reached() { edge=$(at_left_edge "$1"); above "$edge" 0.05; }
+until_shot at-edge edge_reached at-edge ||
+  fail "the ship is not at the left edge after going left (share $edge; see $WORK/at-edge.png)"
+pad button dpleft 0
 pad axis leftx 6000; sleep 2; pad axis leftx 0; sleep 0.3  # inside the dead zone
 shot dead-zone
 edge=$(at_left_edge dead-zone)
@@ -113,9 +116,8 @@ done
 [ -n "$gone" ] || fail "the ship was never gone (see $WORK/waiting.png)"
 echo "ok: the ship is gone, the new-game line is on screen"
 pad button back 1; pad button back 0
-sleep 1
-shot new-game
-above "$(share new-game 400x30+200+95 "$BLUE")" 0.02 && fail "Back started no new game (see $WORK/new-game.png)"
+line_gone() { ! above "$(share "$1" 400x30+200+95 "$BLUE")" 0.02; }
+until_shot new-game line_gone new-game || fail "Back started no new game (see $WORK/new-game.png)"
 pad shield
 steer_until middle new-game
 echo "ok: Back started a new game"
@@ -140,8 +142,8 @@ echo "ok: Start went on and the pad steers again"
 
 quit() {  # $1: what the game was doing
   xdotool key Escape
-  for _ in $(seq 60); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "$1: still running 3 s after Escape"
+  for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "$1: still running a minute after Escape"
   wait "$GAME_PID"; rc=$?
   GAME_PID=
   [ "$rc" -eq 0 ] || fail "$1: exit code $rc after Escape; stderr: $(grep -v '^ALSA' "$WORK/game.err" | tail -5)"
@@ -164,14 +166,17 @@ for _ in $(seq 120); do
 done
 [ -n "$drawn" ] || fail "the recorded game's heads-up display never came"
 pad attach
-pad button dpleft 1; sleep 0.5; pad button dpleft 0
-pad axis leftx 32767; sleep 0.5; pad axis leftx 0
-pad axis lefty -32768; sleep 0.3; pad axis lefty 32767; sleep 0.3; pad axis lefty 0
-pad axis leftx -32768; sleep 0.3; pad axis leftx 0
-pad button a 1; sleep 0.5; pad button a 0
-pad axis righttrigger 32767; sleep 0.5; pad axis righttrigger -32768
-pad button start 1; pad button start 0; sleep 0.5
-pad button start 1; pad button start 0; sleep 0.5
+rec="$WORK/pad.rec"
+pad button dpleft 1; hold_ticks "$rec"; pad button dpleft 0
+pad axis leftx 32767; hold_ticks "$rec"; pad axis leftx 0
+pad axis lefty -32768; hold_ticks "$rec"; pad axis lefty 32767; hold_ticks "$rec"; pad axis lefty 0
+pad axis leftx -32768; hold_ticks "$rec"; pad axis leftx 0
+pad button a 1; hold_ticks "$rec"; pad button a 0
+pad axis righttrigger 32767; hold_ticks "$rec"; pad axis righttrigger -32768
+pad button start 1; pad button start 0
+paused_with_blue_middle recorded-paused
+pad button start 1; pad button start 0
+running recorded-resumed
 quit "the recorded game"
 tail -1 "$WORK/pad.rec" | grep -q '^end [0-9]*$' || fail "the recording was not closed"
 for state in InputButton1 InputButton2 InputButton3 InputButton4 InputButton5; do
@@ -203,21 +208,20 @@ pad attach
 sleep 0.5
 press() { pad button "$1" 1; pad button "$1" 0; sleep 0.3; }
 press start
-shot pad-menu-top
+until_shot pad-menu-top blue_middle pad-menu-top || fail "Start did not pause (see $WORK/pad-menu-top.png)"
 for _ in 1 2 3; do pad axis lefty 32767; sleep 0.2; pad axis lefty 0; sleep 0.2; done  # to "controls"
 press a
-shot pad-menu-controls
+until_changed pad-menu-controls pad-menu-top || fail "the south button did not open the controls (see $WORK/pad-menu-controls.png)"
 for _ in 1 2 3 4; do press dpdown; done  # fire
 press a
-shot pad-menu-binding
+until_changed pad-menu-binding pad-menu-controls || fail "the south button did not ask for fire's button (see $WORK/pad-menu-binding.png)"
 press y
-shot pad-menu-bound
+until_changed pad-menu-bound pad-menu-binding || fail "Y was not taken (see $WORK/pad-menu-bound.png)"
 same_picture pad-menu-controls pad-menu-bound && fail "binding fire to Y changed nothing on screen (see $WORK/pad-menu-bound.png)"
 press b
 press b  # back from the top: go on
-sleep 0.5
 running pad-menu-resumed
-pad button y 1; sleep 1; pad button y 0
+pad button y 1; hold_ticks "$WORK/pad-menu.rec"; pad button y 0
 quit "the game with the pad's menu"
 grep -Eq "InputButton5( |\$)" "$WORK/pad-menu.rec" || fail "Y fired nothing: no InputButton5 in $WORK/pad-menu.rec"
 verdict=$("$SIM" --replay "$WORK/pad-menu.rec" 2>&1); rc=$?

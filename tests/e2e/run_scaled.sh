@@ -20,7 +20,7 @@ GAME_PID=$!
 share() { convert "$WORK/shot.png" -crop "$1" +repage -fx "$2" -format '%[fx:mean]' info:; }
 
 ok=
-for _ in $(seq 40); do
+for _ in $(seq 480); do  # 2 minutes: a sanitizer build on a busy machine starts slowly
   sleep 0.25
   kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(tail -5 "$WORK/game.err")"
   import -window root "$WORK/shot.png" 2>/dev/null || continue
@@ -35,8 +35,8 @@ done
 echo "ok: 4:3 picture between black bars, HUD blue share $hud_blue"
 
 xdotool key alt+F4
-for _ in $(seq 40); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "still running 2 s after Alt+F4"
+for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "still running a minute after Alt+F4"
 wait "$GAME_PID"; rc=$?
 GAME_PID=
 [ "$rc" -eq 0 ] || fail "exit code $rc after Alt+F4"

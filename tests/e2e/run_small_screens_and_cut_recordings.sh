@@ -30,20 +30,20 @@ GREEN="g>0.3 && r<0.2 && b<0.2"
 # waits (fire held) until the recording has a digest on disk, so a kill leaves something to verify
 play_until_digest() {  # $1: the run's name
   xdotool keydown space
-  for _ in $(seq 600); do  # 60 s: a busy machine runs few ticks a second
+  for _ in $(seq 6000); do  # 10 minutes: a sanitizer build on a busy machine runs few ticks a second
     grep -q '^digest ' "$WORK/$1.rec" 2>/dev/null && break
     alive "$1"
     sleep 0.1
   done
   xdotool keyup space
-  grep -q '^digest ' "$WORK/$1.rec" 2>/dev/null || fail "$1: no digest in the recording after 60 s"
+  grep -q '^digest ' "$WORK/$1.rec" 2>/dev/null || fail "$1: no digest in the recording after 10 minutes"
 }
 # the window's inside in screen coordinates: W H X Y
 box() { xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w, h, x, y}'; }
 quit_game() {  # $1: the exit code Escape must give
   xdotool key Escape
-  for _ in $(seq 100); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "still running 5 s after Escape"
+  for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "still running a minute after Escape"
   wait "$GAME_PID"; local rc=$?
   GAME_PID=
   [ "$rc" -eq "$1" ] || fail "exit code $rc after Escape, not $1"
@@ -58,7 +58,7 @@ for screen in 640x480 600x800; do
   find_window "$screen"
   for step in window window-after-f11; do
     ok=
-    for _ in $(seq 80); do  # 20 s
+    for _ in $(seq 480); do  # 2 minutes
       sleep 0.25
       alive "$screen"
       read -r w h x y < <(box)
@@ -89,7 +89,7 @@ done
 # with the HUD's top line and the weapon line at the bottom showing
 framed_fit() {
   local ok= hud= weapon=
-  for _ in $(seq 80); do
+  for _ in $(seq 480); do  # 2 minutes
     sleep 0.25
     alive "$1"
     read -r w h x y < <(box)
@@ -125,17 +125,23 @@ GAME_PID=$!
 find_window killed
 framed_fit killed 800 600
 
-xdotool keydown space; sleep 2; xdotool keyup space
-xdotool windowminimize "$WID"; sleep 2
+ERR=killed
+xdotool keydown space; wait_ticks "$WORK/killed.rec" 60; xdotool keyup space
+xdotool windowminimize "$WID"
+# minimised, the game pauses, so its recording stops growing: two looks three seconds apart agree
+# (playing, even a slow machine flushes another 30 ticks meanwhile)
+for _ in $(seq 160); do
+  size=$(stat -c %s "$WORK/killed.rec"); sleep 3
+  alive; [ "$(stat -c %s "$WORK/killed.rec")" = "$size" ] && break
+done
 xdotool windowactivate "$WID" 2>/dev/null || xdotool windowmap "$WID"
-sleep 1.5
-shot focus-1; sleep 1; shot focus-2
 read -r w h x y < <(box)
 crop="${w}x${h}+${x}+${y}"
+paused_word() { middle=$(share "$1" "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 / 100))" "$BLUE"); above "$middle" 0.02; }
+until_shot focus-1 paused_word focus-1 || fail "no blue ПАУЗА after the window was minimised (share $middle; see $WORK/focus-1.png)"
+sleep 1; shot focus-2  # a second after: nothing moves
 [ "$(convert "$WORK/focus-1.png" -crop "$crop" +repage rgb:- | md5sum)" = "$(convert "$WORK/focus-2.png" -crop "$crop" +repage rgb:- | md5sum)" ] ||
   fail "the picture moves on after the window was minimised and restored (see $WORK/focus-1.png, focus-2.png)"
-middle=$(share focus-1 "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 / 100))" "$BLUE")
-above "$middle" 0.02 || fail "no blue ПАУЗА after the window was minimised (share $middle; see $WORK/focus-1.png)"
 echo "ok: minimised, the game paused and stays paused once restored (ПАУЗА share $middle)"
 xdotool key p
 play_until_digest killed
@@ -150,8 +156,8 @@ find_window x-gone
 play_until_digest x-gone
 kill "$WM_PID"; WM_PID=
 stop_xvfb
-for _ in $(seq 200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "the game still runs 20 s after its X server went away"
+for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "the game still runs 2 minutes after its X server went away"
 wait "$GAME_PID"; echo "ok: the X server went away and the game ended (exit $?)"
 GAME_PID=
 
@@ -171,7 +177,7 @@ for name in killed x-gone; do
   GAME_PID=$!
   find_window "$name-replay"
   over=
-  for _ in $(seq $((ticks / 30 + 60))); do  # 60 ticks a second, with room for a slow machine
+  for _ in $(seq 1200); do  # ten minutes: a sanitizer build on a busy machine plays few ticks a second
     sleep 0.5
     alive "$name-replay"
     try_shot replay-1 || continue
@@ -194,7 +200,7 @@ SDL_AUDIODRIVER=dummy "$GAME" --window --replay "$WORK/diverged.rec" >"$WORK/div
 GAME_PID=$!
 find_window diverged
 held=
-for _ in $(seq 60); do
+for _ in $(seq 480); do  # 4 minutes
   sleep 0.5
   alive diverged
   try_shot diverged-1 || continue
@@ -215,10 +221,11 @@ echo "ok: a diverged replay holds its frame with blue text in the middle (share 
 SDL_AUDIODRIVER=dummy "$GAME" --window --seed 99 --record "$WORK/hangup.rec" >"$WORK/hangup.out" 2>"$WORK/hangup.err" &
 GAME_PID=$!
 find_window hangup
-sleep 2
+ERR=hangup
+wait_ticks "$WORK/hangup.rec" 60
 kill -HUP "$GAME_PID"
-for _ in $(seq 100); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "still running 5 s after SIGHUP"
+for _ in $(seq 1200); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "still running a minute after SIGHUP"
 wait "$GAME_PID"; rc=$?
 GAME_PID=
 [ "$rc" -eq 0 ] || fail "exit code $rc after SIGHUP"

@@ -2,6 +2,7 @@
 # script needs one, and the clean-up of everything they started, whatever way the script ends.
 [ -n "${WORK:-}" ] || { echo "FAIL: no work folder given" >&2; exit 1; }  # it is emptied below
 XVFB_PID= WM_PID= GAME_PID=
+ERR=game  # the run whose standard error a failure shows (WORK/ERR.err)
 # A player of its own, new each run: the game keeps what a run switched to or resized to (one
 # script's 600 x 450 window would otherwise open the next script's game at that size) and every
 # game it plays.
@@ -29,9 +30,9 @@ start_xvfb() {
 stop_xvfb() { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=; }
 
 # alive [NAME]: the game is still running, or the script fails with the end of its standard error
-# (WORK/NAME.err, game.err by default)
+# (WORK/NAME.err, WORK/ERR.err by default)
 alive() {
-  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/${1:-game}.err" | tail -5)"
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early; stderr: $(grep -v '^ALSA' "$WORK/${1:-$ERR}.err" | tail -5)"
 }
 
 # The game's window now. SDL may make its window twice while it sets up the renderer, the first
@@ -42,7 +43,7 @@ game_window() { xdotool search --name '^TALVERINES DM$' 2>/dev/null | head -1; }
 find_window() {
   local id last= seen=0
   WID=
-  for _ in $(seq 300); do  # 30 s: a sanitizer build on a busy machine starts slowly
+  for _ in $(seq 1200); do  # 2 minutes: a sanitizer build on a busy machine starts slowly
     id=$(game_window)
     if [ -n "$id" ] && [ "$id" = "$last" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
       seen=$((seen + 1))
@@ -66,6 +67,69 @@ share() { convert "$WORK/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:mean]
 same_picture() {
   local crop=(${3:+-crop "$3" +repage})
   [ "$(convert "$WORK/$1.png" "${crop[@]}" rgb:- | md5sum)" = "$(convert "$WORK/$2.png" "${crop[@]}" rgb:- | md5sum)" ]
+}
+# until_shot NAME CHECK...: screenshots into WORK/NAME.png until the command CHECK passes on one,
+# for up to two minutes: the game draws what a key asked for when its loop comes to it, which a
+# busy machine or a sanitizer build delays
+until_shot() {
+  local name=$1; shift
+  for _ in $(seq 480); do
+    alive
+    shot "$name"
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+# until_changed NAME REF: screenshots until one differs from REF's and the next one is the same:
+# the screen a key asked for, drawn and held (a paused game's picture stands still)
+until_changed() {
+  for _ in $(seq 480); do
+    alive
+    shot "$1"
+    if ! same_picture "$1" "$2"; then
+      sleep 0.25
+      cp "$WORK/$1.png" "$WORK/$1-before.png"
+      shot "$1"
+      same_picture "$1" "$1-before" && { rm -f "$WORK/$1-before.png"; return 0; }
+    fi
+    sleep 0.25
+  done
+  return 1
+}
+# until_moving NAME: screenshots until two in a row differ: the game plays
+until_moving() {
+  for _ in $(seq 480); do
+    alive
+    shot "$1-1"; sleep 0.25; shot "$1-2"
+    same_picture "$1-1" "$1-2" || return 0
+  done
+  return 1
+}
+
+# ticks_in FILE: how far the game writing the recording FILE has got: its lag lines are flushed
+# every half second of ticks (0 before the first)
+ticks_in() { awk '$1 == "lag" { t = $3 } $1 == "end" { t = $2 } END { print t + 0 }' "$1" 2>/dev/null || echo 0; }
+# wait_ticks FILE TICK: waits for the game to have played to TICK in the recording FILE it writes:
+# the game's own clock, which a busy machine slows down along with everything else
+wait_ticks() {
+  for _ in $(seq 2400); do  # 10 minutes: a sanitizer build on a busy machine runs few ticks a second
+    [ "$(ticks_in "$1")" -ge "$2" ] && return 0
+    alive
+    sleep 0.25
+  done
+  fail "the game never came to tick $2 in $1 (at $(ticks_in "$1"))"
+}
+# kept_run SINCE: the run the game keeps in its data folder, begun after the file SINCE was made
+kept_run() { find "$XDG_DATA_HOME/talverines/runs" -name '*.rec' -newer "$1" 2>/dev/null | head -1; }
+# wait_kept_ticks SINCE TICK: wait_ticks for the run kept since SINCE, once it is there
+wait_kept_ticks() {
+  for _ in $(seq 480); do
+    [ -n "$(kept_run "$1")" ] && { wait_ticks "$(kept_run "$1")" "$2"; return; }
+    alive
+    sleep 0.25
+  done
+  fail "the game keeps no run"
 }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 

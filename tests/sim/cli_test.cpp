@@ -43,7 +43,7 @@ long ResidentKiB(pid_t pid) {
 
 // A run that hangs or grows without bound (the faults this guards against) is stopped and reported
 // rather than left to take the machine; the bounds are far above what a working run needs.
-RunResult RunSim(const std::vector<std::string>& args, Stdout out, const fs::path& dir) {
+RunResult RunSim(const char* program, const std::vector<std::string>& args, Stdout out, const fs::path& dir) {
     constexpr auto kLongest = std::chrono::seconds(120);
     constexpr long kLargestKiB = 1L << 20;
     const std::string outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
@@ -56,11 +56,11 @@ RunResult RunSim(const std::vector<std::string>& args, Stdout out, const fs::pat
     if (out == Stdout::ReadOnly) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_RDONLY, 0);
     if (out == Stdout::Full) posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), kMake, 0644);
-    std::vector<char*> argv{const_cast<char*>(TALV_SIM_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TALV_SIM_BINARY, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     RunResult result;
     if (spawned != 0) {
@@ -197,18 +197,24 @@ TEST_F(SimCli, BadInputFailsLoudlyAndLosesNothing) {
          {"--seed", "1", "--ticks", "1", "--trace", ""},
          2,
          "talverines-sim: --trace needs a file name, got an empty one"},
+        // the frames, drawn by talverines-frames ({frames} first) alone
+        {"frames asked of the simulator",
+         {"--seed", "1", "--ticks", "1", "--frames", "{dir}/frames", "--frame-every", "1"},
+         2,
+         "talverines-sim: --frames: talverines-sim draws no pictures; talverines-frames, built beside it, takes the "
+         "same options and draws them"},
         {"empty frames name",
-         {"--seed", "1", "--ticks", "1", "--frames", "", "--frame-every", "1"},
+         {"{frames}", "--seed", "1", "--ticks", "1", "--frames", "", "--frame-every", "1"},
          2,
-         "talverines-sim: --frames needs a folder name, got an empty one"},
+         "talverines-frames: --frames needs a folder name, got an empty one"},
         {"frames without their spacing",
-         {"--seed", "1", "--ticks", "1", "--frames", "{dir}/frames"},
+         {"{frames}", "--seed", "1", "--ticks", "1", "--frames", "{dir}/frames"},
          2,
-         "talverines-sim: --frames and --frame-every go together"},
+         "talverines-frames: --frames and --frame-every go together"},
         {"frame spacing 0",
-         {"--seed", "1", "--ticks", "1", "--frames", "{dir}/frames", "--frame-every", "0"},
+         {"{frames}", "--seed", "1", "--ticks", "1", "--frames", "{dir}/frames", "--frame-every", "0"},
          2,
-         "talverines-sim: --frame-every needs a whole number from 1 to " + big + ", got '0'"},
+         "talverines-frames: --frame-every needs a whole number from 1 to " + big + ", got '0'"},
 
         // the files it names
         {"input that does not exist",
@@ -250,7 +256,8 @@ TEST_F(SimCli, BadInputFailsLoudlyAndLosesNothing) {
          2,
          "talverines-sim: --trace '{dir}/link.txt' is the input script '{dir}/script.txt'; it would be overwritten"},
         {"frames folder that cannot be made",
-         {"--seed",
+         {"{frames}",
+          "--seed",
           "1",
           "--ticks",
           "1",
@@ -261,11 +268,11 @@ TEST_F(SimCli, BadInputFailsLoudlyAndLosesNothing) {
           "--trace",
           "{dir}/trace.txt"},
          2,
-         "talverines-sim: {dir}/trace.txt/frames: cannot be made a folder for the frames: Not a directory"},
+         "talverines-frames: {dir}/trace.txt/frames: cannot be made a folder for the frames: Not a directory"},
         {"frames folder that takes no file",
-         {"--seed", "1", "--ticks", "1", "--frames", "/proc", "--frame-every", "1", "--trace", "{dir}/trace.txt"},
+         {"{frames}", "--seed", "1", "--ticks", "1", "--frames", "/proc", "--frame-every", "1", "--trace", "{dir}/trace.txt"},
          2,
-         "talverines-sim: /proc: cannot be written, the frames would be lost: No such file or directory"},
+         "talverines-frames: /proc: cannot be written, the frames would be lost: No such file or directory"},
         {"replay without its file", {"--replay"}, 2, "talverines-sim: --replay needs a file name"},
         {"replay with an empty file name", {"--replay="}, 2, "talverines-sim: --replay needs a file name"},
         {"replay with another option",
@@ -329,7 +336,7 @@ TEST_F(SimCli, BadInputFailsLoudlyAndLosesNothing) {
          Stdout::Captured,
          "T 1 "},
         {"frames into folders it makes",
-         {"--seed", "1", "--ticks", "2", "--frames", "{dir}/a/b", "--frame-every", "2"},
+         {"{frames}", "--seed", "1", "--ticks", "2", "--frames", "{dir}/a/b", "--frame-every", "2"},
          0,
          "",
          Stdout::Captured,
@@ -344,8 +351,13 @@ TEST_F(SimCli, BadInputFailsLoudlyAndLosesNothing) {
         MakeFixtures(dir);
         std::vector<std::string> args;
         for (const std::string& arg : c.args) args.push_back(Expand(arg, dir));
+        const char* program = TALV_SIM_BINARY;
+        if (!args.empty() && args.front() == "{frames}") {
+            program = TALV_FRAMES_BINARY;
+            args.erase(args.begin());
+        }
 
-        const RunResult result = RunSim(args, c.out, dir);
+        const RunResult result = RunSim(program, args, c.out, dir);
         EXPECT_EQ(result.Ended, "exit " + std::to_string(c.status)) << result.Err;
         EXPECT_EQ(FirstLine(result.Err), Expand(c.message, dir));
         EXPECT_TRUE(AllPrintable(result.Err)) << result.Err;

@@ -1,3 +1,5 @@
+// talverines-frames: the pictures through SDL2_image's PNG writer, the HUD's text through the
+// game's own SDL2_ttf canvas (see frames.hpp).
 #include "tools/sim/frames.hpp"
 
 #include <SDL.h>
@@ -7,9 +9,15 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/sdl_text_canvas.hpp"
 #include "session/printable.hpp"
 
 namespace sim {
+
+const char* const kProgram = "talverines-frames";
+const bool kDrawsFrames = true;
+
+platform::HeadlessDisplay::CanvasMaker FrameCanvas() { return &platform::MakeTtfCanvas; }
 
 void WriteFrame(const TDirectDrawSurface& surface, const std::string& dir, std::int64_t tick) {
     char name[32];

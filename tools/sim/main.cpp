@@ -1,5 +1,6 @@
 // talverines-sim: the real game run headless from a seed and an input script, with its whole
-// state traced after every tick. Only the platform is replaced: a display that is always ready
+// state traced after every tick; built again as talverines-frames, which also draws the pictures of
+// the run (see frames.hpp). Only the platform is replaced: a display that is always ready
 // and presents nothing, input states from the script, sound calls recorded instead of played.
 //
 // Other programs script against it, so it fails loudly: exit 2 with a message when the command
@@ -25,20 +26,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl_text_canvas.hpp"
 #include "session/headless_game.hpp"
 #include "session/input_script.hpp"
 #include "session/input_span.hpp"
 #include "session/printable.hpp"
 #include "session/session.hpp"
 #include "session/trace.hpp"
+#include "session/verify.hpp"
 #include "tools/sim/frames.hpp"
 #include "tools/sim/replay_run.hpp"
 
 namespace {
-
-constexpr int kRunFailedExit = 1;
-constexpr int kUsageExit = 2;
 
 struct Options {
     std::uint32_t Seed = 0;
@@ -79,6 +77,15 @@ std::string ParseName(std::string_view option, std::string_view text, std::strin
     if (text.empty()) throw UsageError(std::string(option) + " needs " + std::string(what) + ", got an empty one");
     return std::string(text);
 }
+
+void RefuseWithoutFrames(std::string_view option) {
+    if (!sim::kDrawsFrames)
+        throw UsageError(std::string(option) + ": talverines-sim draws no pictures; talverines-frames, built beside it, " +
+                         "takes the same options and draws them");
+}
+
+// The options the program takes: talverines-sim shows no frames' options in its usage.
+bool Shown(std::string_view option) { return sim::kDrawsFrames || !option.starts_with("--frame"); }
 
 // Every option of a scripted run in one table: the parser, the repeat and required checks and the
 // usage all read it (--replay FILE stands alone and is read apart).
@@ -123,12 +130,18 @@ constexpr OptionRow kOptions[] = {
      "DIR",
      false,
      "write frame pictures to DIR/frame-NNNNNN.png, making DIR if needed",
-     [](Options& o, std::string_view n, std::string_view v) { o.FramesDir = ParseName(n, v, "a folder name"); }},
+     [](Options& o, std::string_view n, std::string_view v) {
+         RefuseWithoutFrames(n);
+         o.FramesDir = ParseName(n, v, "a folder name");
+     }},
     {"--frame-every",
      "K",
      false,
      "with --frames: the picture of every K-th tick, K at least 1",
-     [](Options& o, std::string_view n, std::string_view v) { o.FrameEvery = ParseNumber<std::int64_t>(n, v, 1); }},
+     [](Options& o, std::string_view n, std::string_view v) {
+         RefuseWithoutFrames(n);
+         o.FrameEvery = ParseNumber<std::int64_t>(n, v, 1);
+     }},
     {"--help",
      "",
      false,
@@ -141,10 +154,11 @@ std::string OptionWithValue(const OptionRow& row) {
 }
 
 std::string UsageLine() {
-    std::string line = "usage: talverines-sim";
+    std::string line = std::string("usage: ") + sim::kProgram;
     const std::size_t indent = line.size();
     std::size_t lineStart = 0;
     for (const OptionRow& row : kOptions) {
+        if (!Shown(row.Name)) continue;
         const std::string item = row.Required ? OptionWithValue(row) : "[" + OptionWithValue(row) + "]";
         if (line.size() - lineStart + 1 + item.size() > 100) {
             line += "\n" + std::string(indent, ' ');
@@ -152,7 +166,7 @@ std::string UsageLine() {
         }
         line += " " + item;
     }
-    return line + "\n       talverines-sim --replay FILE\n";
+    return sim::kDrawsFrames ? line + "\n" : line + "\n       talverines-sim --replay FILE\n";
 }
 
 std::string HelpText() {
@@ -160,12 +174,16 @@ std::string HelpText() {
     std::size_t width = 0;
     for (const OptionRow& row : kOptions) width = std::max(width, OptionWithValue(row).size());
     for (const OptionRow& row : kOptions) {
+        if (!Shown(row.Name)) continue;
         const std::string left = OptionWithValue(row);
         text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(row.Help) + "\n";
     }
+    text += "\nExit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
+            "2 for a wrong command line or input file (nothing ran).\n";
+    if (sim::kDrawsFrames) return text + "\nA recorded game is checked by talverines-sim --replay FILE.\n";
     return text +
-           "\nExit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
-           "2 for a wrong command line or input file (nothing ran).\n"
+           "\ntalverines-frames, built beside it, takes the same options and --frames DIR --frame-every K\n"
+           "besides, writing the picture of every K-th tick.\n"
            "\nWith --replay FILE (or --replay=FILE) it re-runs a game recorded by talverines --record\n"
            "and checks every digest: \"replay verified: N ticks\" and 0, or the first tick whose\n"
            "digest differs with both values and 1, or 2 for a file that is not a recording (nothing\n"
@@ -219,7 +237,7 @@ void MakeFramesDir(const std::string& dir) {
     if (error) throw SetupError(Printable(dir) + ": cannot be made a folder for the frames: " + error.message());
     // A folder that exists but takes no file would fail only at the first frame, after the run
     // has begun and the trace is written: a file made and removed again tells now.
-    std::string probe = dir + "/.talverines-sim-XXXXXX";
+    std::string probe = dir + "/." + sim::kProgram + "-XXXXXX";
     const int fd = mkstemp(probe.data());
     if (fd < 0)
         throw SetupError(Printable(dir) + ": cannot be written, the frames would be lost: " + std::strerror(errno));
@@ -276,7 +294,8 @@ private:
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--replay" || arg.starts_with("--replay=") || arg == "--games" || arg.starts_with("--games="))
+        if (!sim::kDrawsFrames && (arg == "--replay" || arg.starts_with("--replay=") || arg == "--games" ||
+                                   arg.starts_with("--games=")))
             return sim::ReplayCommand(argc, argv, std::cout, std::cerr);
     }
     Options options;
@@ -287,8 +306,8 @@ int main(int argc, char** argv) {
         if (options.Help) {
             const std::string help = HelpText();
             if (std::fputs(help.c_str(), stdout) >= 0 && std::fclose(stdout) == 0) return 0;
-            std::cerr << "talverines-sim: standard output: " << std::strerror(errno) << "\n";
-            return kRunFailedExit;
+            std::cerr << sim::kProgram << ": standard output: " << std::strerror(errno) << "\n";
+            return kFailed;
         }
         if (!options.InputFile.empty()) script = InputScript::Load(options.InputFile);
         CheckTraceIsNotInput(options);
@@ -296,19 +315,19 @@ int main(int argc, char** argv) {
         if (!options.FramesDir.empty()) MakeFramesDir(options.FramesDir);
         if (!options.TraceFile.empty()) trace = std::make_unique<TraceOutput>(options.TraceFile);
     } catch (const UsageError& error) {
-        std::cerr << "talverines-sim: " << error.what() << "\n" << UsageLine();
-        return kUsageExit;
+        std::cerr << sim::kProgram << ": " << error.what() << "\n" << UsageLine();
+        return kBadCommandLine;
     } catch (const SetupError& error) {
-        std::cerr << "talverines-sim: " << error.what() << "\n";
-        return kUsageExit;
+        std::cerr << sim::kProgram << ": " << error.what() << "\n";
+        return kBadCommandLine;
     } catch (const InputScriptError& error) {
-        std::cerr << "talverines-sim: " << error.what() << "\n";
-        return kUsageExit;
+        std::cerr << sim::kProgram << ": " << error.what() << "\n";
+        return kBadCommandLine;
     }
 
     try {
         HeadlessDevices devices;
-        if (!options.FramesDir.empty()) devices.Canvas = &platform::MakeTtfCanvas;  // the HUD drawn in the pictures
+        if (!options.FramesDir.empty()) devices.Canvas = sim::FrameCanvas();  // the HUD drawn in the pictures
         HeadlessGame game(options.Seed, std::move(devices));
         PlaySession session(game.Form(), game.Recording(), game.Playing(script, options.Ticks));
         session.AfterEachTick([&](std::int64_t tick, const std::vector<SoundCall>& calls) {
@@ -323,8 +342,8 @@ int main(int argc, char** argv) {
         session.PlayOut(options.Lag);
         if (trace) trace->Close();
     } catch (const std::exception& error) {
-        std::cerr << "talverines-sim: " << error.what() << "\n";
-        return kRunFailedExit;
+        std::cerr << sim::kProgram << ": " << error.what() << "\n";
+        return kFailed;
     }
     return 0;
 }

@@ -48,7 +48,7 @@ int ReplayCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (problem.empty() && argc > used) problem = "FILE takes no other option";
     if (!problem.empty()) {
         err << "talverines-sim: " << option << " " << problem << "\nusage: talverines-sim " << option << " FILE\n";
-        return kUnreadable;
+        return kBadCommandLine;
     }
     return RunReplay(std::string(file), out, err, option == "--games");
 }
