@@ -33,6 +33,7 @@
 #include "program/settings.hpp"
 #include "program/xdg_paths.hpp"
 #include "rules/random.hpp"
+#include "media/translation.hpp"
 #include "rules/state.hpp"
 #include "session/printable.hpp"
 #include "session/replay_file.hpp"
@@ -100,6 +101,7 @@ struct Plan {
     Controls Bindings;                // the keys and pad buttons, as read and as chosen in the menu since
     std::optional<HallService> Hall;  // the hall of fame every screen of every run reads
     std::optional<RunKeeper> Keeper;  // the player's own runs
+    bool OfferLanguage = false;       // a first start in a locale of another language than the game's
 };
 
 std::string PlayerName(const Plan& plan) { return plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name; }
@@ -157,12 +159,17 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
     }
     plan.Folders = FindXdgFolders();
     if (!plan.Folders.Config.empty()) plan.SettingsPath = plan.Folders.Config / kSettingsFileName;
+    const bool firstStart = !plan.SettingsPath.empty() && !std::filesystem::exists(plan.SettingsPath);
     if (!plan.SettingsPath.empty()) {
         std::vector<std::string> messages;
         plan.Kept = LoadSettings(plan.SettingsPath, messages);
         for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
     }
     plan.Chosen = plan.Saved = plan.Kept;
+    SetLanguage(plan.Kept.Language);
+    // offered once: Russian, seen with the offer, is kept as the choice made
+    plan.OfferLanguage = firstStart && !plan.Played && LocaleAsksForAnotherLanguage(SystemLocale());
+    if (plan.OfferLanguage) plan.Chosen.Language = kNativeLanguage;
     plan.Bindings = PlayerControls(plan.Kept.File);
     if (!plan.Line.ModeGiven)
         plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
@@ -235,6 +242,7 @@ void SetUpSession(Plan& plan, TForm1& window, PlaySession& session, bool playing
     session.SetPauseKeyName(platform::VirtualKeyName(static_cast<std::uint8_t>(controls.Commands.Pause[0])));
     session.SetPauseOnFocusLoss(plan.Chosen.PauseOnFocusLoss);
     if (!playing) return;
+    if (plan.OfferLanguage) session.OfferLanguage();
     if (plan.Keeper && plan.Recorder) {
         session.OnShipGone(
             [&plan](const GameEnd& end) { plan.Keeper->GameEnded(*plan.Recorder, end.Frags, end.Ticks, false); });

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "media/controls.hpp"
+#include "media/translation.hpp"
 #include "platform/text_file.hpp"
 #include "program/kept_file.hpp"
 #include "session/printable.hpp"
@@ -27,6 +28,7 @@ struct SettingRow {
     int Settings::*Number = nullptr;  // a whole number from Low to High
     int Low = 0, High = 0;
     std::string Settings::*Text = nullptr;  // a name
+    bool Language = false;                   // the Text is a language's code, one the program carries
 };
 const SettingRow kSettingRows[] = {
     {"display", "fullscreen", &Settings::FullScreen},
@@ -37,6 +39,7 @@ const SettingRow kSettingRows[] = {
     {"sound", "effects", nullptr, &Settings::Effects, 0, kMaxVolume},
     {"play", "pause_on_focus_loss", &Settings::PauseOnFocusLoss},
     {"display", "sharp_scaling", &Settings::SharpScaling},
+    {"display", "language", nullptr, nullptr, 0, 0, &Settings::Language, true},
 };
 constexpr const char* kActionSections[] = {"keys", "pad"};
 constexpr std::size_t kShownInMessages = 40;  // a runaway value is cut, so its message stays one line
@@ -168,6 +171,18 @@ struct ValueReader {
         else
             out = text;
     }
+    void Language(const char* section, const char* key, std::string& out) const {
+        const SettingsEntry* entry = File.Find(section, key);
+        if (!entry) return;
+        const std::vector<std::string> codes = Languages();
+        if (std::find(codes.begin(), codes.end(), entry->Value) != codes.end()) {
+            out = entry->Value;
+            return;
+        }
+        std::string known;
+        for (const std::string& code : codes) known += (known.empty() ? "" : ", ") + code;
+        Reject(section, key, *entry, ("one of " + known).c_str(), out.empty() ? std::string(kNativeLanguage) : out);
+    }
 };
 
 // Keys the game knows, per section; anything else is named in a message.
@@ -295,7 +310,8 @@ Settings Load(const std::filesystem::path& path, std::vector<std::string>& messa
     for (const SettingRow& row : kSettingRows) {
         if (row.Flag) read.Bool(row.Section, row.Key, settings.*row.Flag);
         if (row.Number) read.Int(row.Section, row.Key, row.Low, row.High, settings.*row.Number);
-        if (row.Text) read.Name(row.Section, row.Key, settings.*row.Text);
+        if (row.Text && row.Language) read.Language(row.Section, row.Key, settings.*row.Text);
+        if (row.Text && !row.Language) read.Name(row.Section, row.Key, settings.*row.Text);
     }
     return settings;
 }
