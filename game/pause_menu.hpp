@@ -41,7 +41,7 @@ struct MenuValues {
     std::vector<std::pair<int, int>> WindowSizes{{800, 600}};  // the presets, smallest first
     std::pair<int, int> WindowSize{800, 600};
     bool SharpScaling = false;
-    std::string Language = kNativeLanguage;  // a code of Languages()
+    std::string Language = std::string(CurrentLanguage());  // a code of Languages()
     KeyAssigns Keys = ReadKeyAssigns(StoredKeyAssigns());
     CommandKeys Commands;
     PadBindings Pad = DefaultPadBindings();
