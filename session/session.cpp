@@ -22,6 +22,7 @@ constexpr const char* kWatchOverKeys = N_("Backspace — к залу славы,
 constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
 constexpr int kWordUpYPx = 60;       // the pause word over the menu's longer screens
 constexpr int kMenuGapPx = 14;       // between the pause word (or its second line) and the menu
+constexpr int kTopMenuLiftPx = 26;   // one menu line: the top screen's last item clears the weapon line
 constexpr int kMostSpeed = 8;
 // under the status line: the ship the watch is about flies in the bottom band
 constexpr int kWatchXPx = 20, kWatchYPx = 30, kWatchLinePx = 22, kWatchPadPx = 6;
@@ -403,7 +404,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     const bool wordUp = menuBelow && m_menu->Current() != PauseMenu::Screen::Top;
     canvas.SetSizePt(kHudMessageSizePt);
     const platform::TextExtent extent = canvas.TextSize(text);
-    const int wordTop = wordUp ? kWordUpYPx : (height - extent.Height) / 2;
+    const int wordTop = wordUp ? kWordUpYPx : (height - extent.Height) / 2 - (menuBelow ? kTopMenuLiftPx : 0);
     platform::TextExtent under{};
     if (!second.empty()) {
         canvas.SetSizePt(kNoteSizePt);

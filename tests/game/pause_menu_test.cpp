@@ -41,13 +41,13 @@ TEST(PauseMenu, TheTopScreenInItsOrderAndMovingWrapsAround) {
     PauseMenu menu = Menu();
     menu.Open();
     const std::vector<std::string> starts = {"Продолжить", "Музыка", "Эффекты", "Управление", "Экран",
-                                             "Пауза при потере фокуса", "Зал славы", "Выход"};
+                                             "Пауза при потере фокуса", "Зал славы", "Язык / Language", "Выход"};
     const std::vector<PauseMenu::Line> lines = menu.Lines();
     ASSERT_EQ(lines.size(), starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(lines[i].Text.rfind(starts[i], 0), 0u) << lines[i].Text;
     EXPECT_EQ(SelectedText(menu), "Продолжить");
     menu.Press(MenuKey::Up);
-    EXPECT_EQ(menu.Selected(), 7) << "up from the first item is the last";
+    EXPECT_EQ(menu.Selected(), 8) << "up from the first item is the last";
     menu.Press(MenuKey::Down);
     EXPECT_EQ(menu.Selected(), 0);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Continue);
@@ -312,3 +312,19 @@ TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
 }
 
 }  // namespace
+
+// The language, in both languages on the top screen: Left, Right and Enter go round the languages
+// the program carries, the name of each in itself.
+TEST(PauseMenu, TheLanguageGoesRoundTheCataloguesCarried) {
+    PauseMenu menu = Menu();
+    menu.Open();
+    Go(menu, MenuKey::Down, 7);
+    EXPECT_EQ(SelectedText(menu), "Язык / Language: ‹ Русский ›");
+    EXPECT_EQ(menu.Press(MenuKey::Right), MenuEvent::Language);
+    EXPECT_EQ(menu.Values().Language, "en");
+    EXPECT_EQ(SelectedText(menu), "Язык / Language: ‹ English ›");
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Language);
+    EXPECT_EQ(menu.Values().Language, "ru") << "past the last, the first again";
+    EXPECT_EQ(menu.Press(MenuKey::Left), MenuEvent::Language);
+    EXPECT_EQ(menu.Values().Language, "en");
+}

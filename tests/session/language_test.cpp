@@ -161,7 +161,7 @@ TEST(Language, TheRussianGameWritesItsTextsAsTheyStand) {
     for (const char* text : {"ПАУЗА", "Управление", "УПРАВЛЕНИЕ", "ЭКРАН", kHudNewGame, "Геймпад отключён",
                              "ЗАПИСЬ ОКОНЧЕНА", "Язык / Language: Русский", "Оружие: ЛУЧЕМЁТ"})
         EXPECT_TRUE(wrote(text)) << text;
-    EXPECT_TRUE(wrote(std::string(kKeysHint) + "     Язык / Language: P → меню / menu"));
+    EXPECT_TRUE(wrote(std::string(kKeysHint) + "     Язык / Language: P — меню / menu"));
 }
 
 TEST(Language, EnglishIsChosenByCodeAndTheLocaleOffersItOnce) {
