@@ -12,9 +12,9 @@ constexpr int kShipGoneYPx = 90;  // under the status line, above the middle
 std::string HudStatusLine(const GameState& f) {
     // decimal, a minus sign when negative, no padding: std::to_string writes exactly that
     return Tr(" Фраги: ") + std::to_string(f.Frags) + Tr("  Жизни: ") + std::to_string(f.Health) + "/" +
-           std::to_string(f.MaxHealth) + Tr(" Свой урон: ") + std::to_string(f.OwnDamage) +
-           Tr(" Урон оружия: ") + std::to_string(f.WeaponDamage) +
-           Tr(" Осталось респавнов :") + std::to_string(kRespawns - static_cast<int>(f.RespawnsUsed));
+           std::to_string(f.MaxHealth) + Tr(" Свой урон: ") + std::to_string(f.OwnDamage) + Tr(" Урон оружия: ") +
+           std::to_string(f.WeaponDamage) + Tr(" Осталось респавнов :") +
+           std::to_string(kRespawns - static_cast<int>(f.RespawnsUsed));
 }
 
 std::string HudWeaponLine(const std::string& weaponName) { return Tr("Оружие: ") + Tr(weaponName); }

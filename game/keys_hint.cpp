@@ -12,7 +12,8 @@ std::string KeysHintText(std::string_view pauseKey, bool offerLanguage) {
     if (!pauseKey.empty()) text.append(pauseKey).append(Tr(" — пауза,  "));
     text += Tr("Esc — выход");
     // in both languages: the player may read neither the line before it nor the menu yet
-    if (offerLanguage && !pauseKey.empty()) text.append("     Язык / Language: ").append(pauseKey).append(" — меню / menu");
+    if (offerLanguage && !pauseKey.empty())
+        text.append("     Язык / Language: ").append(pauseKey).append(" — меню / menu");
     return text;
 }
 

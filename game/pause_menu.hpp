@@ -29,7 +29,7 @@ enum class MenuEvent {
     FullScreen,
     WindowSize,
     Scaling,
-    Language,  // another language chosen: Values().Language
+    Language,    // another language chosen: Values().Language
     HallOpened,  // the hall of fame's screen opened: its rows are due (SetHall)
     Watch,       // a row of the hall of fame chosen: Watched()
 };

@@ -14,7 +14,8 @@ struct Catalogue {
 std::vector<Catalogue>& Loaded() {
     static std::vector<Catalogue> catalogues = [] {
         std::vector<Catalogue> all;
-        for (const assets::MessageCatalogue& c : assets::Catalogues()) all.push_back({c.Code, ReadMessageCatalogue(c.Bytes)});
+        for (const assets::MessageCatalogue& c : assets::Catalogues())
+            all.push_back({c.Code, ReadMessageCatalogue(c.Bytes)});
         return all;
     }();
     return catalogues;
