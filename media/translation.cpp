@@ -57,13 +57,6 @@ std::string LanguageName(std::string_view code) {
 
 std::string_view CurrentLanguage() { return g_current ? std::string_view(g_current->Code) : kNativeLanguage; }
 
-std::string LanguageOfLocale(std::string_view locale) {
-    const std::string_view code = locale.substr(0, locale.find_first_of("_.@"));
-    for (const std::string& known : Languages())
-        if (code == known) return known;
-    return {};
-}
-
 bool LocaleAsksForAnotherLanguage(std::string_view locale) {
     const std::string_view code = locale.substr(0, locale.find_first_of("_.@"));
     return !code.empty() && code != "C" && code != "POSIX" && code != kNativeLanguage;

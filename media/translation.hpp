@@ -22,9 +22,6 @@ bool SetLanguage(std::string_view code);
 std::string_view CurrentLanguage();
 // A language's name in that language: its catalogue's text for "Русский"; the code when it has none.
 std::string LanguageName(std::string_view code);
-// The language a locale name (LC_ALL/LC_MESSAGES/LANG, "en_GB.UTF-8", "C") asks for, if the
-// program carries it; "" otherwise.
-std::string LanguageOfLocale(std::string_view locale);
 // Whether a locale names a language other than Russian ("C", "POSIX" and none name no language).
 bool LocaleAsksForAnotherLanguage(std::string_view locale);
 // The system's locale as gettext reads it: LANGUAGE's first entry, else LC_ALL, LC_MESSAGES, LANG.

@@ -179,14 +179,9 @@ TEST(Language, EnglishIsChosenByCodeAndTheLocaleOffersItOnce) {
     const struct {
         const char* locale;
         bool offers;
-        const char* language;
-    } cases[] = {{"en_GB.UTF-8", true, "en"}, {"de_DE", true, ""},     {"ru_RU.UTF-8", false, "ru"},
-                 {"C", false, ""},            {"POSIX", false, ""},    {"", false, ""},
-                 {"C.UTF-8", false, ""},      {"en", true, "en"}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(LocaleAsksForAnotherLanguage(c.locale), c.offers) << c.locale;
-        EXPECT_EQ(LanguageOfLocale(c.locale), c.language) << c.locale;
-    }
+    } cases[] = {{"en_GB.UTF-8", true}, {"de_DE", true}, {"en", true},   {"ru_RU.UTF-8", false},
+                 {"ru", false},         {"C", false},    {"POSIX", false}, {"C.UTF-8", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(LocaleAsksForAnotherLanguage(c.locale), c.offers) << c.locale;
 }
 
 }  // namespace
