@@ -178,7 +178,10 @@ std::string PadInputName(PadInput input) {
             const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(input.Index));
             if (!name) return "";
             if (input.Index >= kPadLeftTrigger) return name;
-            return (input.Is == PadInput::Kind::AxisPositive ? "+" : "-") + std::string(name);
+            // the name appended to the sign: a text put in front of a string makes GCC 12 at -O3
+            // warn of an overlap that cannot happen (-Wrestrict)
+            std::string sign(1, input.Is == PadInput::Kind::AxisPositive ? '+' : '-');
+            return sign.append(name);
         }
     }
     return "";

@@ -89,11 +89,6 @@ void RemoveLeftTables(const std::filesystem::path& dataFolder) {
     }
 }
 
-std::string Quoted(std::string_view field) {
-    constexpr std::size_t kShown = 40;  // a runaway field is cut, so the message stays one line
-    return "'" + Printable(field, kShown) + "'";
-}
-
 bool IsSeal(std::string_view text) {
     return text.size() == 16 &&
            std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });

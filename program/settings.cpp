@@ -123,8 +123,6 @@ std::string Where(const SettingsFile& file, int line) {
     return Printable(file.Path.string()) + ":" + std::to_string(line) + ": ";
 }
 
-std::string Quoted(std::string_view text) { return "'" + Printable(text, kShownInMessages) + "'"; }
-
 struct ValueReader {
     const SettingsFile& File;
     std::vector<std::string>& Messages;

@@ -72,3 +72,13 @@ std::string Printable(std::string_view text, std::size_t most) {
     }
     return out;
 }
+
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    // appended to, never put in front of: that makes GCC 12 at -O3 warn of an overlap that cannot
+    // happen (-Wrestrict)
+    std::string quoted(1, '\'');
+    quoted.append(Printable(text, kShown));
+    quoted.push_back('\'');
+    return quoted;
+}

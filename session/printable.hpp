@@ -14,3 +14,7 @@ inline constexpr std::size_t kShownCharacters = 120;
 // every byte that is not well-formed UTF-8 become \xNN, byte by byte. After `most` characters the
 // rest is cut and "..." stands for it.
 std::string Printable(std::string_view text, std::size_t most = kShownCharacters);
+
+// A word or a value from outside inside a message: 'text', Printable and cut after 40 characters,
+// so that a runaway one keeps its message to one line.
+std::string Quoted(std::string_view text);

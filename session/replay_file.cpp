@@ -27,11 +27,6 @@ constexpr std::size_t kHeaderWords = 2;
 constexpr std::size_t kSpanWords = 2 + static_cast<std::size_t>(kInputStateCount);
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
-std::string Quoted(std::string_view word) {
-    constexpr std::size_t kShown = 40;  // a runaway word is cut, so the message stays one line
-    return "'" + Printable(word, kShown) + "'";
-}
-
 class Parser {
 public:
     Parser(std::string_view text, const std::string& fileName) : m_text(text), m_file(Printable(fileName)) {}
@@ -298,7 +293,11 @@ namespace {
 // The folder a new file beside path goes into, and the name it gets there.
 std::string TemporaryPattern(const std::filesystem::path& target) {
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    return (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // the name appended to the dot: a text put in front of a string makes GCC 12 at -O3 warn of an
+    // overlap that cannot happen (-Wrestrict)
+    std::string name(1, '.');
+    name.append(target.filename().string()).append(".XXXXXX");
+    return (folder / name).string();
 }
 
 mode_t CreationMode() {  // as fopen would make it: 0666 less the umask

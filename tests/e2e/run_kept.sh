@@ -32,6 +32,14 @@ wait_geometry() {
   done
   fail "the window is $(geometry), not $1"
 }
+# drawn NAME: waits until the game's picture shows the HUD's blue status line in the window's top
+# band: the game's loop runs, and its window has the keys (a key sent before is lost on a busy machine)
+hud_in_window() {
+  local w h x y
+  read -r w h x y < <(xwininfo -id "$(game_window)" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w, h, x, y}')
+  [ -n "$h" ] && above "$(share "$1" "${w}x$((h * 4 / 100))+$x+$y" "b>0.8 && r<0.2 && g<0.2")" 0.01
+}
+drawn() { until_shot "$1" hud_in_window "$1" || fail "$1: the HUD never came (see $WORK/$1.png)"; }
 quit() {
   xdotool key Escape
   wait "$GAME_PID"; local rc=$?
@@ -42,7 +50,7 @@ quit() {
 "$GAME" --no-save >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 wait_geometry 1024x768
-sleep 1
+drawn full-screen
 xdotool key F11; wait_geometry 800x600
 quit
 grep -qx 'fullscreen = false' "$WORK/config/talverines/settings.ini" ||
@@ -50,7 +58,7 @@ grep -qx 'fullscreen = false' "$WORK/config/talverines/settings.ini" ||
 "$GAME" --no-save >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 wait_geometry 800x600
-sleep 2; wait_geometry 800x600
+drawn window; wait_geometry 800x600
 echo "ok: switched to a window with F11, the next start is a window again"
 # without a window manager the window takes the size it is given, as a player's dragging gives it
 xdotool windowsize "$(xdotool search --name '^TALVERINES DM$' | head -1)" 640 480
@@ -61,7 +69,7 @@ grep -qx 'width = 640' "$WORK/config/talverines/settings.ini" && grep -qx 'heigh
 "$GAME" --no-save >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 wait_geometry 640x480
-sleep 2; wait_geometry 640x480
+drawn resized; wait_geometry 640x480
 # back to the size the table's screenshot below is measured at
 xdotool windowsize "$(xdotool search --name '^TALVERINES DM$' | head -1)" 800 600
 wait_geometry 800x600
@@ -126,7 +134,7 @@ echo "ok: Enter started a second game, which entered the table when its ship was
 "$GAME" --no-save >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 wait_geometry 800x600
-sleep 1
+drawn last-start
 quit
 grep -v ALSA "$WORK/game.err" | grep -q . && fail "the second start complained: $(cat "$WORK/game.err")"
 "$GAME" --scores >"$WORK/scores.out" 2>&1 || fail "--scores failed"

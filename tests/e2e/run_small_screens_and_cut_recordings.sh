@@ -135,10 +135,14 @@ for _ in $(seq 160); do
   alive; [ "$(stat -c %s "$WORK/killed.rec")" = "$size" ] && break
 done
 xdotool windowactivate "$WID" 2>/dev/null || xdotool windowmap "$WID"
-read -r w h x y < <(box)
-crop="${w}x${h}+${x}+${y}"
-paused_word() { middle=$(share "$1" "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 / 100))" "$BLUE"); above "$middle" 0.02; }
+# where the window is once it is back on screen: looked up afresh for each screenshot
+paused_word() {
+  read -r w h x y < <(box)
+  middle=$(share "$1" "$((w / 4))x$((h / 10))+$((x + w * 3 / 8))+$((y + h * 45 / 100))" "$BLUE")
+  above "$middle" 0.02
+}
 until_shot focus-1 paused_word focus-1 || fail "no blue ПАУЗА after the window was minimised (share $middle; see $WORK/focus-1.png)"
+crop="${w}x${h}+${x}+${y}"
 sleep 1; shot focus-2  # a second after: nothing moves
 [ "$(convert "$WORK/focus-1.png" -crop "$crop" +repage rgb:- | md5sum)" = "$(convert "$WORK/focus-2.png" -crop "$crop" +repage rgb:- | md5sum)" ] ||
   fail "the picture moves on after the window was minimised and restored (see $WORK/focus-1.png, focus-2.png)"

@@ -61,8 +61,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string Quoted(std::string_view text) { return "'" + Printable(text) + "'"; }
-
 template <class T>
 T ParseNumber(std::string_view option, std::string_view text, T least) {
     constexpr T most = std::numeric_limits<T>::max();
@@ -80,7 +78,8 @@ std::string ParseName(std::string_view option, std::string_view text, std::strin
 
 void RefuseWithoutFrames(std::string_view option) {
     if (!sim::kDrawsFrames)
-        throw UsageError(std::string(option) + ": talverines-sim draws no pictures; talverines-frames, built beside it, " +
+        throw UsageError(std::string(option) +
+                         ": talverines-sim draws no pictures; talverines-frames, built beside it, " +
                          "takes the same options and draws them");
 }
 
@@ -178,8 +177,9 @@ std::string HelpText() {
         const std::string left = OptionWithValue(row);
         text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(row.Help) + "\n";
     }
-    text += "\nExit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
-            "2 for a wrong command line or input file (nothing ran).\n";
+    text +=
+        "\nExit status: 0 for a complete run, 1 when the run failed (the trace is not whole),\n"
+        "2 for a wrong command line or input file (nothing ran).\n";
     if (sim::kDrawsFrames) return text + "\nA recorded game is checked by talverines-sim --replay FILE.\n";
     return text +
            "\ntalverines-frames, built beside it, takes the same options and --frames DIR --frame-every K\n"
