@@ -4,6 +4,7 @@
 
 #include "actors/player_ship.hpp"
 #include "actors/world.hpp"
+#include "media/translation.hpp"
 #include "rules/random.hpp"
 #include "rules/state.hpp"
 
@@ -53,15 +54,15 @@ void TPowerUp1::OnHit(TSprite& other, bool& /*hitStop*/) {
     Game.PowerUpSoundTimer = 0;
     PlayWave(kWavePowerUp);
     switch (Kind) {
-        case 0: SwitchWeapon(3, "ПЛАЗМОГАН", kWaveShot); break;
+        case 0: SwitchWeapon(3, N_("ПЛАЗМОГАН"), kWaveShot); break;
         case 1:
             Game.OwnDamage += 10;
             Game.MaxHealth += 5;
             break;
-        case 2: SwitchWeapon(2, "РОКЕТ", kWaveRocket); break;
-        case 3: SwitchWeapon(4, "ЛУЧЕМЁТ", kWaveShot); break;
+        case 2: SwitchWeapon(2, N_("РОКЕТ"), kWaveRocket); break;
+        case 3: SwitchWeapon(4, N_("ЛУЧЕМЁТ"), kWaveShot); break;
         case 4: Heal(); break;
-        case 5: SwitchWeapon(5, "ЭЛЕКТРО", kWaveShot); break;
+        case 5: SwitchWeapon(5, N_("ЭЛЕКТРО"), kWaveShot); break;
         default: break;
     }
     Kill();

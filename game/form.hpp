@@ -66,7 +66,7 @@ public:
     // The keys' line for a new player, drawn with the HUD while set; the session sets it for the
     // first seconds. Not part of the game's state: it changes the picture only.
     bool ShowKeysHint = false;
-    std::string KeysHint = kKeysHint;  // with the player's pause key
+    std::string KeysHint = KeysHintText("P");  // with the player's pause key, in the language chosen
 
     // While false, a tick draws its frame but does not show it: a replay played fast shows the
     // last of the ticks of each frame. Not part of the game's state.

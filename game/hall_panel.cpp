@@ -66,7 +66,7 @@ std::string Time(long long ticks) {
 }  // namespace
 
 std::string HallHint(std::string_view pauseKey) {
-    return std::string(pauseKey) + " — проверить и посмотреть записи";
+    return std::string(pauseKey) + Tr(" — проверить и посмотреть записи");
 }
 
 void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, const HallPanel& panel,
@@ -84,10 +84,10 @@ void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, co
     };
     int y = top + kPaddingPx;
     canvas.SetColor(kHudBlue);
-    canvas.TextOut((surface.Width() - canvas.TextSize(kHallTitle).Width) / 2, y, kHallTitle);
+    canvas.TextOut((surface.Width() - canvas.TextSize(Tr(kHallTitle)).Width) / 2, y, Tr(kHallTitle));
     y += kRowPx;
     if (panel.Rows.empty()) {
-        canvas.TextOut(left + 40, y, kHallEmpty);
+        canvas.TextOut(left + 40, y, Tr(kHallEmpty));
         y += kRowPx;
     }
     int place = 1;
@@ -101,7 +101,7 @@ void DrawHallPanel(TDirectDrawSurface& surface, platform::TextCanvas& canvas, co
     }
     if (!panel.Note.empty()) {
         canvas.SetColor(kHudBlue);
-        canvas.TextOut(left + 52, y, panel.Note);
+        canvas.TextOut(left + 52, y, Tr(panel.Note));  // the note is one of the panel's own texts
         y += kRowPx;
     }
     if (!hint.empty()) {

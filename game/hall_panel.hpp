@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/translation.hpp"
 #include "platform/surface.hpp"
 #include "platform/text_canvas.hpp"
 
@@ -21,10 +22,10 @@ struct HallPanel {
     std::string Note;                // under the table: a check still running, or nothing saved
 };
 
-inline constexpr const char* kHallTitle = "ЗАЛ СЛАВЫ";
-inline constexpr const char* kHallEmpty = "пока пусто";
-inline constexpr const char* kHallChecking = "запись проверяется…";
-inline constexpr const char* kHallNotSaved = "не сохранено";
+inline constexpr const char* kHallTitle = N_("ЗАЛ СЛАВЫ");
+inline constexpr const char* kHallEmpty = N_("пока пусто");
+inline constexpr const char* kHallChecking = N_("запись проверяется…");
+inline constexpr const char* kHallNotSaved = N_("не сохранено");
 // What half the box's pixels become: the sky's own darkest blue, so the panel reads as filled.
 inline constexpr platform::TextColor kHallFill{8, 8, 24};
 

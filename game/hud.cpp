@@ -11,13 +11,13 @@ constexpr int kShipGoneYPx = 90;  // under the status line, above the middle
 
 std::string HudStatusLine(const GameState& f) {
     // decimal, a minus sign when negative, no padding: std::to_string writes exactly that
-    return " Фраги: " + std::to_string(f.Frags) + "  Жизни: " + std::to_string(f.Health) + "/" +
-           std::to_string(f.MaxHealth) + " Свой урон: " + std::to_string(f.OwnDamage) +
-           " Урон оружия: " + std::to_string(f.WeaponDamage) +
-           " Осталось респавнов :" + std::to_string(kRespawns - static_cast<int>(f.RespawnsUsed));
+    return Tr(" Фраги: ") + std::to_string(f.Frags) + Tr("  Жизни: ") + std::to_string(f.Health) + "/" +
+           std::to_string(f.MaxHealth) + Tr(" Свой урон: ") + std::to_string(f.OwnDamage) + Tr(" Урон оружия: ") +
+           std::to_string(f.WeaponDamage) + Tr(" Осталось респавнов :") +
+           std::to_string(kRespawns - static_cast<int>(f.RespawnsUsed));
 }
 
-std::string HudWeaponLine(const std::string& weaponName) { return "Оружие: " + weaponName; }
+std::string HudWeaponLine(const std::string& weaponName) { return Tr("Оружие: ") + Tr(weaponName); }
 
 void DrawHudMessage(platform::TextCanvas& canvas, int screenWidth, int screenHeight, int y, const char* text) {
     canvas.DimFrame(kHudDimPercent);
@@ -33,7 +33,7 @@ void DrawHudMessageText(platform::TextCanvas& canvas, int screenWidth, int scree
 }
 
 void DrawHud(platform::TextCanvas& canvas, const GameState& game) {
-    if (game.ShipGone()) DrawHudMessage(canvas, kScreenWidthPx, kScreenHeightPx, kShipGoneYPx, kHudNewGame);
+    if (game.ShipGone()) DrawHudMessage(canvas, kScreenWidthPx, kScreenHeightPx, kShipGoneYPx, Tr(kHudNewGame));
     DrawHudLines(canvas, game);
     canvas.Release();
 }

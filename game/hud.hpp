@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "media/translation.hpp"
 #include "rules/state.hpp"
 #include "platform/text_canvas.hpp"
 
@@ -13,7 +14,7 @@ std::string HudWeaponLine(const std::string& weaponName);                  // th
 inline constexpr const char* kHudCredit = "TALVERINES DM ( By QUORNEL )";  // the third line
 // Only once the ship is gone: large and centred across the screen's upper part, over the dimmed
 // world (the middle is left free for what a finished game shows there).
-inline constexpr const char* kHudNewGame = "Корабль потерян. Enter — новая игра";
+inline constexpr const char* kHudNewGame = N_("Корабль потерян. Enter — новая игра");
 
 inline constexpr platform::TextColor kHudBlue{0, 0, 255};
 inline constexpr platform::TextColor kHudGreen{0, 128, 0};

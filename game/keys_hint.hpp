@@ -12,7 +12,7 @@ inline constexpr const char* kKeysHint = "Alt+Enter или F11 — окно,  P 
 
 // The line naming pauseKey (a key name such as "P" or "Pause") as the key that pauses; without
 // the pause part when pauseKey is empty.
-std::string KeysHintText(std::string_view pauseKey);
+std::string KeysHintText(std::string_view pauseKey, bool offerLanguage = false);
 
 // Writes the line; the canvas is left for the HUD to go on with and release.
 void DrawKeysHint(platform::TextCanvas& canvas, std::string_view text);

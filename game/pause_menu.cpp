@@ -8,13 +8,13 @@
 
 namespace {
 
-enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kDaily, kQuit, kTopItems };
+enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kDaily, kLanguage, kQuit, kTopItems };
 enum DisplayItem { kMode, kSize, kScaling, kDisplayBack, kDisplayItems };
 enum ConfirmItem { kConfirmWatch, kConfirmBack, kConfirmItems };
 constexpr int kControlsDefaults = kControlActionCount, kControlsBack = kControlActionCount + 1;
 
 constexpr std::array<const char*, kControlActionCount> kActionTexts = {
-    "Вверх", "Вниз", "Влево", "Вправо", "Огонь", "Пауза", "Новая игра"};
+    N_("Вверх"), N_("Вниз"), N_("Влево"), N_("Вправо"), N_("Огонь"), N_("Пауза"), N_("Новая игра")};
 
 constexpr int kLinePx = 26;
 constexpr int kTitleGapPx = 10;
@@ -23,11 +23,11 @@ constexpr int kBoxPadPx = 16;  // the filled box around the lines, beyond their 
 // SDL's names of the keys a player meets most, in the game's language; the rest as SDL has them
 std::string KeyWords(const std::string& name) {
     static constexpr std::pair<std::string_view, const char*> kWords[] = {
-        {"Up", "стрелка вверх"}, {"Down", "стрелка вниз"}, {"Left", "стрелка влево"},
-        {"Right", "стрелка вправо"}, {"Space", "пробел"}, {"Return", "Enter"},
+        {"Up", N_("стрелка вверх")}, {"Down", N_("стрелка вниз")}, {"Left", N_("стрелка влево")},
+        {"Right", N_("стрелка вправо")}, {"Space", N_("пробел")}, {"Return", "Enter"},
     };
     for (const auto& [sdl, words] : kWords)
-        if (name == sdl) return words;
+        if (name == sdl) return Tr(words);
     return name;
 }
 
@@ -35,18 +35,18 @@ std::string PadWords(const std::string& name) {
     static constexpr std::pair<std::string_view, const char*> kWords[] = {
         {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"back", "Back"}, {"guide", "Guide"},
         {"start", "Start"}, {"leftstick", "L3"}, {"rightstick", "R3"}, {"leftshoulder", "LB"},
-        {"rightshoulder", "RB"}, {"dpup", "крестовина вверх"}, {"dpdown", "крестовина вниз"},
-        {"dpleft", "крестовина влево"}, {"dpright", "крестовина вправо"}, {"-lefty", "стик вверх"},
-        {"+lefty", "стик вниз"}, {"-leftx", "стик влево"}, {"+leftx", "стик вправо"},
-        {"-righty", "правый стик вверх"}, {"+righty", "правый стик вниз"}, {"-rightx", "правый стик влево"},
-        {"+rightx", "правый стик вправо"}, {"lefttrigger", "левый курок"}, {"righttrigger", "правый курок"},
+        {"rightshoulder", "RB"}, {"dpup", N_("крестовина вверх")}, {"dpdown", N_("крестовина вниз")},
+        {"dpleft", N_("крестовина влево")}, {"dpright", N_("крестовина вправо")}, {"-lefty", N_("стик вверх")},
+        {"+lefty", N_("стик вниз")}, {"-leftx", N_("стик влево")}, {"+leftx", N_("стик вправо")},
+        {"-righty", N_("правый стик вверх")}, {"+righty", N_("правый стик вниз")}, {"-rightx", N_("правый стик влево")},
+        {"+rightx", N_("правый стик вправо")}, {"lefttrigger", N_("левый курок")}, {"righttrigger", N_("правый курок")},
     };
     for (const auto& [sdl, words] : kWords)
-        if (name == sdl) return words;
+        if (name == sdl) return Tr(words);
     return name;
 }
 
-std::string OnOff(bool on) { return on ? "да" : "нет"; }
+std::string OnOff(bool on) { return on ? Tr("да") : Tr("нет"); }
 
 // a value the player changes with Left and Right, marked so while its line is chosen
 std::string Value(const std::string& text, bool selected) { return selected ? "‹ " + text + " ›" : text; }
@@ -131,6 +131,14 @@ MenuEvent PauseMenu::Change(int direction) {
             case kMusic: volume(m_values.Music); return MenuEvent::Music;
             case kEffects: volume(m_values.Effects); return MenuEvent::Effects;
             case kFocusPause: m_values.PauseOnFocusLoss = !m_values.PauseOnFocusLoss; return MenuEvent::PauseOnFocusLoss;
+            case kLanguage: {
+                const std::vector<std::string> codes = Languages();
+                const auto at = std::find(codes.begin(), codes.end(), m_values.Language);
+                const int now = at == codes.end() ? 0 : static_cast<int>(at - codes.begin());
+                const int count = static_cast<int>(codes.size());
+                m_values.Language = codes[static_cast<std::size_t>((now + direction + count) % count)];
+                return MenuEvent::Language;
+            }
             default: return MenuEvent::None;
         }
     }
@@ -180,7 +188,8 @@ MenuEvent PauseMenu::Choose() {
                                                         : Screen::Hall;
                     m_selected = 0;
                     return m_screen == Screen::Hall ? MenuEvent::HallOpened : MenuEvent::None;
-                case kFocusPause: return Change(+1);
+                case kFocusPause:
+                case kLanguage: return Change(+1);
                 case kDaily:
                     // as a watch would, it ends the game --record writes
                     if (!m_watchRefused.empty()) {
@@ -211,7 +220,7 @@ MenuEvent PauseMenu::Choose() {
             if (m_selected == static_cast<int>(m_hall.size())) return Press(MenuKey::Back);
             const MenuHallRow& row = m_hall[static_cast<std::size_t>(m_selected)];
             if (!row.Watchable) {
-                m_note = "запись этой игры не сохранилась";
+                m_note = N_("запись этой игры не сохранилась");
                 return MenuEvent::None;
             }
             if (!m_watchRefused.empty()) {
@@ -237,9 +246,9 @@ MenuEvent PauseMenu::BindKey(std::uint16_t virtualKey) {
     if (virtualKey == vk::kBackspace) return Press(MenuKey::Back);
     switch (RefusedKey(virtualKey)) {
         case KeyRefusal::None: break;
-        case KeyRefusal::Hidden: m_note = KeyWords(m_keyName(virtualKey)) + " — клавиша для тестов, её не назначить"; return MenuEvent::None;
-        case KeyRefusal::Quits: m_note = "Esc — выход из игры, его не назначить"; return MenuEvent::None;
-        case KeyRefusal::SwitchesScreen: m_note = "F11 переключает экран, её не назначить"; return MenuEvent::None;
+        case KeyRefusal::Hidden: m_note = KeyWords(m_keyName(virtualKey)) + Tr(" — клавиша для тестов, её не назначить"); return MenuEvent::None;
+        case KeyRefusal::Quits: m_note = Tr("Esc — выход из игры, его не назначить"); return MenuEvent::None;
+        case KeyRefusal::SwitchesScreen: m_note = Tr("F11 переключает экран, её не назначить"); return MenuEvent::None;
     }
     BindKeyByPress(m_values.Keys, m_values.Commands, m_binding, virtualKey);
     m_screen = Screen::Controls;
@@ -279,16 +288,16 @@ const char* PauseMenu::KeysHint() const {
     switch (m_screen) {
         case Screen::Top:
         case Screen::Display:
-            return "Стрелки/крестовина — выбор и значения,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход";
+            return Tr("Стрелки/крестовина — выбор и значения,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход");
         case Screen::Controls:
-            return "Стрелки/крестовина — выбор,  Enter/A — назначить,  Backspace/B — назад,  Esc — выход";
+            return Tr("Стрелки/крестовина — выбор,  Enter/A — назначить,  Backspace/B — назад,  Esc — выход");
         case Screen::Hall:
-            return m_sending ? "Стрелки/крестовина — выбор,  Enter/A — смотреть,  вправо — отправить,  "
-                               "Backspace/B — назад,  Esc — выход"
-                             : "Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход";
+            return m_sending ? Tr("Стрелки/крестовина — выбор,  Enter/A — смотреть,  вправо — отправить,  "
+                                  "Backspace/B — назад,  Esc — выход")
+                             : Tr("Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход");
         case Screen::ConfirmWatch:
-            return "Стрелки/крестовина — выбор,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход";
-        case Screen::Binding: return "Backspace — оставить как было,  Esc — выход";
+            return Tr("Стрелки/крестовина — выбор,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход");
+        case Screen::Binding: return Tr("Backspace — оставить как было,  Esc — выход");
     }
     return "";
 }
@@ -296,12 +305,12 @@ const char* PauseMenu::KeysHint() const {
 std::string PauseMenu::Title() const {
     switch (m_screen) {
         case Screen::Top: return "";
-        case Screen::Controls: return "УПРАВЛЕНИЕ";
-        case Screen::Display: return "ЭКРАН";
+        case Screen::Controls: return Tr("УПРАВЛЕНИЕ");
+        case Screen::Display: return Tr("ЭКРАН");
         case Screen::Hall:
-            return m_hall.empty() ? kHallTitle : std::string(kHallTitle) + " · записей: " + std::to_string(m_hall.size());
-        case Screen::Binding: return std::string("НАЗНАЧИТЬ: ") + kActionTexts[static_cast<std::size_t>(m_binding)];
-        case Screen::ConfirmWatch: return "СМОТРЕТЬ ЗАПИСЬ?";
+            return m_hall.empty() ? Tr(kHallTitle) : std::string(Tr(kHallTitle)) + Tr(" · записей: ") + std::to_string(m_hall.size());
+        case Screen::Binding: return std::string(Tr("НАЗНАЧИТЬ: ")) + Tr(kActionTexts[static_cast<std::size_t>(m_binding)]);
+        case Screen::ConfirmWatch: return Tr("СМОТРЕТЬ ЗАПИСЬ?");
     }
     return "";
 }
@@ -315,35 +324,37 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
     const auto selectedIs = [&](int item) { return m_selected == item; };
     switch (m_screen) {
         case Screen::Top:
-            add(kMenuContinue);
-            add("Музыка: " + Value(std::to_string(m_values.Music), selectedIs(kMusic)));
-            add("Эффекты: " + Value(std::to_string(m_values.Effects), selectedIs(kEffects)));
-            add("Управление");
-            add("Экран");
-            add("Пауза при потере фокуса: " + Value(OnOff(m_values.PauseOnFocusLoss), selectedIs(kFocusPause)));
-            add("Зал славы");
-            add(kMenuDailyGame);
-            add(kMenuQuit);
+            add(Tr(kMenuContinue));
+            add(Tr("Музыка: ") + Value(std::to_string(m_values.Music), selectedIs(kMusic)));
+            add(Tr("Эффекты: ") + Value(std::to_string(m_values.Effects), selectedIs(kEffects)));
+            add(Tr("Управление"));
+            add(Tr("Экран"));
+            add(Tr("Пауза при потере фокуса: ") + Value(OnOff(m_values.PauseOnFocusLoss), selectedIs(kFocusPause)));
+            add(Tr("Зал славы"));
+            add(Tr(kMenuDailyGame));
+            // in both languages, so a player who cannot read the one shown still finds it
+            add(std::string(kMenuLanguage) + ": " + Value(LanguageName(m_values.Language), selectedIs(kLanguage)));
+            add(Tr(kMenuQuit));
             break;
         case Screen::Controls:
             for (int a = 0; a < kControlActionCount; ++a) {
                 const auto action = static_cast<ControlAction>(a);
-                add(std::string(kActionTexts[static_cast<std::size_t>(a)]) + ":  " + KeysText(action) + "  ·  " +
+                add(std::string(Tr(kActionTexts[static_cast<std::size_t>(a)])) + ":  " + KeysText(action) + "  ·  " +
                     PadText(action));
             }
-            add("Всё по умолчанию");
-            add("Назад");
+            add(Tr("Всё по умолчанию"));
+            add(Tr("Назад"));
             break;
         case Screen::Display: {
-            add("Режим: " + Value(m_values.FullScreen ? "полный экран" : "окно", selectedIs(kMode)));
-            add("Размер окна: " + Value(std::to_string(m_values.WindowSize.first) + " × " +
+            add(Tr("Режим: ") + Value(m_values.FullScreen ? Tr("полный экран") : Tr("окно"), selectedIs(kMode)));
+            add(Tr("Размер окна: ") + Value(std::to_string(m_values.WindowSize.first) + " × " +
                                             std::to_string(m_values.WindowSize.second),
                                         selectedIs(kSize)));
-            add("Масштаб: " + Value(m_values.SharpScaling ? "целые кратные, чёткие пиксели"
-                                    : m_values.FullScreen ? "на весь экран, 4:3"
-                                                          : "на всё окно, 4:3",
+            add(Tr("Масштаб: ") + Value(m_values.SharpScaling ? Tr("целые кратные, чёткие пиксели")
+                                    : m_values.FullScreen ? Tr("на весь экран, 4:3")
+                                                          : Tr("на всё окно, 4:3"),
                                     selectedIs(kScaling)));
-            add("Назад");
+            add(Tr("Назад"));
             break;
         }
         case Screen::Hall: {
@@ -353,7 +364,7 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             int first = 0;
             if (count > kHallRowsShown) {
                 first = std::clamp(m_selected - kHallRowsShown / 2, 0, count - kHallRowsShown);
-                lines.push_back({"строки " + std::to_string(first + 1) + "–" + std::to_string(first + shown) + " из " +
+                lines.push_back({Tr("строки ") + std::to_string(first + 1) + "–" + std::to_string(first + shown) + Tr(" из ") +
                                      std::to_string(count),
                                  false});
             }
@@ -362,28 +373,28 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
                 const long long seconds = row.Row.Ticks / 60;
                 const std::string time = std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") +
                                          std::to_string(seconds % 60);
-                lines.push_back({std::to_string(i + 1) + ". " + row.Row.Name + "   фраги: " +
+                lines.push_back({std::to_string(i + 1) + ". " + row.Row.Name + Tr("   фраги: ") +
                                      std::to_string(row.Row.Frags) + "   " + time + "   " +
-                                     (row.Verified == MenuHallRow::Check::Running    ? "проверяется…"
-                                      : row.Verified == MenuHallRow::Check::Verified ? "проверена"
-                                                                                     : "не проверена") +
+                                     (row.Verified == MenuHallRow::Check::Running    ? Tr("проверяется…")
+                                      : row.Verified == MenuHallRow::Check::Verified ? Tr("проверена")
+                                                                                     : Tr("не проверена")) +
                                      (row.Online.empty() ? "" : "   · " + row.Online),
                                  i == m_selected});
             }
-            if (m_hall.empty()) lines.push_back({kHallEmpty, false});
-            if (!m_hallNote.empty()) lines.push_back({m_hallNote, false});
-            lines.push_back({"Назад", m_selected == static_cast<int>(m_hall.size())});
+            if (m_hall.empty()) lines.push_back({Tr(kHallEmpty), false});
+            if (!m_hallNote.empty()) lines.push_back({Tr(m_hallNote), false});
+            lines.push_back({Tr("Назад"), m_selected == static_cast<int>(m_hall.size())});
             break;
         }
         case Screen::ConfirmWatch:
-            lines.push_back({"Игра, которая идёт, на этом закончится", false});
-            lines.push_back({"Смотреть, игру закончить", m_selected == kConfirmWatch});
-            lines.push_back({"Назад, к игре", m_selected == kConfirmBack});
+            lines.push_back({Tr("Игра, которая идёт, на этом закончится"), false});
+            lines.push_back({Tr("Смотреть, игру закончить"), m_selected == kConfirmWatch});
+            lines.push_back({Tr("Назад, к игре"), m_selected == kConfirmBack});
             break;
         case Screen::Binding:
-            lines.push_back({"Нажмите клавишу или кнопку геймпада", false});
-            lines.push_back({"Backspace — оставить как было", false});
-            lines.push_back({"Esc (выход), F11 (экран) и клавиши для тестов не назначаются", false});
+            lines.push_back({Tr("Нажмите клавишу или кнопку геймпада"), false});
+            lines.push_back({Tr("Backspace — оставить как было"), false});
+            lines.push_back({Tr("Esc (выход), F11 (экран) и клавиши для тестов не назначаются"), false});
             break;
     }
     return lines;

@@ -12,6 +12,7 @@
 #include "game/hall_panel.hpp"
 #include "media/controls.hpp"
 #include "media/key_bindings.hpp"
+#include "media/translation.hpp"
 #include "platform/text_canvas.hpp"
 
 enum class MenuKey { Up, Down, Left, Right, Choose, Back };
@@ -28,6 +29,7 @@ enum class MenuEvent {
     FullScreen,
     WindowSize,
     Scaling,
+    Language,    // another language chosen: Values().Language
     HallOpened,  // the hall of fame's screen opened: its rows are due (SetHall)
     Watch,       // a row of the hall of fame chosen: Watched()
     Send,        // a row of the hall of fame to send to the shared one: Sent()
@@ -41,6 +43,7 @@ struct MenuValues {
     std::vector<std::pair<int, int>> WindowSizes{{800, 600}};  // the presets, smallest first
     std::pair<int, int> WindowSize{800, 600};
     bool SharpScaling = false;
+    std::string Language = std::string(CurrentLanguage());  // a code of Languages()
     KeyAssigns Keys = ReadKeyAssigns(StoredKeyAssigns());
     CommandKeys Commands;
     PadBindings Pad = DefaultPadBindings();
@@ -104,7 +107,7 @@ public:
     };
     std::string Title() const;  // of the screen; empty on the top screen, under "ПАУЗА"
     std::vector<Line> Lines() const;
-    const std::string& Note() const { return m_note; }  // a word under the lines: a refused key
+    std::string Note() const { return Tr(m_note); }  // a word under the lines: a refused key
     // The keys (and the pad's buttons) that work this screen, for the keys' line at the top.
     const char* KeysHint() const;
 
@@ -134,11 +137,12 @@ private:
 };
 
 // The texts the menu shows, in the game's Russian.
-inline constexpr const char* kMenuContinue = "Продолжить";
-inline constexpr const char* kMenuQuit = "Выход из игры";
-inline constexpr const char* kMenuDailyGame = "Игра дня";
-inline constexpr const char* kMenuNoDailyWhileRecording = "с --record игра дня не начинается: игра пишется в файл";
-inline constexpr const char* kMenuNoWatchWhileRecording = "с --record запись не смотрится: игра пишется в файл";
+inline constexpr const char* kMenuContinue = N_("Продолжить");
+inline constexpr const char* kMenuQuit = N_("Выход из игры");
+inline constexpr const char* kMenuLanguage = "Язык / Language";
+inline constexpr const char* kMenuDailyGame = N_("Игра дня");
+inline constexpr const char* kMenuNoDailyWhileRecording = N_("с --record игра дня не начинается: игра пишется в файл");
+inline constexpr const char* kMenuNoWatchWhileRecording = N_("с --record запись не смотрится: игра пишется в файл");
 
 // Draws the menu over the held, dimmed pause frame in the HUD's blue with its pale halo, on a box
 // filled as the hall of fame's is (so no ship or shot behind the lines competes with them): on the

@@ -35,6 +35,7 @@
 #include "program/xdg_paths.hpp"
 #include "rules/daily_seed.hpp"
 #include "rules/random.hpp"
+#include "media/translation.hpp"
 #include "rules/state.hpp"
 #include "session/printable.hpp"
 #include "session/replay_file.hpp"
@@ -104,6 +105,7 @@ struct Plan {
     std::optional<RunKeeper> Keeper;  // the player's own runs
     std::unique_ptr<OnlineRuns> Online;  // the hall's rows the player sends to [online] server
     bool DailyNext = false;              // the next run plays the day's seed ("Игра дня")
+    bool OfferLanguage = false;       // a first start in a locale of another language than the game's
 };
 
 std::string PlayerName(const Plan& plan) { return plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name; }
@@ -164,12 +166,17 @@ std::optional<int> PlanRun(int argc, char** argv, Plan& plan) {
     }
     plan.Folders = FindXdgFolders();
     if (!plan.Folders.Config.empty()) plan.SettingsPath = plan.Folders.Config / kSettingsFileName;
+    const bool firstStart = !plan.SettingsPath.empty() && !std::filesystem::exists(plan.SettingsPath);
     if (!plan.SettingsPath.empty()) {
         std::vector<std::string> messages;
         plan.Kept = LoadSettings(plan.SettingsPath, messages);
         for (const std::string& m : messages) std::fprintf(stderr, "talverines: %s\n", m.c_str());
     }
     plan.Chosen = plan.Saved = plan.Kept;
+    SetLanguage(plan.Kept.Language);
+    // offered once: Russian, seen with the offer, is kept as the choice made
+    plan.OfferLanguage = firstStart && !plan.Played && LocaleAsksForAnotherLanguage(SystemLocale());
+    if (plan.OfferLanguage) plan.Chosen.Language = kNativeLanguage;
     plan.Bindings = PlayerControls(plan.Kept.File);
     if (!plan.Line.ModeGiven)
         plan.Line.Mode = plan.Kept.FullScreen ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
@@ -246,6 +253,7 @@ void SetUpSession(Plan& plan, TForm1& window, PlaySession& session, bool playing
     session.SetPauseKeyName(platform::VirtualKeyName(static_cast<std::uint8_t>(controls.Commands.Pause[0])));
     session.SetPauseOnFocusLoss(plan.Chosen.PauseOnFocusLoss);
     if (!playing) return;
+    if (plan.OfferLanguage) session.OfferLanguage();
     if (plan.Keeper && plan.Recorder) {
         session.OnShipGone(
             [&plan](const GameEnd& end) { plan.Keeper->GameEnded(*plan.Recorder, end.Frags, end.Ticks, false); });

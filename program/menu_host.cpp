@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "game/hall_panel.hpp"
+#include "media/translation.hpp"
 #include "platform/sdl_input.hpp"
 #include "session/verify.hpp"
 
 namespace {
 
-constexpr const char* kRunUnreadable = "запись этой игры не читается";
+constexpr const char* kRunUnreadable = N_("запись этой игры не читается");
 
 std::string KeyName(std::uint16_t key) { return platform::VirtualKeyName(static_cast<std::uint8_t>(key)); }
 
@@ -18,6 +19,7 @@ MenuValues ValuesOf(const Settings& chosen, platform::SdlApplication& app, const
     values.Effects = chosen.Effects;
     values.PauseOnFocusLoss = chosen.PauseOnFocusLoss;
     values.SharpScaling = chosen.SharpScaling;
+    values.Language = std::string(CurrentLanguage());
     values.FullScreen = app.CurrentScreenMode() == platform::ScreenMode::FullScreen;
     values.WindowSizes = app.WindowSizes();
     app.WindowSize(values.WindowSize.first, values.WindowSize.second);
@@ -79,6 +81,7 @@ void MenuHost::Changed(MenuEvent event) {
         case MenuEvent::Music: m_chosen.Music = values.Music; break;
         case MenuEvent::Effects: m_chosen.Effects = values.Effects; break;
         case MenuEvent::PauseOnFocusLoss: m_chosen.PauseOnFocusLoss = values.PauseOnFocusLoss; break;
+        case MenuEvent::Language: m_chosen.Language = values.Language; break;
         case MenuEvent::Scaling:
             m_chosen.SharpScaling = values.SharpScaling;
             m_app.SetSharpScaling(values.SharpScaling);

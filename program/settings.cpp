@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "media/controls.hpp"
+#include "media/translation.hpp"
 #include "platform/text_file.hpp"
 #include "program/kept_file.hpp"
 #include "session/printable.hpp"
@@ -28,6 +29,7 @@ struct SettingRow {
     int Low = 0, High = 0;
     std::string Settings::*Text = nullptr;  // a name
     bool Address = false;                   // Text is a server's address instead, empty for none
+    bool Language = false;                  // the Text is a language's code, one the program carries
 };
 const SettingRow kSettingRows[] = {
     {"display", "fullscreen", &Settings::FullScreen},
@@ -38,6 +40,7 @@ const SettingRow kSettingRows[] = {
     {"sound", "effects", nullptr, &Settings::Effects, 0, kMaxVolume},
     {"play", "pause_on_focus_loss", &Settings::PauseOnFocusLoss},
     {"display", "sharp_scaling", &Settings::SharpScaling},
+    {"display", "language", nullptr, nullptr, 0, 0, &Settings::Language, false, true},
     {"online", "server", nullptr, nullptr, 0, 0, &Settings::Server, true},
 };
 constexpr const char* kActionSections[] = {"keys", "pad"};
@@ -180,6 +183,18 @@ struct ValueReader {
         else
             out = text;
     }
+    void Language(const char* section, const char* key, std::string& out) const {
+        const SettingsEntry* entry = File.Find(section, key);
+        if (!entry) return;
+        const std::vector<std::string> codes = Languages();
+        if (std::find(codes.begin(), codes.end(), entry->Value) != codes.end()) {
+            out = entry->Value;
+            return;
+        }
+        std::string known;
+        for (const std::string& code : codes) known += (known.empty() ? "" : ", ") + code;
+        Reject(section, key, *entry, ("one of " + known).c_str(), out.empty() ? std::string(kNativeLanguage) : out);
+    }
 };
 
 // Keys the game knows, per section; anything else is named in a message.
@@ -308,6 +323,7 @@ Settings Load(const std::filesystem::path& path, std::vector<std::string>& messa
         if (row.Flag) read.Bool(row.Section, row.Key, settings.*row.Flag);
         if (row.Number) read.Int(row.Section, row.Key, row.Low, row.High, settings.*row.Number);
         if (row.Text && row.Address) read.Address(row.Section, row.Key, settings.*row.Text);
+        else if (row.Text && row.Language) read.Language(row.Section, row.Key, settings.*row.Text);
         else if (row.Text) read.Name(row.Section, row.Key, settings.*row.Text);
     }
     return settings;

@@ -1,6 +1,7 @@
 // The player's settings, $XDG_CONFIG_HOME/talverines/settings.ini:
 //   [display] fullscreen = true|false, width = N, height = N   the window as last left
 //             sharp_scaling = true|false                       whole multiples only, the rest black
+//             language = ru|en|...                             the texts' language (po/*.po)
 //   [player]  name = TEXT                                      for the hall of fame
 //   [sound]   music = 0..100, effects = 0..100                 volumes
 //   [play]    pause_on_focus_loss = true|false
@@ -60,6 +61,7 @@ struct Settings {
     bool PauseOnFocusLoss = true;
     bool SharpScaling = false;
     std::string Server;  // the hall of fame runs are sent to on the player's word; empty: none
+    std::string Language;  // a code of Languages(); empty: none chosen, the texts as they stand
     // Bindings chosen in the game's menu, as SDL names them, per action in ControlAction's order;
     // nullopt: the line is left as the file has it ([keys] and [pad] are read by the controls). An
     // empty pad line is an action with no pad input.

@@ -11,25 +11,27 @@
 #include "game/hall_panel.hpp"
 #include "game/hud.hpp"
 #include "game/keys_hint.hpp"
+#include "media/translation.hpp"
 #include "media/wave_list.hpp"
 #include "rules/state.hpp"
 
 namespace {
-constexpr const char* kPausedText = "ПАУЗА";
-constexpr const char* kPadGoneText = "Геймпад отключён";
-constexpr const char* kReplayOverText = "ЗАПИСЬ ОКОНЧЕНА";
-constexpr const char* kDivergedText = "РАСХОЖДЕНИЕ";  // a replay that went its own way, with the tick
-constexpr const char* kWatchOverKeys = "Backspace — к залу славы,  Esc — выход";
+constexpr const char* kPausedText = N_("ПАУЗА");
+constexpr const char* kPadGoneText = N_("Геймпад отключён");
+constexpr const char* kReplayOverText = N_("ЗАПИСЬ ОКОНЧЕНА");
+constexpr const char* kDivergedText = N_("РАСХОЖДЕНИЕ");  // a replay that went its own way, with the tick
+constexpr const char* kWatchOverKeys = N_("Backspace — к залу славы,  Esc — выход");
 constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
 constexpr int kWordUpYPx = 60;       // the pause word over the menu's longer screens
 constexpr int kMenuGapPx = 14;       // between the pause word (or its second line) and the menu
+constexpr int kTopMenuLiftPx = 52;   // two menu lines: the top screen's last item clears the weapon line
 // under the status line: the ship the watch is about flies in the bottom band
 constexpr int kWatchXPx = 20, kWatchYPx = 30, kWatchLinePx = 22, kWatchPadPx = 6;
 
 // the keys that work a watch, naming the player's pause key
 std::string WatchKeys(const std::string& pauseKey, bool back) {
-    return (pauseKey.empty() ? std::string() : pauseKey + " — пауза,  ") + "пробел — шаг,  влево и вправо — скорость,  " +
-           (back ? "Backspace — назад,  " : "") + "Esc — выход";
+    return (pauseKey.empty() ? std::string() : pauseKey + Tr(" — пауза,  ")) + Tr("пробел — шаг,  влево и вправо — скорость,  ") +
+           (back ? Tr("Backspace — назад,  ") : "") + Tr("Esc — выход");
 }
 
 }  // namespace
@@ -107,9 +109,9 @@ void PlaySession::ShowWatchLine() {
                                                        : m_playback.Game->Ticks;
         const std::int64_t total = std::max<std::int64_t>(last, 1);
         const std::int64_t tick = m_ticks + 1;  // drawn inside the tick, before it is counted
-        const std::string line = "ЗАПИСЬ  ×" + std::to_string(m_speed) + "   тик " + std::to_string(tick) + " из " +
+        const std::string line = Tr("ЗАПИСЬ  ×") + std::to_string(m_speed) + Tr("   тик ") + std::to_string(tick) + Tr(" из ") +
                                  std::to_string(last) + " (" + std::to_string(tick * 100 / total) +
-                                 " %)   фраги " + std::to_string(Game.Frags);
+                                 Tr(" %)   фраги ") + std::to_string(Game.Frags);
         // pale on a darkened strip, without a halo: the line changes every tick, and a halo's
         // rendering each frame would cost the replay its pace on a slow machine
         platform::TextCanvas& canvas = display.Canvas();
@@ -183,11 +185,11 @@ void PlaySession::Idle(std::int32_t lagCount) {
         if (PlaybackDone() || m_mismatch) return;
     }
     if (m_paused) {
-        ShowHeldFrame(kPausedText, m_padGone ? kPadGoneText : std::string_view{}, m_keysHintTicks > 0);
+        ShowHeldFrame(Tr(kPausedText), m_padGone ? Tr(kPadGoneText) : std::string_view{}, m_keysHintTicks > 0);
     } else if (m_mismatch) {
-        ShowHeldFrame(kDivergedText, m_divergenceTick);
+        ShowHeldFrame(Tr(kDivergedText), m_divergenceTick);
     } else if (PlaybackDone()) {
-        ShowHeldFrame(kReplayOverText, m_watchBack ? kWatchOverKeys : "Esc — выход");
+        ShowHeldFrame(Tr(kReplayOverText), Tr(m_watchBack ? kWatchOverKeys : "Esc — выход"));
     } else if (m_form.DXDraw1.IsReady()) {  // a tick the display is not ready for does nothing: not one of the game's
         Tick(m_resumed ? m_lastLag : lagCount, true);
         m_resumed = false;
@@ -234,7 +236,7 @@ void PlaySession::Tick(std::int32_t lagCount, bool readyAsked) {
         const std::uint64_t replayed = digest();
         if (replayed != m_cursor->DigestAfter()->Value) {
             m_mismatch = DigestMismatch{m_ticks, m_cursor->DigestAfter()->Value, replayed};
-            m_divergenceTick = "ТИК " + std::to_string(m_ticks) + (m_watchBack ? std::string("   ") + kWatchOverKeys : "");
+            m_divergenceTick = Tr("ТИК ") + std::to_string(m_ticks) + (m_watchBack ? std::string("   ") + Tr(kWatchOverKeys) : "");
         }
     }
     if (m_afterTick) m_afterTick(m_ticks, m_recording.Sounds->Calls);
@@ -272,7 +274,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     const bool wordUp = menuBelow && m_menu->Current() != PauseMenu::Screen::Top;
     canvas.SetSizePt(kHudMessageSizePt);
     const platform::TextExtent extent = canvas.TextSize(text);
-    const int wordTop = wordUp ? kWordUpYPx : (height - extent.Height) / 2;
+    const int wordTop = wordUp ? kWordUpYPx : (height - extent.Height) / 2 - (menuBelow ? kTopMenuLiftPx : 0);
     platform::TextExtent under{};
     if (!second.empty()) {
         canvas.SetSizePt(kNoteSizePt);

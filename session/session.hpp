@@ -103,7 +103,12 @@ public:
     // The key the keys' line names for pausing (the name of keys.Pause's first key); empty: none.
     void SetPauseKeyName(std::string_view name) {
         m_pauseKeyName = name;
-        m_form.KeysHint = KeysHintText(name);
+        m_form.KeysHint = KeysHintText(name, m_offerLanguage);
+    }
+    // The keys' line offers the menu's choice of language too (a first start in another locale).
+    void OfferLanguage() {
+        m_offerLanguage = true;
+        SetPauseKeyName(std::string(m_pauseKeyName));
     }
     const std::string& PauseKeyName() const { return m_pauseKeyName; }
     // A key went down (not an auto-repeat): P or Pause pauses and resumes; Enter or keypad Enter
@@ -208,6 +213,7 @@ private:
     std::optional<DigestMismatch> m_mismatch;
     TickHook m_afterTick;
     std::string m_pauseKeyName;
+    bool m_offerLanguage = false;
     std::string m_divergenceTick;  // its line under the word, made once
     std::int64_t m_gameStart = 0;  // the ticks before the game now played
     bool m_shipGone = false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "media/translation.hpp"
 #include "media/wave_list.hpp"
 #include "platform/virtual_keys.hpp"
 #include "session/session.hpp"
@@ -87,6 +88,11 @@ void PlaySession::CarryOut(MenuEvent event) {
             m_form.DXSound1.Audition(kWaveShot);  // the shot: the effect a player hears most
             break;
         case MenuEvent::PauseOnFocusLoss: m_pauseOnFocusLoss = values.PauseOnFocusLoss; break;
+        case MenuEvent::Language:
+            SetLanguage(values.Language);
+            m_offerLanguage = false;  // taken up
+            SetPauseKeyName(std::string(m_pauseKeyName));
+            break;
         case MenuEvent::Controls:
             m_keys = values.Commands;
             m_pad = values.Pad;

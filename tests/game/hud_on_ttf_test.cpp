@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "game/hud.hpp"
+#include "game/keys_hint.hpp"
+#include "game/pause_menu.hpp"
+#include "media/translation.hpp"
 #include "platform/sdl_text_canvas.hpp"
 #include "platform/surface.hpp"
 
@@ -159,7 +162,10 @@ TEST(TtfCanvas, StatusLineFitsTheScreenAtItsWidestFigures) {
         {"three-digit figures", 100, 100, 100, 100, 100, 0},
         {"every figure at its widest", 9999, -999, 9999, 9999, -300, 0},
     };
+    for (const std::string& language : Languages())
     for (const Case& c : cases) {
+        ASSERT_TRUE(SetLanguage(language));
+        SCOPED_TRACE(language);
         GameState game;
         game.Frags = c.Frags;
         game.Health = c.Health;
@@ -178,6 +184,37 @@ TEST(TtfCanvas, StatusLineFitsTheScreenAtItsWidestFigures) {
         EXPECT_GT(right, 400) << c.What << ": the line is drawn";
         EXPECT_LT(right, 790) << c.What << ": " << HudStatusLine(game);
     }
+    SetLanguage(kNativeLanguage);
+}
+
+// The longest lines of each language, at their sizes: the keys' line with the offer of a language,
+// every screen's keys in the menu, the ship-gone message; all inside the screen's 800 pixels.
+TEST(TtfCanvas, TheLongestLinesFitTheScreenInEachLanguage) {
+    TDirectDrawSurface buffer(800, 600);
+    auto canvas = platform::MakeTtfCanvas(buffer);
+    for (const std::string& language : Languages()) {
+        ASSERT_TRUE(SetLanguage(language));
+        SCOPED_TRACE(language);
+        PauseMenu menu({}, [](std::uint16_t) { return std::string("Pause"); }, [](platform::PadInput) { return std::string(); });
+        std::vector<std::string> lines{KeysHintText("Pause", true)};
+        menu.Open();
+        lines.push_back(menu.KeysHint());
+        for (int item : {3, 4, 6}) {  // controls, the screen, the hall
+            menu.Open();
+            for (int i = 0; i < item; ++i) menu.Press(MenuKey::Down);
+            menu.Press(MenuKey::Choose);
+            lines.push_back(menu.KeysHint());
+            if (item == 3) {
+                menu.Press(MenuKey::Choose);  // binding
+                lines.push_back(menu.KeysHint());
+            }
+        }
+        canvas->SetSizePt(kHudSizePt);
+        for (const std::string& line : lines) EXPECT_LE(20 + canvas->TextSize(line).Width, 800) << line;
+        canvas->SetSizePt(kHudMessageSizePt);
+        EXPECT_LE(canvas->TextSize(Tr(kHudNewGame)).Width, 800) << Tr(kHudNewGame);
+    }
+    SetLanguage(kNativeLanguage);
 }
 
 TEST(TtfCanvas, RefusesABufferThatIsNotSixteenBit) {

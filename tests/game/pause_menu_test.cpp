@@ -41,20 +41,20 @@ TEST(PauseMenu, TheTopScreenInItsOrderAndMovingWrapsAround) {
     PauseMenu menu = Menu();
     menu.Open();
     const std::vector<std::string> starts = {"Продолжить", "Музыка", "Эффекты", "Управление", "Экран",
-                                             "Пауза при потере фокуса", "Зал славы", "Игра дня", "Выход"};
+                                             "Пауза при потере фокуса", "Зал славы", "Игра дня", "Язык / Language", "Выход"};
     const std::vector<PauseMenu::Line> lines = menu.Lines();
     ASSERT_EQ(lines.size(), starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(lines[i].Text.rfind(starts[i], 0), 0u) << lines[i].Text;
     EXPECT_EQ(SelectedText(menu), "Продолжить");
     menu.Press(MenuKey::Up);
-    EXPECT_EQ(menu.Selected(), 8) << "up from the first item is the last";
+    EXPECT_EQ(menu.Selected(), 9) << "up from the first item is the last";
     menu.Press(MenuKey::Down);
     EXPECT_EQ(menu.Selected(), 0);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Continue);
     EXPECT_EQ(menu.Press(MenuKey::Back), MenuEvent::Continue) << "back from the top goes on";
     Go(menu, MenuKey::Up, 1);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Quit);
-    Go(menu, MenuKey::Up, 1);
+    Go(menu, MenuKey::Up, 2);  // over the language
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::DailyGame);
     menu.RefuseWatches(kMenuNoWatchWhileRecording);
     EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::None) << "with --record the day's game would end its file";
@@ -307,7 +307,7 @@ TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
         int downs;  // from the top screen's first item to the one that opens it; -1: the top screen
         int top;
     };
-    const Case cases[] = {{"top", -1, 334}, {"controls", 3, 114}, {"screen", 4, 114}, {"hall", 6, 114}};
+    const Case cases[] = {{"top", -1, 308}, {"controls", 3, 114}, {"screen", 4, 114}, {"hall", 6, 114}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PauseMenu menu = Menu();
@@ -348,3 +348,19 @@ TEST(PauseMenu, EveryLineIsDrawnInTheHudsBlueWithItsHaloAboveTheWeaponLine) {
 }
 
 }  // namespace
+
+// The language, in both languages on the top screen: Left, Right and Enter go round the languages
+// the program carries, the name of each in itself.
+TEST(PauseMenu, TheLanguageGoesRoundTheCataloguesCarried) {
+    PauseMenu menu = Menu();
+    menu.Open();
+    Go(menu, MenuKey::Down, 8);
+    EXPECT_EQ(SelectedText(menu), "Язык / Language: ‹ Русский ›");
+    EXPECT_EQ(menu.Press(MenuKey::Right), MenuEvent::Language);
+    EXPECT_EQ(menu.Values().Language, "en");
+    EXPECT_EQ(SelectedText(menu), "Язык / Language: ‹ English ›");
+    EXPECT_EQ(menu.Press(MenuKey::Choose), MenuEvent::Language);
+    EXPECT_EQ(menu.Values().Language, "ru") << "past the last, the first again";
+    EXPECT_EQ(menu.Press(MenuKey::Left), MenuEvent::Language);
+    EXPECT_EQ(menu.Values().Language, "en");
+}

@@ -46,7 +46,7 @@ TEST(Settings, EveryValueIsRead) {
     const auto path = folder.Path() / "settings.ini";
     WriteText(path,
               "; the player's own comment\n"
-              "[display]\nfullscreen = false\nwidth = 1024\nheight = 700\n"
+              "[display]\nfullscreen = false\nwidth = 1024\nheight = 700\nlanguage = en\n"
               "[player]\nname = Ольга К.\n"
               "[sound]\nmusic = 0\neffects = 35\n"
               "[play]\npause_on_focus_loss = false\n"
@@ -59,6 +59,7 @@ TEST(Settings, EveryValueIsRead) {
     EXPECT_EQ(s.Width, 1024);
     EXPECT_EQ(s.Height, 700);
     EXPECT_EQ(s.Name, "Ольга К.");
+    EXPECT_EQ(s.Language, "en");
     EXPECT_EQ(s.Music, 0);
     EXPECT_EQ(s.Effects, 35);
     EXPECT_FALSE(s.PauseOnFocusLoss);
@@ -66,7 +67,7 @@ TEST(Settings, EveryValueIsRead) {
     const SettingsEntry* fire = s.File.Find("keys", "fire");
     ASSERT_NE(fire, nullptr);
     EXPECT_EQ(fire->Value, "Space, Left Ctrl");
-    EXPECT_EQ(fire->Line, 14);
+    EXPECT_EQ(fire->Line, 15);
 }
 
 TEST(Settings, AValueNotUnderstoodIsNamedWithItsLineAndKeepsTheDefault) {
@@ -104,6 +105,9 @@ TEST(Settings, AValueNotUnderstoodIsNamedWithItsLineAndKeepsTheDefault) {
         {"a server address with a space",
          "[online]\nserver = http://hall example\n",
          "2: [online] server = 'http://hall example' is not an http:// or https:// address; no server is used"},
+        {"a language the game does not carry",
+         "[display]\nlanguage = de\n",
+         "2: [display] language = 'de' is not one of ru, en; ru is used"},
         {"an unknown key", "[sound]\nvolume = 3\n", "2: unknown key 'volume' in [sound] is ignored"},
         {"an unknown action", "[keys]\njump = Space\n", "2: unknown key 'jump' in [keys] is ignored"},
         {"an unknown section", "[graphics]\ngamma = 2\n", "2: unknown section [graphics] is ignored"},
