@@ -6,8 +6,8 @@
 #include <string>
 
 #include "media/translation.hpp"
-#include "rules/state.hpp"
 #include "platform/text_canvas.hpp"
+#include "rules/state.hpp"
 
 std::string HudStatusLine(const GameState& game);                          // the first line
 std::string HudWeaponLine(const std::string& weaponName);                  // the second line
@@ -23,7 +23,7 @@ inline constexpr int kHudSizePt = 15;  // a 20-pixel character height at 96 dpi
 // text gets a halo. A thin mid-light grey is enough: the blue against it is 5.2 : 1 and the
 // credit's green 3.1 : 1, while the status band glares half as much as under a near-white one.
 inline constexpr platform::TextColor kHudHalo{200, 200, 210};
-inline constexpr int kHudHaloPx = 2;  // the glyphs stand 2 px clear of whatever lies behind
+inline constexpr int kHudHaloPx = 2;          // the glyphs stand 2 px clear of whatever lies behind
 inline constexpr int kHudMessageSizePt = 30;  // the ship-gone and the pause messages
 inline constexpr int kHudMessageHaloPx = 3;
 inline constexpr int kHudDimPercent = 45;  // what is left of the world's brightness under a message

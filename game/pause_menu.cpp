@@ -8,7 +8,19 @@
 
 namespace {
 
-enum TopItem { kContinue, kMusic, kEffects, kControls, kDisplay, kFocusPause, kHall, kDaily, kLanguage, kQuit, kTopItems };
+enum TopItem {
+    kContinue,
+    kMusic,
+    kEffects,
+    kControls,
+    kDisplay,
+    kFocusPause,
+    kHall,
+    kDaily,
+    kLanguage,
+    kQuit,
+    kTopItems
+};
 enum DisplayItem { kMode, kSize, kScaling, kDisplayBack, kDisplayItems };
 enum ConfirmItem { kConfirmWatch, kConfirmBack, kConfirmItems };
 constexpr int kControlsDefaults = kControlActionCount, kControlsBack = kControlActionCount + 1;
@@ -23,8 +35,12 @@ constexpr int kBoxPadPx = 16;  // the filled box around the lines, beyond their 
 // SDL's names of the keys a player meets most, in the game's language; the rest as SDL has them
 std::string KeyWords(const std::string& name) {
     static constexpr std::pair<std::string_view, const char*> kWords[] = {
-        {"Up", N_("стрелка вверх")}, {"Down", N_("стрелка вниз")}, {"Left", N_("стрелка влево")},
-        {"Right", N_("стрелка вправо")}, {"Space", N_("пробел")}, {"Return", "Enter"},
+        {"Up", N_("стрелка вверх")},
+        {"Down", N_("стрелка вниз")},
+        {"Left", N_("стрелка влево")},
+        {"Right", N_("стрелка вправо")},
+        {"Space", N_("пробел")},
+        {"Return", "Enter"},
     };
     for (const auto& [sdl, words] : kWords)
         if (name == sdl) return Tr(words);
@@ -33,13 +49,31 @@ std::string KeyWords(const std::string& name) {
 
 std::string PadWords(const std::string& name) {
     static constexpr std::pair<std::string_view, const char*> kWords[] = {
-        {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"back", "Back"}, {"guide", "Guide"},
-        {"start", "Start"}, {"leftstick", "L3"}, {"rightstick", "R3"}, {"leftshoulder", "LB"},
-        {"rightshoulder", "RB"}, {"dpup", N_("крестовина вверх")}, {"dpdown", N_("крестовина вниз")},
-        {"dpleft", N_("крестовина влево")}, {"dpright", N_("крестовина вправо")}, {"-lefty", N_("стик вверх")},
-        {"+lefty", N_("стик вниз")}, {"-leftx", N_("стик влево")}, {"+leftx", N_("стик вправо")},
-        {"-righty", N_("правый стик вверх")}, {"+righty", N_("правый стик вниз")}, {"-rightx", N_("правый стик влево")},
-        {"+rightx", N_("правый стик вправо")}, {"lefttrigger", N_("левый курок")}, {"righttrigger", N_("правый курок")},
+        {"a", "A"},
+        {"b", "B"},
+        {"x", "X"},
+        {"y", "Y"},
+        {"back", "Back"},
+        {"guide", "Guide"},
+        {"start", "Start"},
+        {"leftstick", "L3"},
+        {"rightstick", "R3"},
+        {"leftshoulder", "LB"},
+        {"rightshoulder", "RB"},
+        {"dpup", N_("крестовина вверх")},
+        {"dpdown", N_("крестовина вниз")},
+        {"dpleft", N_("крестовина влево")},
+        {"dpright", N_("крестовина вправо")},
+        {"-lefty", N_("стик вверх")},
+        {"+lefty", N_("стик вниз")},
+        {"-leftx", N_("стик влево")},
+        {"+leftx", N_("стик вправо")},
+        {"-righty", N_("правый стик вверх")},
+        {"+righty", N_("правый стик вниз")},
+        {"-rightx", N_("правый стик влево")},
+        {"+rightx", N_("правый стик вправо")},
+        {"lefttrigger", N_("левый курок")},
+        {"righttrigger", N_("правый курок")},
     };
     for (const auto& [sdl, words] : kWords)
         if (name == sdl) return Tr(words);
@@ -130,7 +164,9 @@ MenuEvent PauseMenu::Change(int direction) {
         switch (m_selected) {
             case kMusic: volume(m_values.Music); return MenuEvent::Music;
             case kEffects: volume(m_values.Effects); return MenuEvent::Effects;
-            case kFocusPause: m_values.PauseOnFocusLoss = !m_values.PauseOnFocusLoss; return MenuEvent::PauseOnFocusLoss;
+            case kFocusPause:
+                m_values.PauseOnFocusLoss = !m_values.PauseOnFocusLoss;
+                return MenuEvent::PauseOnFocusLoss;
             case kLanguage: {
                 const std::vector<std::string> codes = Languages();
                 const auto at = std::find(codes.begin(), codes.end(), m_values.Language);
@@ -155,7 +191,8 @@ MenuEvent PauseMenu::Change(int direction) {
             for (int i = 0; i < static_cast<int>(sizes.size()); ++i)
                 if (sizes[static_cast<std::size_t>(i)].first <= m_values.WindowSize.first) at = i;
             const bool exact = sizes[static_cast<std::size_t>(at)] == m_values.WindowSize;
-            const int next = std::clamp(direction < 0 && !exact ? at : at + direction, 0, static_cast<int>(sizes.size()) - 1);
+            const int next =
+                std::clamp(direction < 0 && !exact ? at : at + direction, 0, static_cast<int>(sizes.size()) - 1);
             if (sizes[static_cast<std::size_t>(next)] == m_values.WindowSize) return MenuEvent::None;
             m_values.WindowSize = sizes[static_cast<std::size_t>(next)];
             return MenuEvent::WindowSize;
@@ -183,7 +220,7 @@ MenuEvent PauseMenu::Choose() {
                 case kDisplay:
                 case kHall:
                     m_parentSelected = m_selected;
-                    m_screen = m_selected == kControls ? Screen::Controls
+                    m_screen = m_selected == kControls  ? Screen::Controls
                                : m_selected == kDisplay ? Screen::Display
                                                         : Screen::Hall;
                     m_selected = 0;
@@ -246,7 +283,9 @@ MenuEvent PauseMenu::BindKey(std::uint16_t virtualKey) {
     if (virtualKey == vk::kBackspace) return Press(MenuKey::Back);
     switch (RefusedKey(virtualKey)) {
         case KeyRefusal::None: break;
-        case KeyRefusal::Hidden: m_note = KeyWords(m_keyName(virtualKey)) + Tr(" — клавиша для тестов, её не назначить"); return MenuEvent::None;
+        case KeyRefusal::Hidden:
+            m_note = KeyWords(m_keyName(virtualKey)) + Tr(" — клавиша для тестов, её не назначить");
+            return MenuEvent::None;
         case KeyRefusal::Quits: m_note = Tr("Esc — выход из игры, его не назначить"); return MenuEvent::None;
         case KeyRefusal::SwitchesScreen: m_note = Tr("F11 переключает экран, её не назначить"); return MenuEvent::None;
     }
@@ -294,7 +333,8 @@ const char* PauseMenu::KeysHint() const {
         case Screen::Hall:
             return m_sending ? Tr("Стрелки/крестовина — выбор,  Enter/A — смотреть,  вправо — отправить,  "
                                   "Backspace/B — назад,  Esc — выход")
-                             : Tr("Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc — выход");
+                             : Tr("Стрелки/крестовина — выбор,  Enter/A — смотреть запись,  Backspace/B — назад,  Esc "
+                                  "— выход");
         case Screen::ConfirmWatch:
             return Tr("Стрелки/крестовина — выбор,  Enter/A — выбрать,  Backspace/B — назад,  Esc — выход");
         case Screen::Binding: return Tr("Backspace — оставить как было,  Esc — выход");
@@ -308,8 +348,10 @@ std::string PauseMenu::Title() const {
         case Screen::Controls: return Tr("УПРАВЛЕНИЕ");
         case Screen::Display: return Tr("ЭКРАН");
         case Screen::Hall:
-            return m_hall.empty() ? Tr(kHallTitle) : std::string(Tr(kHallTitle)) + Tr(" · записей: ") + std::to_string(m_hall.size());
-        case Screen::Binding: return std::string(Tr("НАЗНАЧИТЬ: ")) + Tr(kActionTexts[static_cast<std::size_t>(m_binding)]);
+            return m_hall.empty() ? Tr(kHallTitle)
+                                  : std::string(Tr(kHallTitle)) + Tr(" · записей: ") + std::to_string(m_hall.size());
+        case Screen::Binding:
+            return std::string(Tr("НАЗНАЧИТЬ: ")) + Tr(kActionTexts[static_cast<std::size_t>(m_binding)]);
         case Screen::ConfirmWatch: return Tr("СМОТРЕТЬ ЗАПИСЬ?");
     }
     return "";
@@ -347,13 +389,13 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             break;
         case Screen::Display: {
             add(Tr("Режим: ") + Value(m_values.FullScreen ? Tr("полный экран") : Tr("окно"), selectedIs(kMode)));
-            add(Tr("Размер окна: ") + Value(std::to_string(m_values.WindowSize.first) + " × " +
-                                            std::to_string(m_values.WindowSize.second),
-                                        selectedIs(kSize)));
+            add(Tr("Размер окна: ") +
+                Value(std::to_string(m_values.WindowSize.first) + " × " + std::to_string(m_values.WindowSize.second),
+                      selectedIs(kSize)));
             add(Tr("Масштаб: ") + Value(m_values.SharpScaling ? Tr("целые кратные, чёткие пиксели")
-                                    : m_values.FullScreen ? Tr("на весь экран, 4:3")
-                                                          : Tr("на всё окно, 4:3"),
-                                    selectedIs(kScaling)));
+                                        : m_values.FullScreen ? Tr("на весь экран, 4:3")
+                                                              : Tr("на всё окно, 4:3"),
+                                        selectedIs(kScaling)));
             add(Tr("Назад"));
             break;
         }
@@ -364,15 +406,15 @@ std::vector<PauseMenu::Line> PauseMenu::Lines() const {
             int first = 0;
             if (count > kHallRowsShown) {
                 first = std::clamp(m_selected - kHallRowsShown / 2, 0, count - kHallRowsShown);
-                lines.push_back({Tr("строки ") + std::to_string(first + 1) + "–" + std::to_string(first + shown) + Tr(" из ") +
-                                     std::to_string(count),
+                lines.push_back({Tr("строки ") + std::to_string(first + 1) + "–" + std::to_string(first + shown) +
+                                     Tr(" из ") + std::to_string(count),
                                  false});
             }
             for (int i = first; i < first + shown; ++i) {
                 const MenuHallRow& row = m_hall[static_cast<std::size_t>(i)];
                 const long long seconds = row.Row.Ticks / 60;
-                const std::string time = std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") +
-                                         std::to_string(seconds % 60);
+                const std::string time =
+                    std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") + std::to_string(seconds % 60);
                 lines.push_back({std::to_string(i + 1) + ". " + row.Row.Name + Tr("   фраги: ") +
                                      std::to_string(row.Row.Frags) + "   " + time + "   " +
                                      (row.Verified == MenuHallRow::Check::Running    ? Tr("проверяется…")

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "rules/state.hpp"
 #include "media/wave_list.hpp"
+#include "rules/state.hpp"
 
 namespace {
 struct CueTimer {

@@ -41,7 +41,8 @@ std::array<PictureEntry, kImageCount> MakeCatalogue() {
         {"Оружие3 электро1", kDib, {}, 12, 52, 24, 0, 0, true, 8960},
     }};
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Data = assets::Image(static_cast<int>(i));
-    for (const GameImage light : {kImageFlame, kImageExplosion, kImageSpark}) rows[static_cast<std::size_t>(light)].AddsLight = true;
+    for (const GameImage light : {kImageFlame, kImageExplosion, kImageSpark})
+        rows[static_cast<std::size_t>(light)].AddsLight = true;
     return rows;
 }
 

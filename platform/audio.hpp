@@ -1,5 +1,6 @@
 // The sound device as the wave list uses it: load six waves once, start one looped from its first
-// sample, stop it. A wave is a sound file the device's decoder reads (the game's are Ogg Vorbis). A device the game may run without: with none, the platform gives the silent one.
+// sample, stop it. A wave is a sound file the device's decoder reads (the game's are Ogg Vorbis). A device the game may
+// run without: with none, the platform gives the silent one.
 #pragma once
 
 #include <cstdint>

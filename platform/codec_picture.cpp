@@ -151,8 +151,8 @@ DecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string& 
         const std::uint32_t most = 1u << bitCount;
         if (coloursUsed == 0) coloursUsed = most;
         if (coloursUsed > most)
-            throw PictureError(name + ": bitmap colour table of " + std::to_string(coloursUsed) + " entries is more than " +
-                               std::to_string(bitCount) + " bits can index");
+            throw PictureError(name + ": bitmap colour table of " + std::to_string(coloursUsed) +
+                               " entries is more than " + std::to_string(bitCount) + " bits can index");
         const std::size_t tableAt = 14 + std::size_t{headerSize};
         if (tableAt + coloursUsed * paletteEntryBytes > data.size())
             throw PictureError(name + ": bitmap is truncated inside its colour table");

@@ -23,10 +23,19 @@ struct JoystickReading {
 constexpr int kPadButtonCount = 21;
 constexpr int kPadAxisCount = 6;
 enum PadAxis : int { kPadLeftX, kPadLeftY, kPadRightX, kPadRightY, kPadLeftTrigger, kPadRightTrigger };
-enum PadButton : int { kPadA = 0, kPadB = 1, kPadBack = 4, kPadStart = 6, kPadDpadUp = 11, kPadDpadDown, kPadDpadLeft, kPadDpadRight };
+enum PadButton : int {
+    kPadA = 0,
+    kPadB = 1,
+    kPadBack = 4,
+    kPadStart = 6,
+    kPadDpadUp = 11,
+    kPadDpadDown,
+    kPadDpadLeft,
+    kPadDpadRight
+};
 
 struct PadReading {
-    std::uint32_t Buttons = 0;                      // bit b for button b
+    std::uint32_t Buttons = 0;                       // bit b for button b
     std::array<std::int16_t, kPadAxisCount> Axes{};  // as SDL reports them
 };
 

@@ -72,7 +72,8 @@ bool SdlApplication::Impl::OnDeviceEvent(const SDL_Event& e, const LoopHandlers&
             if (Input) Input->JoystickDetached(e.jdevice.which);
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
-            if (Input && Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed) handlers.PadPressed(e.cbutton.button);
+            if (Input && Input->IsPadInUse(e.cbutton.which) && handlers.PadPressed)
+                handlers.PadPressed(e.cbutton.button);
             return true;
         case SDL_CONTROLLERAXISMOTION: {
             const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
@@ -83,7 +84,8 @@ bool SdlApplication::Impl::OnDeviceEvent(const SDL_Event& e, const LoopHandlers&
             const int value = e.caxis.value;
             const int now = value > 16384 ? 1 : value < -16384 ? -1 : (value > -8192 && value < 8192) ? 0 : was;
             if (now != was && now != 0 && handlers.PadStickPushed)
-                handlers.PadStickPushed(x ? (now < 0 ? kPadDpadLeft : kPadDpadRight) : (now < 0 ? kPadDpadUp : kPadDpadDown));
+                handlers.PadStickPushed(x ? (now < 0 ? kPadDpadLeft : kPadDpadRight)
+                                          : (now < 0 ? kPadDpadUp : kPadDpadDown));
             was = now;
             return true;
         }
@@ -143,7 +145,8 @@ std::unique_ptr<TDXDraw> SdlApplication::MakeDisplay() {
     return display;
 }
 
-std::unique_ptr<InputDevices> SdlApplication::OpenInput(const std::string& padMappings, std::string* padMappingsProblem) {
+std::unique_ptr<InputDevices> SdlApplication::OpenInput(const std::string& padMappings,
+                                                        std::string* padMappingsProblem) {
     if (!padMappings.empty() && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
         const std::optional<std::string> problem = AddPadMappings(padMappings);
         if (problem && padMappingsProblem) *padMappingsProblem = *problem;
@@ -212,7 +215,8 @@ void SdlApplication::SetWindowSize(int width, int height) {
 
 std::vector<std::pair<int, int>> SdlApplication::WindowSizes() const {
     std::vector<std::pair<int, int>> sizes;
-    for (const platform::WindowSize& size : WindowSizePresets(m_impl->Window.get())) sizes.emplace_back(size.Width, size.Height);
+    for (const platform::WindowSize& size : WindowSizePresets(m_impl->Window.get()))
+        sizes.emplace_back(size.Width, size.Height);
     return sizes;
 }
 

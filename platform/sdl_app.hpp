@@ -30,9 +30,9 @@ struct LoopHandlers {
     std::function<void(std::int32_t lagCount)> Timer;                     // DXTimer1's OnTimer
     std::function<void(std::uint16_t key)> KeyPressed;                    // a key down that is no auto-repeat
     std::function<void(int button)> PadPressed = {};  // a button of the pad in use went down (SDL's numbering)
-    std::function<void()> PadLost = {};          // the pad in use was pulled out
-    std::function<void()> PadFound = {};         // a pad became the one in use, none being so
-    std::function<void()> FocusLost = {};  // the window lost the keyboard focus or was minimised
+    std::function<void()> PadLost = {};               // the pad in use was pulled out
+    std::function<void()> PadFound = {};              // a pad became the one in use, none being so
+    std::function<void()> FocusLost = {};             // the window lost the keyboard focus or was minimised
     // The pad in use's left stick pushed past half its travel: the D-pad button of that way, once
     // per push (for moving through menus; the ship reads the stick as a level, not here).
     std::function<void(int dpadButton)> PadStickPushed = {};
@@ -57,7 +57,8 @@ public:
     // padMappings: a gamecontrollerdb.txt whose layouts join SDL's own (and SDL_GAMECONTROLLERCONFIG's)
     // before any pad is opened; empty for none. What keeps its layouts out, if anything, is put in
     // padMappingsProblem, for the caller to say with the file's name.
-    std::unique_ptr<InputDevices> OpenInput(const std::string& padMappings = {}, std::string* padMappingsProblem = nullptr);
+    std::unique_ptr<InputDevices> OpenInput(const std::string& padMappings = {},
+                                            std::string* padMappingsProblem = nullptr);
     std::unique_ptr<Audio> OpenAudio();  // the silent device when there is no sound device
 
     // The error box over the game's window; afterwards the window is cleared to black, so no
@@ -74,7 +75,7 @@ public:
     void SetWindowSize(int width, int height);
     // 800 x 600, its half and the whole multiples that fit the screen the window is on.
     std::vector<std::pair<int, int>> WindowSizes() const;
-    void SetSharpScaling(bool on);  // whole multiples only, the rest black; see SdlDisplay
+    void SetSharpScaling(bool on);                   // whole multiples only, the rest black; see SdlDisplay
     void WindowSize(int& width, int& height) const;  // the window's, or the one it will have on leaving full screen
 
     // Shows the window, which sets up the display (a failure is reported in the error box and

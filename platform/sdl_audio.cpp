@@ -18,11 +18,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
-#include <cstdint>
-#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>

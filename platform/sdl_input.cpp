@@ -82,7 +82,8 @@ public:
         for (int b = 0; b < kPadButtonCount; ++b)
             if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b))) reading.Buttons |= 1u << b;
         for (int a = 0; a < kPadAxisCount; ++a)
-            reading.Axes[static_cast<std::size_t>(a)] = SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a));
+            reading.Axes[static_cast<std::size_t>(a)] =
+                SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a));
         return true;
     }
 

@@ -32,9 +32,9 @@ public:
 
 // Opens the keyboard; joystick 0 if SDL reports one and it is no game controller (the rules' raw
 // reading; one plugged in later is taken up through JoystickAttached, and none is no error); and,
-// when SDL's game-controller part is running, the first game controller present. Call after SDL_Init (video, joystick, events). The
-// focus test compares SDL's keyboard focus with window; a null window has no focus to lose (for
-// tests without a window).
+// when SDL's game-controller part is running, the first game controller present. Call after SDL_Init (video, joystick,
+// events). The focus test compares SDL's keyboard focus with window; a null window has no focus to lose (for tests
+// without a window).
 std::unique_ptr<SdlInputDevices> OpenSdlInput(SDL_Window* window);
 
 // SDL's names, read with SDL's own tables: a button ("a", "start", "dpleft"), a stick's half axis

@@ -100,7 +100,11 @@ bool TDirectDrawSurface::Clip(int x, int y, const TDirectDrawSurface& src, TRect
         top -= dy;
         dy = 0;
     }
-    out = Region{left, top, dx, dy, std::min<std::int64_t>(right - left, m_width - dx),
+    out = Region{left,
+                 top,
+                 dx,
+                 dy,
+                 std::min<std::int64_t>(right - left, m_width - dx),
                  std::min<std::int64_t>(bottom - top, m_height - dy)};
     return out.W > 0 && out.H > 0;
 }
@@ -168,7 +172,8 @@ void TDirectDrawSurface::DrawAdding(int x, int y, const TDirectDrawSurface& src,
             __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inRow + i * 2));
             const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(outRow + i * 2));
             pixels = _mm_andnot_si128(_mm_cmpeq_epi16(pixels, keys), pixels);
-            const __m128i r5 = _mm_and_si128(_mm_adds_epu16(_mm_and_si128(pixels, red), _mm_and_si128(under, red)), red);
+            const __m128i r5 =
+                _mm_and_si128(_mm_adds_epu16(_mm_and_si128(pixels, red), _mm_and_si128(under, red)), red);
             const __m128i g6 = _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(pixels, green), 5),
                                               _mm_slli_epi16(_mm_and_si128(under, green), 5));
             const __m128i b5 = _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(pixels, blue), 11),

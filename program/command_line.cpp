@@ -10,11 +10,22 @@
 #include "session/version.hpp"
 #include "session/whole_number.hpp"
 
-
 namespace {
 
 // Above every byte, so getopt's optopt tells a long option (its id) from a short one (its letter).
-enum OptionId : int { kWindow = 0x100, kFullScreen, kSeed, kRecord, kForce, kReplay, kUntil, kNoSave, kScores, kHelp, kVersion };
+enum OptionId : int {
+    kWindow = 0x100,
+    kFullScreen,
+    kSeed,
+    kRecord,
+    kForce,
+    kReplay,
+    kUntil,
+    kNoSave,
+    kScores,
+    kHelp,
+    kVersion
+};
 
 // clang-format off
 constexpr option kLongOptions[] = {  // one option to a line

@@ -23,10 +23,10 @@ struct CommandLine {
     bool Force = false;                                            // --force: --record may replace an existing FILE
     std::string ReplayFile;                                        // --replay FILE
     std::int64_t Until = 0;  // --until TICK: the replay stops after that tick; 0: at its end
-    bool NoSave = false;   // --no-save: no run kept, nothing offered to the hall of fame
-    bool Scores = false;   // --scores: print the hall of fame, re-verifying each run
-    bool Help = false;     // --help: print the usage, run nothing
-    bool Version = false;  // --version: print the version, run nothing
+    bool NoSave = false;     // --no-save: no run kept, nothing offered to the hall of fame
+    bool Scores = false;     // --scores: print the hall of fame, re-verifying each run
+    bool Help = false;       // --help: print the usage, run nothing
+    bool Version = false;    // --version: print the version, run nothing
 };
 
 // Reads argv[1..argc-1]. --help and --version take effect where they stand, as in the GNU tools:

@@ -98,8 +98,8 @@ void BindKeys(Controls& controls, std::span<const BindingLine> lines, const std:
 
 void BindPad(Controls& controls, std::span<const BindingLine> lines, const std::string& file,
              std::vector<std::string>& messages) {
-    const auto resolve = [](ControlAction action, const std::string& name,
-                            platform::PadInput& slot) -> std::optional<std::string> {
+    const auto resolve =
+        [](ControlAction action, const std::string& name, platform::PadInput& slot) -> std::optional<std::string> {
         const std::optional<platform::PadInput> input = platform::PadInputOfName(name);
         if (!input)
             return "'" + name + "' is not one of SDL's pad names (a button such as 'a' or 'dpleft', '+leftx' or " +

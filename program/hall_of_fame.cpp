@@ -12,10 +12,10 @@
 #include <sstream>
 #include <tuple>
 
+#include "media/input_states.hpp"
 #include "platform/text_file.hpp"
 #include "program/kept_file.hpp"
 #include "session/printable.hpp"
-#include "media/input_states.hpp"
 #include "session/replay_file.hpp"
 #include "session/whole_number.hpp"
 
@@ -90,8 +90,9 @@ void RemoveLeftTables(const std::filesystem::path& dataFolder) {
 }
 
 bool IsSeal(std::string_view text) {
-    return text.size() == 16 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 // UTC, so names and dates keep their order whatever the time zone was or becomes
@@ -185,17 +186,15 @@ std::vector<std::size_t> CountPlaces(const std::vector<HallEntry>& lines, std::v
     std::vector<std::size_t> places;
     for (std::size_t i = 0; i < lines.size() && i < checked.size(); ++i) {
         if (checked[i].Verdict != HallVerdict::Verified) continue;
-        const bool copy = std::any_of(places.begin(), places.end(), [&](std::size_t p) {
-            return checked[p].Game == checked[i].Game;
-        });
+        const bool copy = std::any_of(
+            places.begin(), places.end(), [&](std::size_t p) { return checked[p].Game == checked[i].Game; });
         if (copy)
             checked[i].Verdict = HallVerdict::Copy;
         else
             places.push_back(i);
     }
-    std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
-        return RanksAbove(lines[a], lines[b]);
-    });
+    std::stable_sort(
+        places.begin(), places.end(), [&](std::size_t a, std::size_t b) { return RanksAbove(lines[a], lines[b]); });
     if (places.size() > kHallPlaces) places.resize(kHallPlaces);
     return places;
 }
@@ -227,7 +226,8 @@ std::vector<HallEntry> ParseHall(const std::string& text, const std::filesystem:
         const std::size_t fields = sealed ? 8 : 6;
         for (std::size_t i = 0; i < fields; ++i) {
             const std::size_t space = rest.find(' ');
-            if (space == std::string_view::npos) fail(sealed ? "an entry needs nine fields" : "an entry needs seven fields");
+            if (space == std::string_view::npos)
+                fail(sealed ? "an entry needs nine fields" : "an entry needs seven fields");
             field[i] = rest.substr(0, space);
             rest.remove_prefix(space + 1);
         }

@@ -28,11 +28,11 @@ inline constexpr std::size_t kRunsKept = 50;  // besides every run in the table
 struct HallEntry {
     std::string Name;
     std::int32_t Frags = 0;
-    std::int64_t Ticks = 0;    // survived in that game
-    std::string Date;          // "2026-12-17T10:31:05Z" in UTC (older tables: local time, no Z)
-    std::string Version;       // of the program that played it
-    std::int64_t EndTick = 0;  // the recording's tick the game ended with
-    std::string RunFile;       // the recording's name in runs/
+    std::int64_t Ticks = 0;       // survived in that game
+    std::string Date;             // "2026-12-17T10:31:05Z" in UTC (older tables: local time, no Z)
+    std::string Version;          // of the program that played it
+    std::int64_t EndTick = 0;     // the recording's tick the game ended with
+    std::string RunFile;          // the recording's name in runs/
     std::uintmax_t RunBytes = 0;  // how much of the run file the seal covers
     std::string Seal;             // 16 hexadecimal digits; empty in a table without seals
     friend bool operator==(const HallEntry&, const HallEntry&) = default;

@@ -20,6 +20,7 @@
 #include "game/form.hpp"
 #include "game/hall_panel.hpp"
 #include "media/sounds.hpp"
+#include "media/translation.hpp"
 #include "platform/sdl_app.hpp"
 #include "platform/sdl_input.hpp"
 #include "program/command_line.hpp"
@@ -35,7 +36,6 @@
 #include "program/xdg_paths.hpp"
 #include "rules/daily_seed.hpp"
 #include "rules/random.hpp"
-#include "media/translation.hpp"
 #include "rules/state.hpp"
 #include "session/printable.hpp"
 #include "session/replay_file.hpp"
@@ -77,7 +77,8 @@ void KeepWhatThePlayerChanged(platform::SdlApplication& sdl, const CommandLine& 
     // read again: the player may have edited the file while the game ran, and those edits stay
     const std::optional<Settings> now = SettingsNow(settingsPath);
     if (!now) {
-        std::fprintf(stderr, "talverines: %s: no longer an INI file; what was changed in the game is not saved\n",
+        std::fprintf(stderr,
+                     "talverines: %s: no longer an INI file; what was changed in the game is not saved\n",
                      Printable(settingsPath.string()).c_str());
         return;
     }
@@ -97,15 +98,15 @@ struct Plan {
     std::unique_ptr<ReplayWriter> Recorder;  // --record's, or the run kept for the player
     XdgFolders Folders;
     std::filesystem::path SettingsPath;  // empty: there is nowhere to keep settings
-    Settings Kept;                    // as read at the start
-    Settings Saved;                   // the game's side as last written: Kept, at first
-    Settings Chosen;                  // Kept with what the player chose in the menu since
-    Controls Bindings;                // the keys and pad buttons, as read and as chosen in the menu since
-    std::optional<HallService> Hall;  // the hall of fame every screen of every run reads
-    std::optional<RunKeeper> Keeper;  // the player's own runs
+    Settings Kept;                       // as read at the start
+    Settings Saved;                      // the game's side as last written: Kept, at first
+    Settings Chosen;                     // Kept with what the player chose in the menu since
+    Controls Bindings;                   // the keys and pad buttons, as read and as chosen in the menu since
+    std::optional<HallService> Hall;     // the hall of fame every screen of every run reads
+    std::optional<RunKeeper> Keeper;     // the player's own runs
     std::unique_ptr<OnlineRuns> Online;  // the hall's rows the player sends to [online] server
     bool DailyNext = false;              // the next run plays the day's seed ("Игра дня")
-    bool OfferLanguage = false;       // a first start in a locale of another language than the game's
+    bool OfferLanguage = false;          // a first start in a locale of another language than the game's
 };
 
 std::string PlayerName(const Plan& plan) { return plan.Kept.Name.empty() ? LoginName() : plan.Kept.Name; }
@@ -262,7 +263,8 @@ void SetUpSession(Plan& plan, TForm1& window, PlaySession& session, bool playing
         window.OverFrame = [&window, &session, &plan] {
             TDirectDrawSurface* surface = window.DXDraw1.Surface();
             if (surface && !session.GameInProgress())
-                DrawHallPanel(*surface, window.DXDraw1.Canvas(), plan.Keeper->Panel(), HallHint(session.PauseKeyName()));
+                DrawHallPanel(
+                    *surface, window.DXDraw1.Canvas(), plan.Keeper->Panel(), HallHint(session.PauseKeyName()));
         };
     }
 }
@@ -355,9 +357,14 @@ int PlayRun(Plan& plan, platform::SdlApplication& app, bool onHall, std::optiona
     if (plan.Played) {
         session.ShowWatchLine();
     } else {
-        menu.emplace(app, session, plan.Bindings, plan.Chosen, plan.Folders.Data, plan.Hall ? &*plan.Hall : nullptr, [&plan, &app] {
-            KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath);
-        });
+        menu.emplace(
+            app,
+            session,
+            plan.Bindings,
+            plan.Chosen,
+            plan.Folders.Data,
+            plan.Hall ? &*plan.Hall : nullptr,
+            [&plan, &app] { KeepWhatThePlayerChanged(app, plan.Line, plan.Saved, plan.Chosen, plan.SettingsPath); });
         menu->SendTo(plan.Online.get());
         session.SetMenu(&menu->Menu, [&menu](MenuEvent event) { menu->Changed(event); });
         // a watch would end the game --record writes, and the game after it would go unrecorded

@@ -134,8 +134,8 @@ void MenuHost::SendTo(OnlineRuns* online) {
 
 void MenuHost::Poll(bool paused) {
     // the hall's checks run for as long as its screen shows (or the ship-gone table): no longer
-    const bool hallShown = paused && (Menu.Current() == PauseMenu::Screen::Hall ||
-                                      Menu.Current() == PauseMenu::Screen::ConfirmWatch);
+    const bool hallShown =
+        paused && (Menu.Current() == PauseMenu::Screen::Hall || Menu.Current() == PauseMenu::Screen::ConfirmWatch);
     if (m_hall && hallShown != m_hallShown) m_hall->Show(HallService::kMenu, hallShown);
     m_hallShown = hallShown;
     if (!paused) return;
@@ -144,8 +144,7 @@ void MenuHost::Poll(bool paused) {
     if (!values.FullScreen) m_app.WindowSize(values.WindowSize.first, values.WindowSize.second);
     if (m_hall && hallShown) {
         m_hall->Poll();
-        if (m_hall->Changes() != m_hallChanges || (m_online && m_online->Changes() != m_onlineChanges))
-            ShowVerdicts();
+        if (m_hall->Changes() != m_hallChanges || (m_online && m_online->Changes() != m_onlineChanges)) ShowVerdicts();
     }
 }
 
@@ -172,10 +171,11 @@ void MenuHost::ShowVerdicts() {
             m_rows.push_back(r.Entry);
             const MenuHallRow::Check check = r.Verdict == HallVerdict::Checking   ? MenuHallRow::Check::Running
                                              : r.Verdict == HallVerdict::Verified ? MenuHallRow::Check::Verified
-                                                                                   : MenuHallRow::Check::Failed;
+                                                                                  : MenuHallRow::Check::Failed;
             rows.push_back({{r.Entry.Name, r.Entry.Frags, r.Entry.Ticks, false}, check, r.RunKept, {}});
             if (m_online)
-                if (const std::optional<OnlineRuns::Status> sent = m_online->StatusOf(r.Entry)) rows.back().Online = sent->Text;
+                if (const std::optional<OnlineRuns::Status> sent = m_online->StatusOf(r.Entry))
+                    rows.back().Online = sent->Text;
         }
     }
     Menu.SetHall(std::move(rows), m_note);

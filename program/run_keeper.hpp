@@ -38,7 +38,7 @@ public:
     // The run's recording could not be written on (the disk full): said once, with the mark on the
     // table; the game going on is not offered, nor any later one of this run.
     void RunNotKept(const std::string& why);
-    void Poll();   // from the frame loop: shows what the checks admitted, never blocks
+    void Poll();  // from the frame loop: shows what the checks admitted, never blocks
     // At exit: the checks still running are left to finish and admit on their own; the checks of
     // entries already in the table only informed the screen, and are stopped.
     void Leave();
@@ -70,10 +70,10 @@ private:
     std::list<Pending> m_checks;  // a check is a running process: never moved
     std::unique_ptr<HallService> m_ownHall;
     HallService* m_hall;
-    std::vector<HallEntry> m_shown;        // those that count
-    std::optional<HallEntry> m_notSaved;   // a game verified that the table could not take
+    std::vector<HallEntry> m_shown;       // those that count
+    std::optional<HallEntry> m_notSaved;  // a game verified that the table could not take
     unsigned m_hallChanges = 0;
-    std::optional<HallEntry> m_new;        // the last game admitted
+    std::optional<HallEntry> m_new;  // the last game admitted
     int m_newPlace = -1;
     bool m_saved = true;
     bool m_said = false;

@@ -221,8 +221,8 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::vector<std::st
                           bool& tooLarge) {
     present = false, tooLarge = false;
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error) &&
-        std::filesystem::file_size(path, error) > kMaxSettingsBytes && !error) {
+    if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > kMaxSettingsBytes &&
+        !error) {
         present = tooLarge = true;
         return {};
     }
@@ -232,7 +232,8 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::vector<std::st
         present = text.has_value();
         return text.value_or("");
     } catch (const platform::TextFileError& e) {
-        messages.push_back(Printable(path.string()) + ": cannot be read (" + e.what() + "); the default settings are used");
+        messages.push_back(Printable(path.string()) + ": cannot be read (" + e.what() +
+                           "); the default settings are used");
         return {};
     }
 }
@@ -294,8 +295,8 @@ Settings Load(const std::filesystem::path& path, std::vector<std::string>& messa
         if (!moveAside) return settings;
         std::string message = Where(settings.File, badLine) + badWhat + "; ";
         try {
-            message += "the file is moved aside to " + Printable(MoveAside(path).string()) +
-                       " and what could be read is used";
+            message +=
+                "the file is moved aside to " + Printable(MoveAside(path).string()) + " and what could be read is used";
         } catch (const KeepError& e) {
             message += std::string("it cannot be moved aside (") + e.what() + ") and what could be read is used";
         }
@@ -308,8 +309,9 @@ Settings Load(const std::filesystem::path& path, std::vector<std::string>& messa
     for (const SettingsFile::Section& section : settings.File.Sections) {
         if (!KnownSection(section.Name)) {
             messages.push_back(Where(settings.File, section.Keys.front().second.Line) +
-                               (section.Name.empty() ? std::string("a value before any [section]")
-                                                     : "unknown section [" + Printable(section.Name, kShownInMessages) + "]") +
+                               (section.Name.empty()
+                                    ? std::string("a value before any [section]")
+                                    : "unknown section [" + Printable(section.Name, kShownInMessages) + "]") +
                                " is ignored");
             continue;
         }
@@ -322,9 +324,12 @@ Settings Load(const std::filesystem::path& path, std::vector<std::string>& messa
     for (const SettingRow& row : kSettingRows) {
         if (row.Flag) read.Bool(row.Section, row.Key, settings.*row.Flag);
         if (row.Number) read.Int(row.Section, row.Key, row.Low, row.High, settings.*row.Number);
-        if (row.Text && row.Address) read.Address(row.Section, row.Key, settings.*row.Text);
-        else if (row.Text && row.Language) read.Language(row.Section, row.Key, settings.*row.Text);
-        else if (row.Text) read.Name(row.Section, row.Key, settings.*row.Text);
+        if (row.Text && row.Address)
+            read.Address(row.Section, row.Key, settings.*row.Text);
+        else if (row.Text && row.Language)
+            read.Language(row.Section, row.Key, settings.*row.Text);
+        else if (row.Text)
+            read.Name(row.Section, row.Key, settings.*row.Text);
     }
     return settings;
 }

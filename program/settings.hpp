@@ -60,7 +60,7 @@ struct Settings {
     int Music = kMaxVolume, Effects = kMaxVolume;
     bool PauseOnFocusLoss = true;
     bool SharpScaling = false;
-    std::string Server;  // the hall of fame runs are sent to on the player's word; empty: none
+    std::string Server;    // the hall of fame runs are sent to on the player's word; empty: none
     std::string Language;  // a code of Languages(); empty: none chosen, the texts as they stand
     // Bindings chosen in the game's menu, as SDL names them, per action in ControlAction's order;
     // nullopt: the line is left as the file has it ([keys] and [pad] are read by the controls). An
@@ -89,7 +89,8 @@ Settings WithChangesKept(const Settings& now, const Settings& atStart, const Set
 std::string SettingsText(const Settings& settings);
 
 // Writes the settings over their file through a temporary file and a rename, creating the folder
-// when needed; a symbolic link is followed and the file it names replaced. Throws KeepError naming what could not be written; the old file is then untouched.
+// when needed; a symbolic link is followed and the file it names replaced. Throws KeepError naming what could not be
+// written; the old file is then untouched.
 void SaveSettings(const Settings& settings, const std::filesystem::path& path);
 
 // The player's login name, for the hall of fame when the settings give none; never empty.

@@ -91,8 +91,8 @@ int CheckEntry(const std::filesystem::path& dataFolder, const HallEntry& entry, 
         std::cerr << "talverines: " << Printable(entry.RunFile) << ": the entry does not match its run\n";
         return kBroken;
     }
-    return CheckGame((dataFolder / kRunsFolderName / entry.RunFile).string(), 0, entry.EndTick, entry.Frags,
-                     entry.Ticks, game);
+    return CheckGame(
+        (dataFolder / kRunsFolderName / entry.RunFile).string(), 0, entry.EndTick, entry.Frags, entry.Ticks, game);
 }
 
 // The verified game's key on standard output, for the hall of fame that started the check.

@@ -451,16 +451,16 @@ void ReplayWriter::Fail(int error) {
     std::int64_t kept = 0;
     try {
         kept = Replay::Load(written).Ticks;
-    } catch (const ReplayError&) {
-    }
+    } catch (const ReplayError&) {}
     if (kept == 0 || (!m_temporary.empty() && MoveIntoPlace() != 0)) {
         unlink(written.c_str());
         m_temporary.clear();
         kept = 0;
     }
     throw ReplayError(Printable(m_path) + ": cannot be written: " + std::strerror(error) +
-                      (kept > 0 ? "; the recording is cut short: the file keeps the game up to tick " + std::to_string(kept)
-                                : std::string("; nothing of the recording could be kept, and no file is left")));
+                      (kept > 0
+                           ? "; the recording is cut short: the file keeps the game up to tick " + std::to_string(kept)
+                           : std::string("; nothing of the recording could be kept, and no file is left")));
 }
 
 void ReplayWriter::Close() {

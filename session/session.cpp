@@ -21,17 +21,18 @@ constexpr const char* kPadGoneText = N_("Геймпад отключён");
 constexpr const char* kReplayOverText = N_("ЗАПИСЬ ОКОНЧЕНА");
 constexpr const char* kDivergedText = N_("РАСХОЖДЕНИЕ");  // a replay that went its own way, with the tick
 constexpr const char* kWatchOverKeys = N_("Backspace — к залу славы,  Esc — выход");
-constexpr int kNoteSizePt = 15;      // the HUD's: the line under the held text
-constexpr int kWordUpYPx = 60;       // the pause word over the menu's longer screens
-constexpr int kMenuGapPx = 14;       // between the pause word (or its second line) and the menu
-constexpr int kTopMenuLiftPx = 52;   // two menu lines: the top screen's last item clears the weapon line
+constexpr int kNoteSizePt = 15;     // the HUD's: the line under the held text
+constexpr int kWordUpYPx = 60;      // the pause word over the menu's longer screens
+constexpr int kMenuGapPx = 14;      // between the pause word (or its second line) and the menu
+constexpr int kTopMenuLiftPx = 52;  // two menu lines: the top screen's last item clears the weapon line
 // under the status line: the ship the watch is about flies in the bottom band
 constexpr int kWatchXPx = 20, kWatchYPx = 30, kWatchLinePx = 22, kWatchPadPx = 6;
 
 // the keys that work a watch, naming the player's pause key
 std::string WatchKeys(const std::string& pauseKey, bool back) {
-    return (pauseKey.empty() ? std::string() : pauseKey + Tr(" — пауза,  ")) + Tr("пробел — шаг,  влево и вправо — скорость,  ") +
-           (back ? Tr("Backspace — назад,  ") : "") + Tr("Esc — выход");
+    return (pauseKey.empty() ? std::string() : pauseKey + Tr(" — пауза,  ")) +
+           Tr("пробел — шаг,  влево и вправо — скорость,  ") + (back ? Tr("Backspace — назад,  ") : "") +
+           Tr("Esc — выход");
 }
 
 }  // namespace
@@ -105,12 +106,12 @@ void PlaySession::ShowWatchLine() {
         if (before) before();
         TDXDraw& display = m_form.DXDraw1;
         if (!display.Surface()) return;
-        const std::int64_t last = m_playback.Until > 0 ? std::min(m_playback.Until, m_playback.Game->Ticks)
-                                                       : m_playback.Game->Ticks;
+        const std::int64_t last =
+            m_playback.Until > 0 ? std::min(m_playback.Until, m_playback.Game->Ticks) : m_playback.Game->Ticks;
         const std::int64_t total = std::max<std::int64_t>(last, 1);
         const std::int64_t tick = m_ticks + 1;  // drawn inside the tick, before it is counted
-        const std::string line = Tr("ЗАПИСЬ  ×") + std::to_string(m_speed) + Tr("   тик ") + std::to_string(tick) + Tr(" из ") +
-                                 std::to_string(last) + " (" + std::to_string(tick * 100 / total) +
+        const std::string line = Tr("ЗАПИСЬ  ×") + std::to_string(m_speed) + Tr("   тик ") + std::to_string(tick) +
+                                 Tr(" из ") + std::to_string(last) + " (" + std::to_string(tick * 100 / total) +
                                  Tr(" %)   фраги ") + std::to_string(Game.Frags);
         // pale on a darkened strip, without a halo: the line changes every tick, and a halo's
         // rendering each frame would cost the replay its pace on a slow machine
@@ -119,7 +120,10 @@ void PlaySession::ShowWatchLine() {
         canvas.SetHalo(kHudHalo, 0);
         const std::string keys = WatchKeys(m_pauseKeyName, static_cast<bool>(m_watchBack));
         const int width = std::max(canvas.TextSize(line).Width, canvas.TextSize(keys).Width) + 2 * kWatchPadPx;
-        DarkenBox(*display.Surface(), kWatchXPx - kWatchPadPx, kWatchYPx - kWatchPadPx / 2, width,
+        DarkenBox(*display.Surface(),
+                  kWatchXPx - kWatchPadPx,
+                  kWatchYPx - kWatchPadPx / 2,
+                  width,
                   2 * kWatchLinePx + kWatchPadPx);
         canvas.SetColor(kHudHalo);
         canvas.TextOut(kWatchXPx, kWatchYPx, line);
@@ -236,7 +240,8 @@ void PlaySession::Tick(std::int32_t lagCount, bool readyAsked) {
         const std::uint64_t replayed = digest();
         if (replayed != m_cursor->DigestAfter()->Value) {
             m_mismatch = DigestMismatch{m_ticks, m_cursor->DigestAfter()->Value, replayed};
-            m_divergenceTick = Tr("ТИК ") + std::to_string(m_ticks) + (m_watchBack ? std::string("   ") + Tr(kWatchOverKeys) : "");
+            m_divergenceTick =
+                Tr("ТИК ") + std::to_string(m_ticks) + (m_watchBack ? std::string("   ") + Tr(kWatchOverKeys) : "");
         }
     }
     if (m_afterTick) m_afterTick(m_ticks, m_recording.Sounds->Calls);
@@ -262,7 +267,7 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     if (!surface) return;
     const std::size_t bytes = static_cast<std::size_t>(surface->Pitch()) * static_cast<std::size_t>(surface->Height());
     if (m_heldFrame.empty()) {
-        m_heldFrame.assign(surface->Bits(), surface->Bits() + bytes);  // a replay's end
+        m_heldFrame.assign(surface->Bits(), surface->Bits() + bytes);        // a replay's end
         m_heldHint = m_form.ShowKeysHint ? m_form.KeysHint : std::string();  // the play's line, in the frame
     }
     if (m_heldFrame.size() == bytes) std::memcpy(surface->Bits(), m_heldFrame.data(), bytes);
@@ -296,7 +301,10 @@ void PlaySession::ShowHeldFrame(std::string_view text, std::string_view second, 
     }
     DrawHudLines(canvas, Game);  // the dimming took them down with the world; the figures still count
     if (keysHint && menuBelow) ClearKeysHint(*surface, canvas, m_heldHint);  // the menu's line owns the place
-    if (keysHint) DrawKeysHint(canvas, menuBelow ? m_menu->KeysHint() : m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
+    if (keysHint)
+        DrawKeysHint(
+            canvas,
+            menuBelow ? m_menu->KeysHint() : m_form.KeysHint);  // after the dimming, so it reads as clearly as in play
     canvas.Release();
     display.Flip();
 }

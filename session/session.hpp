@@ -38,9 +38,7 @@ public:
     void SetVolume(int wave, int percent) override { m_device->SetVolume(wave, percent); }
     void Audition(int wave) override { m_device->Audition(wave); }  // the menu's, no tick's
     // the end sting is the session's, not the game's: no trace lists it
-    void LoadPhrase(std::span<const std::uint8_t> file, int volumeOf) override {
-        m_device->LoadPhrase(file, volumeOf);
-    }
+    void LoadPhrase(std::span<const std::uint8_t> file, int volumeOf) override { m_device->LoadPhrase(file, volumeOf); }
     void PlayPhrase() override { m_device->PlayPhrase(); }
     void StopPhrase() override { m_device->StopPhrase(); }
     std::vector<SoundCall> Calls;  // since the last clear; the capacity stays, so no tick allocates
@@ -220,8 +218,8 @@ private:
     std::function<void(const GameEnd&)> m_onShipGone;
     std::vector<std::uint8_t> m_heldFrame;  // the back buffer as the pause found it
     std::string m_heldHint;                 // the keys' line drawn into it, if any
-    int m_speed = 1;           // ticks per idle pass while a recorded game is watched
-    bool m_stepPending = false;  // one tick asked for while paused
+    int m_speed = 1;                        // ticks per idle pass while a recorded game is watched
+    bool m_stepPending = false;             // one tick asked for while paused
     std::function<void()> m_watchBack;
     PauseMenu* m_menu = nullptr;
     std::function<void(MenuEvent)> m_onMenuChange;

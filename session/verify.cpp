@@ -48,7 +48,7 @@ Verdict VerifyRecording(const Replay& replay, std::int32_t* fragsAtEnd,
         });
     }
     session.PlayOut(PlaySession::kLagBeforeFirstTick, afterTick);  // every tick's lag comes from the recording
-    if (fragsAtEnd) *fragsAtEnd = Game.Frags;           // before the headless game gives the state its starting values
+    if (fragsAtEnd) *fragsAtEnd = Game.Frags;  // before the headless game gives the state its starting values
     if (games && session.GameInProgress() && session.Ticks() > 0)
         games->push_back({session.Ticks(), Game.Frags, session.GameSoFar().Ticks, false});
     return VerdictOf(session, replay);
@@ -58,8 +58,8 @@ std::string PlayedGameLine(std::size_t n, const PlayedGame& game) {
     constexpr std::int64_t kTicksPerSecond = 60;
     const std::int64_t seconds = game.Ticks / kTicksPerSecond;
     char clock[32];
-    std::snprintf(clock, sizeof clock, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
+    std::snprintf(
+        clock, sizeof clock, "%lld:%02lld", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
     return "game " + std::to_string(n) + ": " + std::to_string(game.Frags) + " frags, " + std::to_string(game.Ticks) +
            " ticks (" + clock + "), " + (game.ShipGone ? "ended at tick " : "going on at the end, tick ") +
            std::to_string(game.EndTick);

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
             replay,
             &frags,
             [&replay](std::int64_t tick) {
-                if (tick % kProgressEveryTicks == 0) std::cerr << "progress " << tick << ' ' << replay.Ticks << std::endl;
+                if (tick % kProgressEveryTicks == 0)
+                    std::cerr << "progress " << tick << ' ' << replay.Ticks << std::endl;
             },
             &games);
     } catch (const std::exception& e) {
