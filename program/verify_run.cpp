@@ -91,8 +91,19 @@ int CheckEntry(const std::filesystem::path& dataFolder, const HallEntry& entry, 
         std::cerr << "talverines: " << Printable(entry.RunFile) << ": the entry does not match its run\n";
         return kBroken;
     }
-    return CheckGame(
-        (dataFolder / kRunsFolderName / entry.RunFile).string(), 0, entry.EndTick, entry.Frags, entry.Ticks, game);
+    // the part the seal covers, replayed as the admitting check did: a run still being written (or
+    // cut by a crash) has its end line, and the digests past a ship gone, only later or never
+    const std::string file = (dataFolder / kRunsFolderName / entry.RunFile).string();
+    std::uintmax_t bytes = 0;
+    try {
+        const std::optional<std::string> run = platform::ReadTextFile(file, kMaxReplayBytes);
+        if (run &&
+            Replay::Parse(std::string_view(*run).substr(0, static_cast<std::size_t>(entry.RunBytes)), file).CutShort)
+            bytes = entry.RunBytes;
+    } catch (const std::exception&) {
+        // what cannot be read or parsed is said by the check itself, over the whole file
+    }
+    return CheckGame(file, bytes, entry.EndTick, entry.Frags, entry.Ticks, game);
 }
 
 // The verified game's key on standard output, for the hall of fame that started the check.

@@ -327,6 +327,52 @@ TEST(KeptRuns, AGameHoldsOnePlaceWhateverItsRunIsCalledAndOnlyWhereItEnded) {
     EXPECT_EQ(VerifyEntry(game.Data, Table(game.Data)[0]), kVerified) << "the game's own entry";
 }
 
+// A ship gone while the run goes on: the program has flushed the run through the game's end, but
+// the digest past it and the end line are still to come. The line the admitting check wrote
+// verifies as soon as it is there, and still once the run has gone on and closed.
+TEST(KeptRuns, AGameAdmittedFromARunStillWrittenVerifiesAtOnce) {
+    TempFolder folder;
+    const std::filesystem::path data = folder.Path() / "talverines";
+    std::filesystem::create_directories(data / kRunsFolderName);
+    const std::string source = (std::filesystem::path(TALV_CORPUS_RUN).parent_path() / "switches.rec").string();
+    const Replay whole = Replay::Load(source);
+    std::ostringstream out, err;
+    std::vector<PlayedGame> games;
+    ASSERT_EQ(VerifyAndSay(whole, source, out, err, nullptr, &games), kVerified) << err.str();
+    ASSERT_FALSE(games.empty());
+    const PlayedGame first = games[0];
+    ASSERT_TRUE(first.ShipGone);
+    ASSERT_NE(first.EndTick % kDigestEveryTicks, 0) << "the game must end between two digests";
+
+    // the run as the program writes it, checkpointed where the ship is gone
+    const std::string runFile = "2026-12-17_10-00-00_1.rec";
+    ReplayWriter writer((data / kRunsFolderName / runFile).string(), whole.Seed);
+    ReplayCursor cursor(whole);
+    const auto play = [&](std::int64_t to) {
+        while (cursor.Tick() < to) {
+            cursor.Advance();
+            if (cursor.NewGameBefore()) writer.NewGame();
+            writer.Tick(cursor.Lag(), cursor.States());
+            if (const Replay::Digest* d = cursor.DigestAfter()) writer.Digest(d->Value);
+        }
+    };
+    play(first.EndTick);
+    const std::uintmax_t bytes = writer.Checkpoint();
+    ASSERT_GT(bytes, 0u);
+    KeptCorpusGame game{
+        data,
+        {"Ann", first.Frags, first.Ticks, "2026-12-17T11:00:00Z", TALV_VERSION, first.EndTick, runFile, bytes, ""}};
+    ASSERT_EQ(ExitStatusOf(StartAdmittingCheck(game)), kVerified);
+    ASSERT_EQ(Table(data).size(), 1u);
+    const HallEntry admitted = Table(data)[0];
+    EXPECT_EQ(VerifyEntry(data, admitted), kVerified) << "the line of a run still written";
+    play((first.EndTick / kDigestEveryTicks + 1) * kDigestEveryTicks - 1);  // the run goes on, short of the next digest
+    writer.Checkpoint();
+    EXPECT_EQ(VerifyEntry(data, admitted), kVerified) << "the line of a run gone on";
+    writer.Close();
+    EXPECT_EQ(VerifyEntry(data, admitted), kVerified) << "the line of a run closed";
+}
+
 // The processes now checking a line of data's table.
 int EntryChecksRunning(const std::filesystem::path& data) {
     int count = 0;
