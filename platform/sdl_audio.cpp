@@ -46,8 +46,10 @@ constexpr int kMasterFadeFrames = kOutputRateHz * 12 / 1000;  // pause, resume, 
 constexpr int kExpireAfterFadeMs = 60;                        // a faded voice is halted once it is surely silent
 constexpr int kAuditionFrames = kOutputRateHz * 6 / 10;       // 0.6 s of a wave heard in the pause, then faded
 // SetPaused waits this long at most for the mix to fade before holding the channels, and closing
-// before it lets the device go (a device that stalls must not hang the game).
-constexpr auto kPauseFadeWait = std::chrono::milliseconds(250);
+// before it lets the device go (a device that stalls must not hang the game). The fade itself takes
+// a mixing buffer or two; the margin is for a machine so busy that the mixer's thread runs late,
+// where holding the channels before the fade has been written cuts the mix with a click.
+constexpr auto kPauseFadeWait = std::chrono::milliseconds(2000);
 
 struct ChunkFreer {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }

@@ -58,7 +58,7 @@ paused_with_blue_middle() {  # $1: a name; blue text in the middle, then two scr
   same_picture "$1-1" "$1-2" || fail "$1: the picture moved while paused (see $WORK/$1-1.png, $1-2.png)"
 }
 # the line under ПАУЗА saying the pad is gone
-pad_gone_line() { share "$1" 400x12+200+332 "$BLUE"; }  # its upper part: the menu begins under it
+pad_gone_line() { share "$1" 400x8+200+282 "$BLUE"; }  # its upper part: the menu begins under it
 running() {  # $1: a name
   until_moving "$1" || fail "$1: the picture stands still (see $WORK/$1-1.png)"
 }
