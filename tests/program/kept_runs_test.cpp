@@ -380,7 +380,13 @@ int EntryChecksRunning(const std::filesystem::path& data) {
         std::ifstream in(item.path() / "cmdline", std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string wanted = std::string(kVerifyEntryOption) + '\0' + data.string() + '\0';
-        if (text.find('\0') != std::string::npos && text.substr(text.find('\0') + 1).starts_with(wanted)) ++count;
+        if (text.find('\0') == std::string::npos || !text.substr(text.find('\0') + 1).starts_with(wanted)) continue;
+        // the checks this process started: under the sanitizers a check's own leak checker runs as a
+        // task of its own with the check's command line, its parent the check
+        std::ifstream status(item.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("PPid:")) count += std::stoi(line.substr(5)) == getpid();
     }
     return count;
 }
